@@ -1,0 +1,28 @@
+# Install rules: the header, the two libraries, a CMake package
+# (find_package(Vur): Vur::vur, Vur::vur_main) and vur.pc for pkg-config.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(FILES include/vur.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS vur vur_main EXPORT VurTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(EXPORT VurTargets NAMESPACE Vur:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vur)
+
+set(VUR_PKG_REQUIRES_PRIVATE "freetype2 fontconfig libpng")
+if(TARGET PkgConfig::GTK3)
+  string(APPEND VUR_PKG_REQUIRES_PRIVATE " gtk+-3.0 x11")
+  set(VUR_HAVE_GTK 1)
+else()
+  set(VUR_HAVE_GTK 0)
+endif()
+
+configure_package_config_file(cmake/VurConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/VurConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vur)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VurConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VurConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/VurConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vur)
+
+configure_file(cmake/vur.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vur.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vur.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,261 @@
+/* vur.h -- the public interface of Vur, a small graphics and input library.
+ *
+ * One 640 x 240 screen of four greys (2 bits a pixel, 4 pixels a byte), drawing
+ * primitives on it and on off-screen rasters, Shift_JIS text, text windows, raster
+ * files, and one input queue read with wait_key.  Plain functions over plain
+ * records and process-wide state; C linkage, usable from C99 and from C++.
+ *
+ * The library owns the process: an application links vur and vur_main, includes
+ * this header and writes an ordinary main(argc, argv), which this header renames so
+ * that the library's entry can open the window first and then run it on the
+ * application thread.  Define VUR_MAIN_HANDLED before including the header to keep
+ * a main of your own (tests and tools do).
+ */
+#ifndef VUR_H
+#define VUR_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------------------
+ * Rasters and the drawing context
+ * ------------------------------------------------------------------------- */
+
+#define SCREEN_WIDTH  640
+#define SCREEN_HEIGHT 240
+
+/* Ownership bits of raster.flags: what destroy_raster releases. */
+#define RASTER_OWNS_RECORD 1u
+#define RASTER_OWNS_PIXELS 2u
+
+/* An image at 2 bits a pixel: pixel (x, y) is bits 2*(x%4), 2*(x%4)+1 of byte
+ * pixels[y*stride + (x>>2)].  Values: 0 white, 1 light grey, 2 dark grey, 3 black. */
+typedef struct raster {
+    uint32_t flags;
+    int32_t stride;
+    int32_t width;
+    int32_t height;
+    uint8_t *pixels;
+} raster;
+
+#define TARGET_STACK_DEPTH 32
+
+typedef struct vur_target_stack {
+    raster *slot[TARGET_STACK_DEPTH];
+    int32_t count;
+} vur_target_stack;
+
+typedef struct vur_dirty_rect {
+    int32_t min_x, max_x, min_y, max_y;
+    int32_t valid;
+} vur_dirty_rect;
+
+typedef struct vur_point {
+    int32_t x, y;
+} vur_point;
+
+/* Colour 4 selects invert mode: each affected pixel v becomes 3 - v. */
+#define INVERT_MODE 4
+
+extern raster physical_screen;
+extern raster *draw_target;
+extern vur_target_stack target_stack;
+extern int32_t current_color;
+extern uint8_t fill_byte;
+extern const uint32_t color_bytes[4];
+extern vur_dirty_rect dirty_rect;
+extern vur_point view_origin;
+
+/* Returns none (NULL) when memory runs out, keeping nothing allocated.  A negative
+ * width or height, or a buffer larger than the address space can hold, also gives
+ * none. */
+raster *create_raster(int width, int height, uint8_t *pixels);
+raster *make_view(raster *parent, int x, int y, int width, int height, raster *record);
+void destroy_raster(raster *r);
+
+/* With 32 targets already saved, push_target still makes r the target but saves
+ * nothing (the stack is full); pop_target with none saved leaves the target as it
+ * is.  Neither reads or writes outside target_stack.  Both return the previous
+ * target. */
+raster *push_target(raster *r);
+raster *pop_target(void);
+void select_color(int color);
+void mark_dirty(int x, int y);
+
+/* Pixels, lines and clearing.  Before init_graphics there is no draw_target, and
+ * every drawing call does nothing (mark_dirty included). */
+void plot(int x, int y);
+void plot_color(int x, int y, int color);
+int read_pixel(int x, int y);
+void plot_quiet(int x, int y);
+/* Any 32-bit end points are safe: the error terms are kept in 64 bits, and a line
+ * that leaves the target is walked only over the part that can reach it, so
+ * nothing is written outside the target and the pixels set are those of the full
+ * line. */
+int draw_line(int x0, int y0, int x1, int y1);
+void clear_target(void);
+int draw_span(int xa, int xb, int y);
+
+/* Rectangles.  Far corners are computed in 64 bits and the edges and rows are
+ * clipped to the target first, so any 32-bit arguments are safe. */
+void draw_box(int x, int y, int w, int h);
+void fill_box(int x, int y, int w, int h);
+
+/* Block transfer.  dest or src of none means the current draw_target.
+ * A negative source origin is clamped: without BLIT_TILE the rectangle starts at
+ * source column/row 0 (its destination moves by the same amount); with BLIT_TILE
+ * it wraps with a non-negative remainder.  The source is never read outside its
+ * own rows. */
+#define BLIT_TILE        0x100u
+#define BLIT_TRANSPARENT 0x200u
+#define BLIT_KEY_MASK    0x3u
+void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode);
+
+/* Raster files ("#QIM" header, raw rows).  save_raster writes stem + ".qim" (a stem
+ * of any length), refuses a raster wider or taller than 9999 (returns -1 and
+ * creates no file), and stores a view's visible rows row by row.  load_raster
+ * returns a new raster owned by the caller, or none. */
+int save_raster(const char *stem, raster *r);
+raster *load_raster(const char *path);
+
+/* ---------------------------------------------------------------------------
+ * Text
+ * ------------------------------------------------------------------------- */
+
+#define GLYPH_SCRATCH_WIDTH  32
+#define GLYPH_SCRATCH_HEIGHT 32
+
+#define FONT_ITALIC 1
+#define FONT_BOLD   2
+
+typedef struct vur_font_state {
+    int32_t font_height;
+    int32_t char_advance;
+    int32_t full_glyph_width;
+    int32_t half_glyph_width;
+    int32_t font_style;
+    int32_t window_line_height;
+    int32_t window_char_advance;
+} vur_font_state;
+
+extern vur_font_state font_state;
+
+/* Sizes above 32 are accepted and stored; the glyph copy reads at most 32 rows and
+ * 32 columns of the 32 x 32 scratch. */
+void set_font(int size, int style);
+int font_advance(void);
+int font_height_of(void);
+void draw_string(int x, int y, const char *text);
+/* Before init_graphics has created the glyph scratch, the glyph operations draw
+ * nothing and report nothing. */
+void draw_char(int x, int y, unsigned code);
+void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom);
+void draw_char_rotated(int x, int y, unsigned code, int direction);
+
+/* ---------------------------------------------------------------------------
+ * Text windows
+ * ------------------------------------------------------------------------- */
+
+#define TW_SAVE_BACKGROUND 1u
+#define TW_MARGIN          2u
+#define TW_FRAME           4u
+
+typedef struct text_window {
+    raster *parent;
+    raster *saved_background;
+    uint32_t flags;
+    int32_t x, y;
+    int32_t width, height;
+    int32_t cursor_x, cursor_y;
+    int32_t line_height;
+    int32_t background;
+} text_window;
+
+text_window *open_text_window(raster *parent, int x, int y, int width, int height, unsigned flags);
+void close_text_window(text_window *w);
+void clear_text_window(text_window *w);
+void locate_cursor(text_window *w, int x, int y);
+void set_window_color(text_window *w, int c);
+void scroll_up(raster *r, int n);
+void print_in_window(text_window *w, const char *text, int transparent);
+void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, int sh, uint32_t mode);
+
+/* ---------------------------------------------------------------------------
+ * The host: screen, input, click regions, input method
+ * ------------------------------------------------------------------------- */
+
+int init_graphics(void);
+void refresh_screen(void);
+
+/* Returns the next key, character or region code; -1 when none came.  timeout in
+ * tenths of a second: > 0 waits at most that long, 0 does not wait, < 0 waits
+ * without limit. */
+int wait_key(int timeout);
+
+/* Key codes: scan code * 256, plus 0x0F with Shift and 0xF0 with Ctrl. */
+#define KEY_SHIFT      0x0F
+#define KEY_CTRL       0xF0
+#define KEY_CONVERT    0x7900
+#define KEY_NONCONVERT 0x7B00
+#define KEY_PAGE_UP    0x4900
+#define KEY_PAGE_DOWN  0x5100
+#define KEY_END        0x4F00
+#define KEY_HOME       0x4700
+#define KEY_LEFT       0x4B00
+#define KEY_UP         0x4800
+#define KEY_RIGHT      0x4D00
+#define KEY_DOWN       0x5000
+#define KEY_INSERT     0x5200
+#define KEY_DELETE     0x5300
+#define KEY_F1         0x3B00 /* F1..F10 are 0x3B00..0x4400 */
+#define KEY_SHIFT_TAB  0x0F09
+
+#define NO_CODE 512
+
+typedef struct region {
+    int32_t up_code;
+    int32_t down_code;
+    int32_t move_code;
+    int32_t x, y;
+    int32_t width, height;
+    struct region *parent;
+    struct region *first_child;
+    struct region *next_sibling;
+} region;
+
+extern int32_t pointer_x;
+extern int32_t pointer_y;
+extern region *region_root;
+
+region *new_region_ex(int x, int y, int width, int height, int down_code, int move_code, int up_code);
+region *new_region(int x, int y, int width, int height, int up_code);
+void attach_region(region *parent, region *child);
+void detach_region(region *r, int release);
+int hit_test(region *node, int x, int y);
+void reset_regions(void);
+
+void toggle_ime(void);
+int ime_is_open(void);
+
+/* A modal message box captioned "Vur Debug Message"; returns its result. */
+int debug_message(const char *text);
+
+/* Zero-terminated, at most 255 bytes; write them before init_graphics. */
+extern char window_title[256];
+extern char about_text[256];
+
+/* The application's entry, called on the application thread. */
+int vur_app_main(int argc, char **argv);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifndef VUR_MAIN_HANDLED
+#define main vur_app_main
+#endif
+
+#endif /* VUR_H */

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target in a build for a bounded time, each on a working
+# copy of its seed corpus (fuzz/corpus/NAME), so the seeds in the tree stay as
+# they are.  Usage: tools/run-fuzzers.sh BUILD_DIR SECONDS
+set -euo pipefail
+build=$1 seconds=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for bin in "$build"/fuzz/*_fuzz; do
+  [[ -x $bin ]] || continue
+  name=$(basename "$bin")
+  work="$build/fuzz/corpus-$name"
+  mkdir -p "$work"
+  [[ -d $root/fuzz/corpus/$name ]] && cp -n "$root/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
+  echo "== $name for ${seconds}s"
+  if ! "$bin" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "$work" \
+        2>"$build/fuzz/$name.log"; then
+    echo "$name FOUND A FAULT: see $build/fuzz/$name.log" >&2
+    status=1
+  fi
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$build/fuzz/$name.log" || true
+done
+exit $status
