@@ -1,0 +1,32 @@
+// glyph_render.h -- the layer's text rasterizer, behind TextOutA.
+//
+// TextOutA (gdi) hands the code-page-932 bytes of its text to render_text, with
+// the height and width of the font selected in the DC and the DC's colours
+// already turned into palette indices of the target DIB.  The renderer finds the
+// font once per process (fontconfig "monospace:lang=ja:spacing=mono", or the file
+// named by VUR_FONT), converts the bytes with iconv (CP932), rasterizes each
+// character monochrome with FreeType and paints it into the 8-bit surface.
+//
+// Cell model: a font of height h gives an h-row cell; a single-byte character is
+// h/2 columns wide, a double-byte character h columns.  Characters follow each
+// other left to right from (x, y).  With `opaque` the whole cell is first painted
+// with `background`; ink pixels get `ink`.  Rows and columns outside the cell or
+// outside the surface are never written.  A font that cannot be found or opened
+// is reported once on standard error and gives blank cells.
+#pragma once
+
+#include <cstdint>
+
+namespace vur_glyphs {
+
+struct surface {
+    uint8_t *pixels;
+    int width;
+    int height;
+    int stride; // bytes from one row to the next
+};
+
+void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text,
+                 int length, uint8_t ink, uint8_t background, bool opaque);
+
+} // namespace vur_glyphs
