@@ -1,1 +1,1 @@
-/* Placeholder so that an empty library target still builds. */
+/* An empty translation unit: CMake needs one source to declare a library before its folders add theirs. */
