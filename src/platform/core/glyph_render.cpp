@@ -1,36 +1,100 @@
 // glyph_render.cpp -- the layer's text rasterizer behind TextOutA.
 //
-// This first version paints blank opaque cells only, so that TextOutA links and
-// lays characters out; the FreeType rasterizer replaces it.
+// The font is found and opened once per process, on the first text drawn; a font
+// that cannot be had is reported once on standard error and every cell stays
+// blank.  Characters are cut from the code-page-932 bytes by their lead bytes,
+// rasterized into h-row cells (glyph_font) and kept in a bounded cache
+// (glyph_cache), then painted into the surface.  A mutex guards the face and the
+// cache: text is drawn on the application thread, but nothing forbids another.
 #include "platform/core/glyph_render.h"
+
+#include "platform/core/glyph_cache.h"
+#include "platform/core/glyph_font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 namespace vur_glyphs {
 
 namespace {
 
-// A byte that starts a two-byte character in code page 932.
+struct renderer {
+    std::mutex lock;
+    bool opened = false;
+    font_face *face = nullptr; // none when no font could be had
+    glyph_cache cache;
+    glyph_cell scratch; // cells that are not cached are rasterized here
+};
+
+renderer &the_renderer() {
+    static renderer *r = new renderer; // never destroyed: text may be drawn during exit
+    return *r;
+}
+
+void open_once(renderer &r) {
+    if (r.opened) return;
+    r.opened = true;
+    std::string error, warning;
+    const std::string file = find_font_file(error, warning);
+    if (!file.empty()) r.face = open_font_face(file, error);
+    if (!r.face)
+        std::fprintf(stderr, "vur: %s; text will be drawn blank\n", error.c_str());
+    else if (!warning.empty())
+        std::fprintf(stderr, "vur: %s\n", warning.c_str());
+}
+
 bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
-void fill_cell(const surface &dst, int x, int y, int w, int h, uint8_t colour) {
-    for (int row = y < 0 ? 0 : y; row < y + h && row < dst.height; ++row)
-        for (int col = x < 0 ? 0 : x; col < x + w && col < dst.width; ++col)
-            dst.pixels[row * dst.stride + col] = colour;
+const glyph_cell &cell_for(renderer &r, int height, unsigned code) {
+    if (const glyph_cell *cached = cache_find(r.cache, height, code)) return *cached;
+    rasterize_cell(r.face, height, code, r.scratch);
+    if (const glyph_cell *stored = cache_store(r.cache, height, code, r.scratch)) return *stored;
+    return r.scratch;
+}
+
+// Paints the part of the cell at (x, y) that lies inside the surface.
+void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint8_t ink, uint8_t background,
+                bool opaque) {
+    const int row_from = (int)std::max(0L, -y), row_to = (int)std::min<long>(cell.height, dst.height - y);
+    const int col_from = (int)std::max(0L, -x), col_to = (int)std::min<long>(cell.width, dst.width - x);
+    for (int row = row_from; row < row_to; ++row) {
+        uint8_t *out = dst.pixels + (y + row) * (long)dst.stride + x;
+        const uint64_t *bits = cell.bits.data() + (size_t)row * cell.words_per_row;
+        for (int col = col_from; col < col_to; ++col) {
+            if ((bits[col >> 6] >> (col & 63)) & 1u)
+                out[col] = ink;
+            else if (opaque)
+                out[col] = background;
+        }
+    }
 }
 
 } // namespace
 
 void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text,
                  int length, uint8_t ink, uint8_t background, bool opaque) {
-    (void)ink;
-    (void)font_width;
-    if (!dst.pixels || !text || font_height <= 0) return;
+    (void)font_width; // cells are h / 2 and h columns wide whatever width was asked
+    if (!dst.pixels || !text || length <= 0 || font_height <= 0 || font_height > max_cell_height) return;
+    renderer &r = the_renderer();
+    std::lock_guard<std::mutex> hold(r.lock);
+    open_once(r);
+
     const int h = font_height;
+    long pen = x;
     for (int i = 0; i < length;) {
-        const bool wide = is_lead_byte((unsigned char)text[i]) && i + 1 < length;
-        const int w = wide ? h : h / 2;
-        if (opaque) fill_cell(dst, x, y, w, h, background);
-        x += w;
-        i += wide ? 2 : 1;
+        const unsigned char first = (unsigned char)text[i];
+        unsigned code = first;
+        int bytes = 1;
+        if (is_lead_byte(first) && i + 1 < length) {
+            code = first << 8 | (unsigned char)text[i + 1];
+            bytes = 2;
+        }
+        const int w = cell_width(h, code);
+        const bool visible = pen < dst.width && pen + w > 0 && y < dst.height && (long)y + h > 0;
+        if (visible) paint_cell(dst, pen, y, cell_for(r, h, code), ink, background, opaque);
+        pen += w;
+        i += bytes;
     }
 }
 

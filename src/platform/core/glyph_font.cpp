@@ -1,0 +1,192 @@
+// glyph_font.cpp -- the text font: found with fontconfig (or $VUR_FONT), opened
+// with FreeType, characters converted from code page 932 with iconv and rendered
+// as hinted monochrome bitmaps into h-row cells.
+#include "platform/core/glyph_font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+
+namespace vur_glyphs {
+
+struct font_face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    iconv_t from_cp932 = (iconv_t)-1;
+    int sized_for = 0; // cell height the face is currently scaled to; 0 none
+};
+
+namespace {
+
+const char font_pattern[] = "monospace:lang=ja:spacing=mono";
+
+std::string fontconfig_match(std::string &error, std::string &warning) {
+    if (!FcInit()) {
+        error = "fontconfig could not be initialised";
+        return "";
+    }
+    FcPattern *pattern = FcNameParse((const FcChar8 *)font_pattern);
+    if (!pattern) {
+        error = "fontconfig could not parse the pattern";
+        return "";
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::string file;
+    if (match) {
+        FcChar8 *path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = (const char *)path;
+        FcLangSet *langs = nullptr;
+        if (!file.empty() && FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+            FcLangSetHasLang(langs, (const FcChar8 *)"ja") == FcLangDifferentLang)
+            warning = "the font " + file + " has no Japanese glyphs (install fonts-ipafont-gothic, or set VUR_FONT)";
+        FcPatternDestroy(match);
+    }
+    if (file.empty())
+        error = std::string("fontconfig found no font for \"") + font_pattern +
+                "\" (install fonts-ipafont-gothic, or set VUR_FONT to a font file)";
+    return file;
+}
+
+// Cell height h asks for the font scaled so that ascent plus descent is h.
+bool size_face(font_face &f, int height) {
+    if (f.sized_for == height) return true;
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = (FT_Long)height * 64;
+    if (FT_Request_Size(f.face, &request) != 0) {
+        f.sized_for = 0;
+        return false;
+    }
+    f.sized_for = height;
+    return true;
+}
+
+// Rows from the cell's top to the baseline: the ascent's share of h, rounded.
+int baseline_row(const FT_Face face, int height) {
+    const long ascent = face->ascender, descent = -(long)face->descender;
+    const long total = ascent + descent;
+    if (ascent <= 0 || total <= 0) return height - height / 5;
+    return (int)((2L * height * ascent + total) / (2 * total));
+}
+
+// The Unicode character for a code page 932 code, or 0 when it does not convert.
+uint32_t to_unicode(font_face &f, unsigned code) {
+    char in[2];
+    size_t in_left;
+    if (code <= 0xFF) {
+        in[0] = (char)code;
+        in_left = 1;
+    } else {
+        in[0] = (char)(code >> 8);
+        in[1] = (char)(code & 0xFF);
+        in_left = 2;
+    }
+    wchar_t out[2] = {0, 0};
+    char *in_ptr = in;
+    char *out_ptr = (char *)out;
+    size_t out_left = sizeof out;
+    iconv(f.from_cp932, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+    if (iconv(f.from_cp932, &in_ptr, &in_left, &out_ptr, &out_left) == (size_t)-1 || in_left != 0) return 0;
+    if (out_left != sizeof out - sizeof(wchar_t)) return 0; // one character exactly
+    return (uint32_t)out[0];
+}
+
+void clear_cell(glyph_cell &cell, int width, int height) {
+    cell.width = width;
+    cell.height = height;
+    cell.words_per_row = (width + 63) / 64;
+    cell.bits.assign((size_t)cell.words_per_row * height, 0);
+}
+
+} // namespace
+
+std::string find_font_file(std::string &error, std::string &warning) {
+    const char *chosen = std::getenv("VUR_FONT");
+    if (chosen && *chosen) return chosen;
+    return fontconfig_match(error, warning);
+}
+
+font_face *open_font_face(const std::string &file, std::string &error) {
+    font_face *f = new font_face;
+    FT_Error e = FT_Init_FreeType(&f->library);
+    if (e) {
+        error = "FreeType could not be initialised (error " + std::to_string(e) + ")";
+        delete f;
+        return nullptr;
+    }
+    e = FT_New_Face(f->library, file.c_str(), 0, &f->face);
+    if (e) {
+        error = "FreeType cannot open the font " + file + " (error " + std::to_string(e) + ")";
+        close_font_face(f);
+        return nullptr;
+    }
+    f->from_cp932 = iconv_open("WCHAR_T", "CP932");
+    if (f->from_cp932 == (iconv_t)-1) {
+        error = std::string("iconv cannot convert from code page 932: ") + std::strerror(errno);
+        close_font_face(f);
+        return nullptr;
+    }
+    return f;
+}
+
+void close_font_face(font_face *f) {
+    if (!f) return;
+    if (f->from_cp932 != (iconv_t)-1) iconv_close(f->from_cp932);
+    if (f->face) FT_Done_Face(f->face);
+    if (f->library) FT_Done_FreeType(f->library);
+    delete f;
+}
+
+void rasterize_cell(font_face *f, int height, unsigned code, glyph_cell &cell, glyph_ink_box *ink) {
+    if (ink) *ink = glyph_ink_box{};
+    if (height < 1 || height > max_cell_height) {
+        clear_cell(cell, 0, 0);
+        return;
+    }
+    const int width = cell_width(height, code);
+    clear_cell(cell, width, height);
+    if (!f || !size_face(*f, height)) return;
+
+    const uint32_t unicode = to_unicode(*f, code);
+    if (unicode == 0) return;
+    const FT_UInt index = FT_Get_Char_Index(f->face, unicode);
+    if (index == 0) return; // the font lacks it: no box for a missing glyph
+    if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
+
+    const FT_GlyphSlot slot = f->face->glyph;
+    const FT_Bitmap &bitmap = slot->bitmap;
+    const int top = baseline_row(f->face, height) - slot->bitmap_top;
+    const int left = slot->bitmap_left;
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return; // colour bitmaps are no text we can show
+    for (unsigned br = 0; br < bitmap.rows; ++br) {
+        const unsigned char *line = bitmap.buffer + (long)br * bitmap.pitch;
+        const int row = top + (int)br;
+        for (unsigned bc = 0; bc < bitmap.width; ++bc) {
+            const bool lit = mono ? (line[bc >> 3] >> (7 - (bc & 7))) & 1 : line[bc] >= 128;
+            if (!lit) continue;
+            const int col = left + (int)bc;
+            if (ink) {
+                if (ink->empty) *ink = glyph_ink_box{false, row, row, col, col};
+                ink->top = std::min(ink->top, row);
+                ink->bottom = std::max(ink->bottom, row);
+                ink->left = std::min(ink->left, col);
+                ink->right = std::max(ink->right, col);
+            }
+            if (row < 0 || row >= height || col < 0 || col >= width) continue;
+            cell.bits[(size_t)row * cell.words_per_row + (col >> 6)] |= uint64_t(1) << (col & 63);
+        }
+    }
+}
+
+} // namespace vur_glyphs
