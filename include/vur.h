@@ -159,6 +159,37 @@ void draw_char_rotated(int x, int y, unsigned code, int direction);
  * Text windows
  * ------------------------------------------------------------------------- */
 
+/* A text window is a rectangle of a parent raster (none: the draw_target current at
+ * each call) that text and images flow into from its cursor, line by line, and that
+ * scrolls when full.  TW_SAVE_BACKGROUND keeps a copy of what lay under the window
+ * at opening and puts it back at closing; TW_MARGIN keeps 4 pixels free on every
+ * side for writing (the inner area); TW_FRAME, with TW_MARGIN, makes
+ * clear_text_window draw a black outline 2 pixels inside the window's edge.  The
+ * window must lie inside its parent.
+ *
+ * open_text_window returns none, and keeps nothing allocated, when memory for the
+ * record or for the saved background runs out (a saved background whose size
+ * create_raster refuses counts the same).
+ *
+ * Any x works.  A view of a raster begins on a whole byte, so a window (or inner
+ * area) whose left edge is not a multiple of 4 draws through a view that starts at
+ * the byte before it, with everything shifted right by x mod 4 and the at most
+ * three columns left of the edge put back afterwards: clearing, the frame, cell
+ * backgrounds, glyphs, images and scrolling land on exactly the window's pixels,
+ * the same pixels relative to the window's corner as at a multiple of 4, and
+ * nothing left of x or right of x + width - 1 changes.  So a window opened with
+ * TW_SAVE_BACKGROUND, cleared, written into and closed leaves every pixel of its
+ * parent as it was, at any x.  clear_text_window fills all but the last
+ * width mod 4 columns of the window, as it does at a multiple of 4 where the
+ * clear works on whole bytes.
+ *
+ * A parent that is a view into physical_screen reports its changes to the dirty
+ * rectangle at their place on the screen: its offset in the screen (from its
+ * pixels pointer and the screen's stride) is added to view_origin.
+ *
+ * Calls on a window of none, print_in_window with text of none and
+ * put_raster_in_window with src of none do nothing.  Each call leaves
+ * view_origin at (0, 0) and the caller's draw_target current. */
 #define TW_SAVE_BACKGROUND 1u
 #define TW_MARGIN          2u
 #define TW_FRAME           4u
@@ -169,9 +200,9 @@ typedef struct text_window {
     uint32_t flags;
     int32_t x, y;
     int32_t width, height;
-    int32_t cursor_x, cursor_y;
-    int32_t line_height;
-    int32_t background;
+    int32_t cursor_x, cursor_y; /* in the inner area; cursor_y is the top of the line */
+    int32_t line_height;        /* the tallest thing on the current line so far */
+    int32_t background;         /* 0..3, or 4 to invert */
 } text_window;
 
 text_window *open_text_window(raster *parent, int x, int y, int width, int height, unsigned flags);
@@ -179,6 +210,8 @@ void close_text_window(text_window *w);
 void clear_text_window(text_window *w);
 void locate_cursor(text_window *w, int x, int y);
 void set_window_color(text_window *w, int c);
+/* Scrolls the current draw_target (r must be it; only its size is read) up by n
+ * rows and whitens the n rows freed at the bottom. */
 void scroll_up(raster *r, int n);
 void print_in_window(text_window *w, const char *text, int transparent);
 void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, int sh, uint32_t mode);
