@@ -1,0 +1,243 @@
+/* main.c -- vur-qim: converts pictures between PNG and Vur's raster files.
+ *
+ *   vur-qim to-qim IN.png OUT.qim [--dither]
+ *   vur-qim to-png IN.qim OUT.png [--scale N]
+ *
+ * Exit status: 0 done, 1 the conversion failed (nothing written), 2 the
+ * command line was wrong. */
+#define _POSIX_C_SOURCE 200809L
+#include <vur.h>
+
+#include "grey_levels.h"
+#include "png_sink.h"
+#include "png_source.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+enum { MAX_SCALE = 64 };
+
+static const char usage_text[] =
+    "Usage:\n"
+    "  vur-qim to-qim IN.png OUT.qim [--dither]\n"
+    "  vur-qim to-png IN.qim OUT.png [--scale N]\n"
+    "  vur-qim --help\n"
+    "\n"
+    "to-qim  reads a PNG picture of any kind (grey, palette or colour, 1 to 16\n"
+    "        bits, with or without alpha) and writes a Vur raster file of the\n"
+    "        four greys: white, light grey, dark grey, black (pixel values 0..3,\n"
+    "        shown as 255, 170, 85, 0).  Colours become their luminance; alpha\n"
+    "        is laid over white.  Each pixel takes the nearest grey, or with\n"
+    "        --dither a Floyd-Steinberg error diffusion over the four greys,\n"
+    "        which keeps the picture's brightness.  The file written is OUT.qim:\n"
+    "        a name that does not end in .qim gets it added.  Pictures up to\n"
+    "        9999 x 9999 pixels fit a raster file.\n"
+    "\n"
+    "to-png  reads a Vur raster file and writes an 8-bit grey PNG picture of\n"
+    "        it; --scale N (1 to 64) makes each pixel an N x N block.\n"
+    "\n"
+    "Nothing is left under the output's name when a conversion fails.\n"
+    "Exit status: 0 done, 1 conversion failed, 2 wrong command line.\n";
+
+typedef struct options {
+    const char *command;
+    const char *input;
+    const char *output;
+    int dither;
+    int scale;
+} options;
+
+static int usage_error(const char *message, const char *detail)
+{
+    fprintf(stderr, "vur-qim: %s%s\n", message, detail ? detail : "");
+    fprintf(stderr, "Try 'vur-qim --help'.\n");
+    return EXIT_USAGE;
+}
+
+static int parse_scale(const char *text, int *scale)
+{
+    char *end;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 1 || value > MAX_SCALE)
+        return -1;
+    *scale = (int)value;
+    return 0;
+}
+
+/* 0 to go on, or an exit status (help shown, or a usage error). */
+static int parse_options(int argc, char **argv, options *o, int *status)
+{
+    const char *positional[3];
+    int count = 0;
+    int scale_given = 0;
+    o->dither = 0;
+    o->scale = 1;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(usage_text, stdout);
+            *status = EXIT_DONE;
+            return 1;
+        } else if (!strcmp(a, "--dither")) {
+            o->dither = 1;
+        } else if (!strcmp(a, "--scale") || !strncmp(a, "--scale=", 8)) {
+            const char *value = a[7] == '=' ? a + 8 : (i + 1 < argc ? argv[++i] : NULL);
+            if (!value || parse_scale(value, &o->scale) != 0) {
+                *status = usage_error("--scale takes a whole number from 1 to 64", NULL);
+                return 1;
+            }
+            scale_given = 1;
+        } else if (a[0] == '-' && a[1] != 0) {
+            *status = usage_error("unknown option ", a);
+            return 1;
+        } else if (count < 3) {
+            positional[count++] = a;
+        } else {
+            *status = usage_error("too many arguments at ", a);
+            return 1;
+        }
+    }
+    if (count == 0) {
+        fputs(usage_text, stderr);
+        *status = EXIT_USAGE;
+        return 1;
+    }
+    o->command = positional[0];
+    if (strcmp(o->command, "to-qim") && strcmp(o->command, "to-png")) {
+        *status = usage_error("unknown command ", o->command);
+        return 1;
+    }
+    if (count != 3) {
+        *status = usage_error(o->command, " needs an input and an output");
+        return 1;
+    }
+    if (o->dither && strcmp(o->command, "to-qim")) {
+        *status = usage_error("--dither belongs to to-qim", NULL);
+        return 1;
+    }
+    if (scale_given && strcmp(o->command, "to-png")) {
+        *status = usage_error("--scale belongs to to-png", NULL);
+        return 1;
+    }
+    o->input = positional[1];
+    o->output = positional[2];
+    return 0;
+}
+
+static int fail(const char *path, const char *why)
+{
+    fprintf(stderr, "vur-qim: %s: %s\n", path, why);
+    return EXIT_FAILED;
+}
+
+/* The stem that save_raster extends with ".qim": the output without a
+ * trailing ".qim", so that "pic.qim" and "pic" both write pic.qim. */
+static char *stem_of(const char *output)
+{
+    size_t n = strlen(output);
+    if (n > 4 && !strcmp(output + n - 4, ".qim"))
+        n -= 4;
+    char *stem = malloc(n + 1);
+    if (stem) {
+        memcpy(stem, output, n);
+        stem[n] = 0;
+    }
+    return stem;
+}
+
+/* Reads every row of the picture into r, quantized. */
+static int quantize_picture(png_source *src, raster *r, int dither, char *why, size_t why_size)
+{
+    uint8_t *luminance = malloc(src->width ? src->width : 1);
+    dither_state d = {0, NULL, NULL};
+    int status = 0;
+    if (!luminance || (dither && dither_begin(&d, (int)src->width) != 0)) {
+        snprintf(why, why_size, "out of memory");
+        status = -1;
+    }
+    for (uint32_t y = 0; status == 0 && y < src->height; y++) {
+        uint8_t *row = r->pixels + (size_t)y * (size_t)r->stride;
+        if (png_source_read_row(src, luminance) != 0) {
+            snprintf(why, why_size, "%s", src->error);
+            status = -1;
+        } else if (dither) {
+            quantize_row_dithered(&d, luminance, row);
+        } else {
+            quantize_row_nearest(luminance, (int)src->width, row);
+        }
+    }
+    dither_end(&d);
+    free(luminance);
+    return status;
+}
+
+static int png_to_qim(const options *o)
+{
+    png_source src;
+    char why[512];
+    if (png_source_open(&src, o->input) != 0)
+        return fail(o->input, src.error);
+    raster *r = create_raster((int)src.width, (int)src.height, NULL);
+    if (!r) {
+        png_source_close(&src);
+        return fail(o->input, "out of memory for the raster");
+    }
+    int status = quantize_picture(&src, r, o->dither, why, sizeof why);
+    png_source_close(&src);
+    if (status != 0) {
+        destroy_raster(r);
+        return fail(o->input, why);
+    }
+    char *stem = stem_of(o->output);
+    if (!stem) {
+        destroy_raster(r);
+        return fail(o->output, "out of memory");
+    }
+    /* save_raster reports the failed file operation itself (through perror)
+     * and removes a partly written file. */
+    status = save_raster(stem, r);
+    destroy_raster(r);
+    if (status != 0) {
+        fprintf(stderr, "vur-qim: cannot write %s.qim\n", stem);
+        free(stem);
+        return EXIT_FAILED;
+    }
+    free(stem);
+    return EXIT_DONE;
+}
+
+static int qim_to_png(const options *o)
+{
+    char why[512];
+    /* Open it once first for a plain reason when it cannot be read at all;
+     * load_raster then tells a damaged file from a good one. */
+    FILE *probe = fopen(o->input, "rb");
+    if (!probe) {
+        snprintf(why, sizeof why, "cannot open it: %s", strerror(errno));
+        return fail(o->input, why);
+    }
+    fclose(probe);
+    raster *r = load_raster(o->input);
+    if (!r)
+        return fail(o->input, "not a raster file (no \"#QIM\" header, or cut short)");
+    int status = write_png_picture(o->output, r, o->scale, why, sizeof why);
+    destroy_raster(r);
+    if (status != 0)
+        return fail(o->output, why);
+    return EXIT_DONE;
+}
+
+int main(int argc, char **argv)
+{
+    options o;
+    int status;
+    if (parse_options(argc, argv, &o, &status) != 0)
+        return status;
+    if (!strcmp(o.command, "to-qim"))
+        return png_to_qim(&o);
+    return qim_to_png(&o);
+}

@@ -1,0 +1,149 @@
+/* png_sink.c -- a raster to a grey PNG, through a temporary file and a rename. */
+#define _POSIX_C_SOURCE 200809L
+#include "png_sink.h"
+
+#include "grey_levels.h"
+
+#include <errno.h>
+#include <png.h>
+#include <setjmp.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+typedef struct png_job {
+    FILE *file;
+    const raster *r;
+    int scale;
+    uint8_t *row; /* one output row: width * scale greys */
+    char message[256];
+} png_job;
+
+static void on_png_error(png_structp png, png_const_charp message)
+{
+    png_job *job = png_get_error_ptr(png);
+    snprintf(job->message, sizeof job->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+static void on_png_warning(png_structp png, png_const_charp message)
+{
+    (void)png;
+    (void)message;
+}
+
+static int pixel_value(const raster *r, int x, int y)
+{
+    return (r->pixels[(size_t)y * (size_t)r->stride + (size_t)(x >> 2)] >> (2 * (x & 3))) & 3;
+}
+
+/* The libpng part.  Only job (in the caller's frame) and libpng's own
+ * structures change here, so a longjmp out of libpng loses nothing. */
+static int encode(png_structp png, png_infop info, png_job *job)
+{
+    const raster *r = job->r;
+    int scale = job->scale;
+    if (setjmp(png_jmpbuf(png)))
+        return -1;
+    png_init_io(png, job->file);
+    png_set_IHDR(png, info, (png_uint_32)r->width * (png_uint_32)scale, (png_uint_32)r->height * (png_uint_32)scale,
+                 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < r->height; y++) {
+        for (int x = 0; x < r->width; x++)
+            memset(job->row + (size_t)x * (size_t)scale, grey_of_value(pixel_value(r, x, y)), (size_t)scale);
+        for (int repeat = 0; repeat < scale; repeat++)
+            png_write_row(png, job->row);
+    }
+    png_write_end(png, info);
+    return 0;
+}
+
+/* A file mode as open(path, O_CREAT, 0666) would give: mkstemp makes 0600. */
+static mode_t default_file_mode(void)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+int write_png_picture(const char *path, const raster *r, int scale, char *error, size_t error_size)
+{
+    png_job job;
+    memset(&job, 0, sizeof job);
+    job.r = r;
+    job.scale = scale;
+    if (r->width <= 0 || r->height <= 0) {
+        snprintf(error, error_size, "the raster is %d x %d pixels; a PNG picture needs at least one pixel",
+                 (int)r->width, (int)r->height);
+        return -1;
+    }
+
+    size_t path_length = strlen(path);
+    char *temp_path = malloc(path_length + 16);
+    job.row = malloc((size_t)r->width * (size_t)scale);
+    if (!temp_path || !job.row) {
+        free(temp_path);
+        free(job.row);
+        snprintf(error, error_size, "out of memory");
+        return -1;
+    }
+    memcpy(temp_path, path, path_length);
+    memcpy(temp_path + path_length, ".part-XXXXXX", 13);
+
+    int fd = mkstemp(temp_path);
+    if (fd < 0) {
+        snprintf(error, error_size, "cannot create a file in its folder: %s", strerror(errno));
+        free(temp_path);
+        free(job.row);
+        return -1;
+    }
+    fchmod(fd, default_file_mode());
+    job.file = fdopen(fd, "wb");
+    if (!job.file) {
+        snprintf(error, error_size, "cannot write: %s", strerror(errno));
+        close(fd);
+        unlink(temp_path);
+        free(temp_path);
+        free(job.row);
+        return -1;
+    }
+
+    int failed = 0;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : NULL;
+    if (!png || !info) {
+        snprintf(job.message, sizeof job.message, "out of memory");
+        failed = 1;
+    } else if (encode(png, info, &job) != 0) {
+        failed = 1;
+    }
+    if (png)
+        png_destroy_write_struct(&png, info ? &info : NULL);
+
+    /* A full disk shows up at the latest when the buffered bytes are flushed. */
+    errno = 0;
+    if (fflush(job.file) != 0 || ferror(job.file)) {
+        if (!failed)
+            snprintf(job.message, sizeof job.message, "%s", strerror(errno ? errno : EIO));
+        failed = 1;
+    }
+    if (fclose(job.file) != 0 && !failed) {
+        snprintf(job.message, sizeof job.message, "%s", strerror(errno));
+        failed = 1;
+    }
+    if (!failed && rename(temp_path, path) != 0) {
+        snprintf(job.message, sizeof job.message, "%s", strerror(errno));
+        failed = 1;
+    }
+    if (failed) {
+        unlink(temp_path);
+        snprintf(error, error_size, "cannot write: %s", job.message);
+    }
+    free(temp_path);
+    free(job.row);
+    return failed ? -1 : 0;
+}
