@@ -1,0 +1,43 @@
+// font_state.cpp -- the font settings and string drawing along one line.
+//
+// set_font only records the size and style; every character drawn afterwards
+// reads them.  draw_string cuts the bytes into characters by the lead-byte rule
+// and advances by the settings alone, never by a glyph's shape.
+#include <vur.h>
+
+#include "text/lead_byte.h"
+
+vur_font_state font_state;
+
+void set_font(int size, int style) {
+    font_state.font_height = size;
+    font_state.char_advance = size;
+    font_state.full_glyph_width = size;
+    font_state.half_glyph_width = size / 2;
+    font_state.font_style = style;
+    font_state.window_line_height = size;
+    font_state.window_char_advance = size;
+}
+
+int font_advance(void) { return font_state.char_advance; }
+
+int font_height_of(void) { return font_state.font_height; }
+
+void draw_string(int x, int y, const char *text) {
+    const unsigned char *p = (const unsigned char *)text;
+    // Unsigned sums: a string run far off the screen wraps instead of overflowing.
+    unsigned pen = (unsigned)x;
+    while (*p) {
+        if (is_lead_byte(*p)) {
+            const unsigned char trail = p[1];
+            draw_char((int)pen, y, (unsigned)*p << 8 | trail);
+            pen += (unsigned)font_state.char_advance;
+            if (!trail) break; // the terminator served as the trail byte
+            p += 2;
+        } else {
+            draw_char((int)pen, y, *p);
+            pen += (unsigned)(font_state.char_advance / 2);
+            p += 1;
+        }
+    }
+}

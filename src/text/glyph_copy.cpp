@@ -1,0 +1,192 @@
+// glyph_copy.cpp -- one character into the draw target: upright, clipped to a
+// rectangle, or turned.
+//
+// The platform renders the character white on black into the 32 x 32 glyph
+// scratch (a font created and deleted per character, as the host's GDI would);
+// the copy then sets, for every lit scratch pixel, the matching target pixel
+// through plot_quiet.  Italic shifts each row right by a quarter pixel per row
+// above the bottom one, rounded down; bold also sets each lit pixel's right-hand
+// neighbour.  Each character then reports a box to the dirty rectangle.
+//
+// Sizes above 32 copy at most 32 rows and 32 columns: the scratch has no more.
+// Before init_graphics (no glyph_dc) the operations touch nothing and report
+// nothing.  Positions are worked out in 64 bits, so that no argument overflows.
+#include <vur.h>
+
+#include "host/graphics_state.h"
+#include "platform/win32.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+namespace {
+
+// What the copy works on for one character.
+struct glyph_shape {
+    int rows;      // scratch rows copied
+    int cols;      // scratch columns copied
+    int slant;     // 8.8 fixed point: 64 is a quarter pixel per row
+    bool bold;
+    int64_t reach; // largest glyph column a lit pixel can land on, slant and bold included
+};
+
+int clamp_to_scratch(int n, int limit) { return n < 0 ? 0 : n > limit ? limit : n; }
+
+int to_int(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int)v; }
+
+void plot64(int64_t x, int64_t y) {
+    if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) plot_quiet((int)x, (int)y);
+}
+
+void mark64(int64_t x, int64_t y) { mark_dirty(to_int(x), to_int(y)); }
+
+// Renders the character at the top-left of the scratch; false before init_graphics.
+bool render_glyph(unsigned code) {
+    if (!glyph_dc || !glyph_bits) return false;
+    HFONT font = CreateFontA(font_state.font_height, font_state.font_height / 2, 0, 0, FW_DONTCARE, FALSE, FALSE,
+                             FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             FF_MODERN | FIXED_PITCH, NULL);
+    HGDIOBJ kept = SelectObject(glyph_dc, font);
+    SetBkMode(glyph_dc, OPAQUE);
+    SetBkColor(glyph_dc, RGB(0, 0, 0));
+    SetTextColor(glyph_dc, RGB(255, 255, 255));
+    if (code <= 0xFF) {
+        char one[2];
+        snprintf(one, sizeof one, "%c", (int)code);
+        TextOutA(glyph_dc, 0, 0, one, 1);
+    } else {
+        const char two[2] = {(char)(code >> 8), (char)(code & 0xFF)};
+        TextOutA(glyph_dc, 0, 0, two, 2);
+    }
+    SelectObject(glyph_dc, kept);
+    DeleteObject(font);
+    return true;
+}
+
+// Columns that row `row` moves right: the slant times the rows below it, rounded
+// down.  Counted from the font's height, so that the bottom rows stay in place.
+int64_t shift_of_row(int row, const glyph_shape &s) {
+    return ((int64_t)font_state.font_height - 1 - row) * s.slant >> 8;
+}
+
+glyph_shape shape_of(unsigned code) {
+    glyph_shape s;
+    s.rows = clamp_to_scratch(font_state.font_height, GLYPH_SCRATCH_HEIGHT);
+    s.cols = clamp_to_scratch(code <= 0xFF ? font_state.half_glyph_width : font_state.full_glyph_width,
+                              GLYPH_SCRATCH_WIDTH);
+    s.slant = (font_state.font_style & FONT_ITALIC) ? 64 : 0;
+    s.bold = (font_state.font_style & FONT_BOLD) != 0;
+    s.reach = s.cols - 1 + (s.rows > 0 ? shift_of_row(0, s) : 0) + (s.bold ? 1 : 0);
+    return s;
+}
+
+// Calls f(u, v) for every lit scratch pixel, top to bottom and left to right:
+// u is the glyph column after the slant, v the glyph row.
+template <class F>
+void for_each_lit(const glyph_shape &s, F &&f) {
+    for (int row = 0; row < s.rows; ++row) {
+        const uint8_t *line = glyph_bits + row * GLYPH_SCRATCH_WIDTH;
+        const int64_t shift = shift_of_row(row, s);
+        for (int col = 0; col < s.cols; ++col)
+            if (line[col]) f(shift + col, (int64_t)row);
+    }
+}
+
+
+// The box reported after a character: the corners the character's cell gives,
+// widened to every pixel the slant, the bold column or the turn can set beyond
+// it, so that all of them reach the window with the next refresh.
+void report_box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool any_ink, int64_t ink_x0, int64_t ink_y0,
+                int64_t ink_x1, int64_t ink_y1) {
+    if (any_ink) {
+        if (ink_x0 < x0) x0 = ink_x0;
+        if (ink_y0 < y0) y0 = ink_y0;
+        if (ink_x1 > x1) x1 = ink_x1;
+        if (ink_y1 > y1) y1 = ink_y1;
+    }
+    mark64(x0, y0);
+    mark64(x1, y1);
+}
+
+bool has_ink_area(const glyph_shape &s) { return s.rows > 0 && s.cols > 0; }
+
+} // namespace
+
+void draw_char(int x, int y, unsigned code) {
+    code &= 0xFFFF;
+    if (!render_glyph(code)) return;
+    const glyph_shape s = shape_of(code);
+    const int64_t left = (int64_t)x + 1, top = y;
+    for_each_lit(s, [&](int64_t u, int64_t v) {
+        plot64(left + u, top + v);
+        if (s.bold) plot64(left + u + 1, top + v);
+    });
+    report_box(left, top, (int64_t)x + font_state.char_advance, top + font_state.font_height - 1, has_ink_area(s),
+               left, top, left + s.reach, top + s.rows - 1);
+}
+
+void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom) {
+    code &= 0xFFFF;
+    if (!render_glyph(code)) return;
+    const glyph_shape s = shape_of(code);
+    const int64_t ox = (int64_t)x + 1, oy = y;
+    const bool inside = has_ink_area(s) && ox >= left && ox + s.reach < right && oy >= top && oy + s.rows <= bottom;
+    if (inside) {
+        // The whole glyph, bold column and slant included, lies in the rectangle.
+        for_each_lit(s, [&](int64_t u, int64_t v) {
+            plot64(ox + u, oy + v);
+            if (s.bold) plot64(ox + u + 1, oy + v);
+        });
+    } else {
+        for_each_lit(s, [&](int64_t u, int64_t v) {
+            const int64_t px = ox + u, py = oy + v;
+            if (py < top || py >= bottom) return;
+            if (px >= left && px < right) plot64(px, py);
+            if (s.bold && px + 1 >= left && px + 1 < right) plot64(px + 1, py);
+        });
+    }
+    mark_dirty(left, top);
+    mark64((int64_t)right - 1, (int64_t)bottom - 1);
+}
+
+void draw_char_rotated(int x, int y, unsigned code, int direction) {
+    code &= 0xFFFF;
+    if (!render_glyph(code)) return;
+    const glyph_shape s = shape_of(code);
+    const int64_t ox = direction == 2 ? (int64_t)x : (int64_t)x + 1, oy = y;
+    const int64_t advance = font_state.char_advance, height = font_state.font_height;
+    // Glyph columns 0..reach and rows 0..rows-1 can hold ink (bold included).
+    const int64_t reach = s.reach, last_row = s.rows - 1;
+    int64_t ink_x0, ink_y0, ink_x1, ink_y1;
+    switch (direction) {
+    case 1: // the glyph's top faces left
+        for_each_lit(s, [&](int64_t u, int64_t v) {
+            plot64(ox + v, oy + advance - u);
+            if (s.bold) plot64(ox + v, oy + advance - u - 1);
+        });
+        ink_x0 = ox, ink_x1 = ox + last_row, ink_y0 = oy + advance - reach, ink_y1 = oy + advance;
+        break;
+    case 2: // upside down
+        for_each_lit(s, [&](int64_t u, int64_t v) {
+            plot64(ox + advance - u, oy + height - v);
+            if (s.bold) plot64(ox + advance - u - 1, oy + height - v);
+        });
+        ink_x0 = ox + advance - reach, ink_x1 = ox + advance, ink_y0 = oy + height - last_row, ink_y1 = oy + height;
+        break;
+    case 3: // the glyph's top faces right
+        for_each_lit(s, [&](int64_t u, int64_t v) {
+            plot64(ox + height - v, oy + u);
+            if (s.bold) plot64(ox + height - v, oy + u + 1);
+        });
+        ink_x0 = ox + height - last_row, ink_x1 = ox + height, ink_y0 = oy, ink_y1 = oy + reach;
+        break;
+    default:
+        for_each_lit(s, [&](int64_t u, int64_t v) {
+            plot64(ox + u, oy + v);
+            if (s.bold) plot64(ox + u + 1, oy + v);
+        });
+        ink_x0 = ox, ink_x1 = ox + reach, ink_y0 = oy, ink_y1 = oy + last_row;
+        break;
+    }
+    report_box(ox, oy, ox + advance - 1, oy + height - 1, has_ink_area(s), ink_x0, ink_y0, ink_x1, ink_y1);
+}
