@@ -1,0 +1,14 @@
+// tool_run.h -- runs the converter as a child process and collects what it said.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct tool_result {
+    int status = -1; // exit status; -1 when it did not exit normally
+    std::string out, err;
+};
+
+// file_size_limit > 0 caps the size of any file the child writes (RLIMIT_FSIZE),
+// so that a write fails part way as on a full disk.
+tool_result run_tool(const std::string &work_dir, const std::vector<std::string> &args, long file_size_limit = 0);
