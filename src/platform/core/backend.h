@@ -133,6 +133,7 @@ struct window_desc {
     const uint32_t *icon_argb; // icon pixels 0xAARRGGBB, not premultiplied, or null
     int icon_width;
     int icon_height;
+    const char *class_name = nullptr; // the window class ("MainClass"): GTK names the X window's class after it
 };
 
 struct surface_view {
