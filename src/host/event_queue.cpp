@@ -1,0 +1,91 @@
+// event_queue.cpp -- the queue of input values between the window thread and the
+// application thread, and the wake-up that ends a wait for it.
+//
+// Values greater than 0 are key, character and region codes; 0 or less are
+// pointer coordinates stored negated, two of them before the code of each pointer
+// event.  The queue has 100 slots of which at most 99 are used.  Everything here
+// runs under host_lock and needs no window system: the wake-up is a condition
+// variable bound to host_lock.
+#include "host/host.h"
+
+#include <string.h>
+
+extern "C" {
+
+int32_t event_queue[EVENT_QUEUE_SLOTS];
+int event_count;
+bool wake_pending;
+bool timed_wait;
+bool app_blocked;
+
+} // extern "C"
+
+namespace {
+
+CONDITION_VARIABLE wake_signal;
+int queue_front; // index of the oldest value held
+
+struct wake_signal_initialiser {
+    wake_signal_initialiser() { InitializeConditionVariable(&wake_signal); }
+} initialise_wake_signal;
+
+void append(int32_t value) {
+    event_queue[(queue_front + event_count) % EVENT_QUEUE_SLOTS] = value;
+    ++event_count;
+}
+
+int32_t remove_oldest() {
+    int32_t value = event_queue[queue_front];
+    queue_front = (queue_front + 1) % EVENT_QUEUE_SLOTS;
+    --event_count;
+    return value;
+}
+
+} // namespace
+
+extern "C" {
+
+void post_event(int32_t value) {
+    host_lock_guard hold;
+    if (event_count <= EVENT_QUEUE_LIMIT - 1) append(value);
+}
+
+void post_pointer_event(int x, int y, int32_t code) {
+    host_lock_guard hold;
+    // The three values go in as one unit or not at all, so that a full queue never
+    // leaves a coordinate without its code.
+    if (event_count <= EVENT_QUEUE_LIMIT - 3) {
+        append(-x);
+        append(-y);
+        append(code);
+    }
+}
+
+int take_event(void) {
+    host_lock_guard hold;
+    bool next_is_x = true;
+    while (event_count > 0) {
+        int32_t value = remove_oldest();
+        if (value > 0) return value;
+        if (next_is_x)
+            pointer_x = -value;
+        else
+            pointer_y = -value;
+        next_is_x = !next_is_x;
+    }
+    return 0;
+}
+
+void wake_application(void) {
+    host_lock_guard hold;
+    wake_pending = true;
+    WakeConditionVariable(&wake_signal);
+}
+
+void wait_for_wake(void) {
+    app_blocked = true;
+    while (!wake_pending) SleepConditionVariableCS(&wake_signal, &host_lock, INFINITE);
+    app_blocked = false;
+}
+
+} // extern "C"

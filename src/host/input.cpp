@@ -1,0 +1,96 @@
+// input.cpp -- keys, characters and the wait timer on the window thread, and
+// wait_key on the application thread.
+//
+// A key of the key table becomes its scan code times 256, plus 0x0F with Shift and
+// 0xF0 with Ctrl; a character message becomes its character code (Shift+Tab
+// 0x0F09).  Each queued value wakes a blocked wait_key.  A timed wait runs the
+// window's timer 200; a timer message counts only while such a wait is blocked,
+// so one left over from an earlier wait cannot end a wait without limit.
+#include "host/host.h"
+
+namespace {
+
+bool in_key_table(unsigned vk) {
+    switch (vk) {
+    case VK_CONVERT:
+    case VK_NONCONVERT:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+        return true;
+    default:
+        return vk >= VK_F1 && vk <= VK_F10;
+    }
+}
+
+bool held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+// A value of 0 would read as a pointer coordinate and shift every later pointer
+// event out of step, so a key or character code of 0 is not queued (and wakes
+// nobody).
+void queue_input(int32_t code) {
+    if (code <= 0) return;
+    post_event(code);
+    wake_application();
+}
+
+} // namespace
+
+extern "C" {
+
+LRESULT on_key_down(WPARAM wparam, LPARAM lparam) {
+    if (!in_key_table(LOWORD(wparam))) return 0;
+    int32_t code = int32_t((uintptr_t(lparam) >> 16) & 0xFF) * 256;
+    if (held(VK_SHIFT)) code += KEY_SHIFT;
+    if (held(VK_CONTROL)) code += KEY_CTRL;
+    queue_input(code);
+    return 0;
+}
+
+LRESULT on_char(WPARAM wparam) {
+    int32_t code = LOWORD(wparam);
+    if (code == VK_TAB && held(VK_SHIFT)) code = KEY_SHIFT_TAB;
+    queue_input(code);
+    return 0;
+}
+
+LRESULT on_timer(WPARAM wparam) {
+    if (wparam != WAIT_TIMER_ID) return 0;
+    host_lock_guard hold;
+    if (timed_wait) wake_application();
+    return 0;
+}
+
+int wait_key(int timeout) {
+    refresh_screen();
+    int result;
+    {
+        host_lock_guard hold;
+        if (event_count > 0) return take_event();
+        if (timeout == 0) return -1;
+        wake_pending = false;
+        if (timeout > 0) {
+            timed_wait = true;
+            // Tenths to milliseconds, kept within the timer's range.
+            int64_t ms = int64_t(timeout) * 100;
+            if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
+            SetTimer(main_window, WAIT_TIMER_ID, UINT(ms), NULL);
+        }
+        // A highlight recorded since the refresh above is shown before blocking.
+        apply_pending_highlights();
+        wait_for_wake();
+        timed_wait = false;
+        result = take_event();
+    }
+    if (timeout > 0) KillTimer(main_window, WAIT_TIMER_ID);
+    return result != 0 ? result : -1;
+}
+
+} // extern "C"
