@@ -24,5 +24,21 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VurConfigVersion.cm
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VurConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/VurConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vur)
 
+# vur.pc finds the prefix from its own place (pkg-config's pcfiledir), so the
+# package works wherever `cmake --install --prefix` puts it.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(VUR_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(VUR_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  file(RELATIVE_PATH _vur_pc_up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  string(REGEX REPLACE "/$" "" _vur_pc_up "${_vur_pc_up}")
+  set(VUR_PC_PREFIX "\${pcfiledir}/${_vur_pc_up}")
+  set(VUR_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(VUR_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(VUR_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 configure_file(cmake/vur.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vur.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vur.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
