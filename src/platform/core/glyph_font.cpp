@@ -27,19 +27,23 @@ namespace {
 const char font_pattern[] = "monospace:lang=ja:spacing=mono";
 
 std::string fontconfig_match(std::string &error, std::string &warning) {
-    if (!FcInit()) {
+    // A configuration of our own, released after the match: the process's default
+    // one (which a GUI toolkit may share) is left alone.
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config) {
         error = "fontconfig could not be initialised";
         return "";
     }
     FcPattern *pattern = FcNameParse((const FcChar8 *)font_pattern);
     if (!pattern) {
+        FcConfigDestroy(config);
         error = "fontconfig could not parse the pattern";
         return "";
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern *match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     std::string file;
     if (match) {
@@ -51,6 +55,7 @@ std::string fontconfig_match(std::string &error, std::string &warning) {
             warning = "the font " + file + " has no Japanese glyphs (install fonts-ipafont-gothic, or set VUR_FONT)";
         FcPatternDestroy(match);
     }
+    FcConfigDestroy(config);
     if (file.empty())
         error = std::string("fontconfig found no font for \"") + font_pattern +
                 "\" (install fonts-ipafont-gothic, or set VUR_FONT to a font file)";
