@@ -12,9 +12,9 @@ install(EXPORT VurTargets NAMESPACE Vur:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cm
 set(VUR_PKG_REQUIRES_PRIVATE "freetype2 fontconfig libpng")
 if(TARGET PkgConfig::GTK3)
   string(APPEND VUR_PKG_REQUIRES_PRIVATE " gtk+-3.0 x11")
-  set(VUR_HAVE_GTK 1)
+  set(VUR_GTK_MODULES "GTK3:gtk+-3.0 X11:x11")
 else()
-  set(VUR_HAVE_GTK 0)
+  set(VUR_GTK_MODULES "")
 endif()
 
 configure_package_config_file(cmake/VurConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/VurConfig.cmake
