@@ -1,0 +1,103 @@
+// screen_fixture.h -- a physical_screen of the test's own and small helpers to
+// read and compare pixels, for the text window tests.
+//
+// Glyph drawing needs the host's glyph scratch, which these tests do not create,
+// so draw_char draws and reports nothing here: what the tests see of text is the
+// painted character cells and the cursor, independent of any font.
+#pragma once
+
+#include <vur.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace textwin_test {
+
+inline int pixel_of(const raster &r, int x, int y) {
+    return (r.pixels[y * r.stride + (x >> 2)] >> (2 * (x & 3))) & 3;
+}
+
+inline void set_pixel(raster &r, int x, int y, int v) {
+    uint8_t &b = r.pixels[y * r.stride + (x >> 2)];
+    int shift = 2 * (x & 3);
+    b = static_cast<uint8_t>((b & ~(3 << shift)) | ((v & 3) << shift));
+}
+
+// The pixel values of a raster, row by row, for comparing whole pictures.
+using picture = std::vector<int>;
+
+inline picture picture_of(const raster &r) {
+    picture p(static_cast<size_t>(r.width) * r.height);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            p[static_cast<size_t>(y) * r.width + x] = pixel_of(r, x, y);
+    return p;
+}
+
+inline void fill_rect(picture &p, int pw, int x, int y, int w, int h, int v) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            p[static_cast<size_t>(j) * pw + i] = v;
+}
+
+inline void randomize(raster &r, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            set_pixel(r, x, y, static_cast<int>(rng() & 3));
+}
+
+// The first pixel where two pictures of width w differ, as "(x, y): a vs b", or "".
+inline std::string first_difference(const picture &a, const picture &b, int w) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return "(" + std::to_string(i % w) + ", " + std::to_string(i / w) + "): " + std::to_string(a[i]) +
+                   " vs " + std::to_string(b[i]);
+    return a.size() == b.size() ? "" : "sizes differ";
+}
+
+class screen_test : public ::testing::Test {
+protected:
+    std::vector<uint8_t> screen_bytes = std::vector<uint8_t>(SCREEN_WIDTH / 4 * SCREEN_HEIGHT);
+
+    void SetUp() override {
+        physical_screen.flags = 0;
+        physical_screen.stride = SCREEN_WIDTH / 4;
+        physical_screen.width = SCREEN_WIDTH;
+        physical_screen.height = SCREEN_HEIGHT;
+        physical_screen.pixels = screen_bytes.data();
+        draw_target = &physical_screen;
+        target_stack.count = 0;
+        dirty_rect.valid = 0;
+        view_origin.x = view_origin.y = 0;
+        select_color(3);
+        set_font(12, 0);
+    }
+
+    void TearDown() override {
+        set_font(0, 0);
+        select_color(0);
+        draw_target = nullptr;
+        target_stack.count = 0;
+        physical_screen.pixels = nullptr;
+        dirty_rect.valid = 0;
+    }
+
+    int at(int x, int y) const { return pixel_of(physical_screen, x, y); }
+    picture screen() const { return picture_of(physical_screen); }
+};
+
+// What every text-window call leaves behind: view_origin (0, 0), the caller's
+// target current and the target stack as deep as before.
+#define EXPECT_CONTEXT_KEPT(target, depth)                                                                   \
+    do {                                                                                                     \
+        EXPECT_EQ(view_origin.x, 0);                                                                         \
+        EXPECT_EQ(view_origin.y, 0);                                                                         \
+        EXPECT_EQ(draw_target, (target));                                                                    \
+        EXPECT_EQ(target_stack.count, (depth));                                                              \
+    } while (0)
+
+} // namespace textwin_test
