@@ -1,0 +1,60 @@
+/* gtk_backend.cpp -- the GTK 3 display backend record: start-up and the event
+ * loop that the core's GetMessageA runs on the window thread. */
+#include "platform/gtk/gtk_window.h"
+
+namespace vur_gtk {
+namespace {
+
+bool init()
+{
+    return gtk_init_check(nullptr, nullptr);
+}
+
+gboolean on_time_out(gpointer)
+{
+    return G_SOURCE_REMOVE;
+}
+
+/* One blocking iteration of GTK's main context returns after it dispatched
+ * something or was woken; a time-out source bounds the wait. */
+void wait_events(int timeout_ms)
+{
+    if (timeout_ms == 0) {
+        g_main_context_iteration(nullptr, FALSE);
+        return;
+    }
+    GSource *timer = nullptr;
+    if (timeout_ms > 0) {
+        timer = g_timeout_source_new(static_cast<guint>(timeout_ms));
+        g_source_set_callback(timer, on_time_out, nullptr, nullptr);
+        g_source_attach(timer, nullptr);
+    }
+    g_main_context_iteration(nullptr, TRUE);
+    if (timer) {
+        g_source_destroy(timer);
+        g_source_unref(timer);
+    }
+}
+
+void wake()
+{
+    g_main_context_wakeup(nullptr);
+}
+
+backend_window *open(const vur_platform::window_desc &desc)
+{
+    return open_window(desc);
+}
+
+const vur_platform::backend kBackend = {
+    "gtk",       init,      open,      destroy_window, show_window,   set_title,     set_client_size,
+    present,     wait_events, wake,    message_box_open, set_grab,    ime_available, ime_set_open,
+};
+
+}  // namespace
+}  // namespace vur_gtk
+
+const vur_platform::backend *vur_platform::gtk_backend()
+{
+    return &vur_gtk::kBackend;
+}

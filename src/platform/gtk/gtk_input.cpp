@@ -1,0 +1,231 @@
+/* gtk_input.cpp -- keys, characters, the pointer and the input method of a GTK
+ * window, turned into the core's input events.
+ *
+ * Keys are identified by GDK key value (key_map.h).  Characters come from the
+ * window's GtkIMContext ("commit") while the input method is open; with a real
+ * input method closed, printable keys give their own character.  Alt combinations
+ * and F10 are system keys: reported as such and left to GTK, which gives them to
+ * the menu bar (mnemonics, F10), as Windows does.  Every other key is claimed, so
+ * that Tab does not move the keyboard focus.
+ */
+#include <cmath>
+#include <cstring>
+
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/key_map.h"
+#include "platform/gtk/zoom.h"
+
+namespace vur_gtk {
+namespace {
+
+using vur_platform::key_event;
+using vur_platform::pointer_kind;
+
+/* The input method sees the keys while it is open, and always when it is GTK's
+ * plain one (which gives dead keys and compose sequences). */
+bool keys_through_im(const backend_window *w)
+{
+    return w->im && (!w->ime_present || w->ime_open);
+}
+
+bool is_shift_key(unsigned kv)
+{
+    return kv == GDK_KEY_Shift_L || kv == GDK_KEY_Shift_R;
+}
+bool is_ctrl_key(unsigned kv)
+{
+    return kv == GDK_KEY_Control_L || kv == GDK_KEY_Control_R;
+}
+bool is_alt_key(unsigned kv)
+{
+    return kv == GDK_KEY_Alt_L || kv == GDK_KEY_Alt_R || kv == GDK_KEY_Meta_L || kv == GDK_KEY_Meta_R;
+}
+
+key_event describe_key(const GdkEventKey *e)
+{
+    bool press = e->type == GDK_KEY_PRESS;
+    unsigned kv = e->keyval;
+    KeyIdentity id = identify_key(kv);
+    key_event k{};
+    k.vk = id.vk;
+    k.scan = id.scan;
+    k.extended = id.extended;
+    /* GDK's state is the one before this event; a modifier's own key counts. */
+    k.shift = (e->state & GDK_SHIFT_MASK) != 0;
+    k.ctrl = (e->state & GDK_CONTROL_MASK) != 0;
+    k.alt = (e->state & GDK_MOD1_MASK) != 0;
+    if (is_shift_key(kv)) k.shift = press;
+    if (is_ctrl_key(kv)) k.ctrl = press;
+    if (is_alt_key(kv)) k.alt = press;
+    k.char_count = 0;
+    return k;
+}
+
+gboolean on_key_press(GtkWidget *, GdkEventKey *e, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    key_event k = describe_key(e);
+    unsigned kv = e->keyval;
+
+    if (k.alt || kv == GDK_KEY_F10) {
+        /* WM_SYSKEYDOWN, and GTK's own handling: the menu bar's mnemonics and F10. */
+        vur_platform::core_key_down(w->hwnd, k);
+        return FALSE;
+    }
+    /* GTK's plain input method would start its Unicode entry on Ctrl+Shift+U and
+     * otherwise ignores Ctrl combinations; a real one gets them all. */
+    bool to_im = keys_through_im(w) && (w->ime_present || !k.ctrl);
+    if (to_im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+
+    char text[8] = {0};
+    int control = control_character(kv, k.ctrl);
+    if (control == 13 && k.ctrl) control = 10;
+    if (control) {
+        k.chars[0] = static_cast<unsigned char>(control);
+        k.char_count = 1;
+    } else if (!k.ctrl && !is_modifier_key(kv) && !to_im) {
+        /* No input method in the way: the key's own character. */
+        gunichar c = gdk_keyval_to_unicode(kv);
+        if (c >= 0x20 && c != 0x7F) text[g_unichar_to_utf8(c, text)] = '\0';
+    }
+    vur_platform::core_key_down(w->hwnd, k);
+    if (text[0]) vur_platform::core_text(w->hwnd, text);
+    return TRUE;
+}
+
+gboolean on_key_release(GtkWidget *, GdkEventKey *e, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    key_event k = describe_key(e);
+    bool system = k.alt || e->keyval == GDK_KEY_F10;
+    if (!system && keys_through_im(w) && w->ime_present && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+    vur_platform::core_key_up(w->hwnd, k);
+    return system ? FALSE : TRUE;
+}
+
+void on_commit(GtkIMContext *, const gchar *text, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    if (text && *text) vur_platform::core_text(w->hwnd, text);
+}
+
+gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    if (keys_through_im(w)) gtk_im_context_focus_in(w->im);
+    return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    if (w->im) gtk_im_context_focus_out(w->im);
+    return FALSE;
+}
+
+void report_pointer(backend_window *w, pointer_kind kind, double x, double y, guint state)
+{
+    vur_platform::core_pointer_event(w->hwnd, kind, window_to_screen(x, w->zoom), window_to_screen(y, w->zoom),
+                                     (state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0);
+}
+
+gboolean on_button_press(GtkWidget *area, GdkEventButton *e, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    /* A double click also sends GDK_2BUTTON_PRESS after the second press: not a
+     * press of its own. */
+    if (e->type != GDK_BUTTON_PRESS || e->button != GDK_BUTTON_PRIMARY) return TRUE;
+    gtk_widget_grab_focus(area);
+    report_pointer(w, pointer_kind::press, e->x, e->y, e->state);
+    return TRUE;
+}
+
+gboolean on_button_release(GtkWidget *, GdkEventButton *e, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    if (e->button != GDK_BUTTON_PRIMARY) return TRUE;
+    report_pointer(w, pointer_kind::release, e->x, e->y, e->state);
+    return TRUE;
+}
+
+gboolean on_motion(GtkWidget *, GdkEventMotion *e, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    report_pointer(w, pointer_kind::move, e->x, e->y, e->state);
+    return TRUE;
+}
+
+/* GTK merges pointer moves into one per frame unless the drawing area's own
+ * GdkWindow asks for every one; the application sees each move, as on Windows. */
+void on_area_realize(GtkWidget *area, gpointer)
+{
+    gdk_window_set_event_compression(gtk_widget_get_window(area), FALSE);
+}
+
+/* Whether the context is a real input method: GTK's plain context (compose
+ * sequences only) and its "none" context are no input method. */
+bool real_input_method(GtkIMContext *im)
+{
+    const char *id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(im));
+    return id && *id && std::strcmp(id, "gtk-im-context-simple") != 0 && std::strcmp(id, "gtk-im-context-none") != 0;
+}
+
+}  // namespace
+
+void connect_input(backend_window *w)
+{
+    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    g_signal_connect(w->area, "realize", G_CALLBACK(on_area_realize), w);
+    g_signal_connect(w->area, "button-press-event", G_CALLBACK(on_button_press), w);
+    g_signal_connect(w->area, "button-release-event", G_CALLBACK(on_button_release), w);
+    g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(on_motion), w);
+    g_signal_connect(w->window, "key-press-event", G_CALLBACK(on_key_press), w);
+    g_signal_connect(w->window, "key-release-event", G_CALLBACK(on_key_release), w);
+    g_signal_connect(w->window, "focus-in-event", G_CALLBACK(on_focus_in), w);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(on_focus_out), w);
+
+    w->im = gtk_im_multicontext_new();
+    /* The application draws no preedit text: the input method shows its own. */
+    gtk_im_context_set_use_preedit(w->im, FALSE);
+    g_signal_connect(w->im, "commit", G_CALLBACK(on_commit), w);
+    gtk_widget_realize(w->window);
+    gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
+    w->ime_present = real_input_method(w->im);
+    w->ime_open = w->ime_present;
+}
+
+void set_grab(backend_window *w, bool on)
+{
+    if (!w || !w->area) return;
+    GdkWindow *gw = gtk_widget_get_window(w->area);
+    GdkSeat *seat = gdk_display_get_default_seat(gtk_widget_get_display(w->area));
+    if (!gw || !seat) return;
+    if (on && !w->grabbed) {
+        w->grabbed = gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr,
+                                   nullptr) == GDK_GRAB_SUCCESS;
+    } else if (!on && w->grabbed) {
+        gdk_seat_ungrab(seat);
+        w->grabbed = false;
+    }
+}
+
+bool ime_available(backend_window *w)
+{
+    return w && w->ime_present;
+}
+
+void ime_set_open(backend_window *w, bool open)
+{
+    if (!w || !w->ime_present || w->ime_open == open) return;
+    w->ime_open = open;
+    if (open) {
+        if (w->window && gtk_window_has_toplevel_focus(GTK_WINDOW(w->window))) gtk_im_context_focus_in(w->im);
+    } else {
+        /* Whatever was being composed is dropped, and the input method's own
+         * window goes away with the focus. */
+        gtk_im_context_reset(w->im);
+        gtk_im_context_focus_out(w->im);
+    }
+}
+
+}  // namespace vur_gtk

@@ -1,0 +1,229 @@
+/* gtk_window.cpp -- the top-level window: menu bar from the menu resource, icon,
+ * and the drawing area that paints the core's client surface, N x N window pixels
+ * per screen pixel with no smoothing. */
+#include "platform/gtk/gtk_window.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gtk/menu_text.h"
+#include "platform/gtk/zoom.h"
+
+namespace vur_gtk {
+namespace {
+
+using vur_platform::core_close_request;
+using vur_platform::core_lock_surface;
+using vur_platform::core_menu_command;
+using vur_platform::core_unlock_surface;
+using vur_platform::surface_view;
+
+void on_menu_activate(GtkMenuItem *item, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "vur-command-id"));
+    core_menu_command(w->hwnd, id);
+}
+
+GtkWidget *build_menu_bar(backend_window *w, const vur_platform::menu_resource &menu)
+{
+    GtkWidget *bar = gtk_menu_bar_new();
+    for (int p = 0; p < menu.popup_count; p++) {
+        const vur_platform::menu_popup &popup = menu.popups[p];
+        GtkWidget *top = gtk_menu_item_new_with_mnemonic(gtk_mnemonic_text(popup.text).c_str());
+        GtkWidget *sub = gtk_menu_new();
+        for (int i = 0; i < popup.item_count; i++) {
+            const vur_platform::menu_item &it = popup.items[i];
+            GtkWidget *item;
+            if (!it.text) {
+                item = gtk_separator_menu_item_new();
+            } else {
+                item = gtk_menu_item_new_with_mnemonic(gtk_mnemonic_text(it.text).c_str());
+                g_object_set_data(G_OBJECT(item), "vur-command-id", GINT_TO_POINTER(it.id));
+                g_signal_connect(item, "activate", G_CALLBACK(on_menu_activate), w);
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(sub), item);
+        }
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+    }
+    return bar;
+}
+
+void free_pixels(guchar *pixels, gpointer)
+{
+    g_free(pixels);
+}
+
+void set_icon(GtkWidget *window, const uint32_t *argb, int width, int height)
+{
+    if (!argb || width <= 0 || height <= 0) return;
+    auto *rgba = static_cast<guchar *>(g_malloc(static_cast<gsize>(width) * height * 4));
+    for (int i = 0; i < width * height; i++) {
+        uint32_t p = argb[i];
+        rgba[i * 4 + 0] = static_cast<guchar>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<guchar>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<guchar>(p);
+        rgba[i * 4 + 3] = static_cast<guchar>(p >> 24);
+    }
+    GdkPixbuf *pixbuf =
+        gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4, free_pixels, nullptr);
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+}
+
+/* The surface's pixel (x, y) fills window pixels x*zoom .. x*zoom+zoom-1 (and the
+ * same for y); cairo's nearest filter keeps the edges hard at any scale factor of
+ * the desktop too.  Beyond the surface (a window the user made larger) the area
+ * shows the class's white background. */
+gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    int aw = gtk_widget_get_allocated_width(area);
+    int ah = gtk_widget_get_allocated_height(area);
+    surface_view view;
+    if (!core_lock_surface(w->hwnd, &view)) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        return TRUE;
+    }
+    int z = w->zoom;
+    if (aw > view.width * z || ah > view.height * z) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
+    if (view.width > 0 && view.height > 0 && view.stride >= view.width * 4 && view.stride % 4 == 0) {
+        cairo_surface_t *s = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char *>(const_cast<uint32_t *>(view.pixels)), CAIRO_FORMAT_RGB24, view.width,
+            view.height, view.stride);
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, view.width * z, view.height * z);
+        cairo_clip(cr);
+        cairo_scale(cr, z, z);
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(s);
+    }
+    core_unlock_surface(w->hwnd);
+    return TRUE;
+}
+
+/* The close button or the window manager's close command: the window procedure
+ * decides (WM_CLOSE); GTK must not destroy the window by itself. */
+gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data)
+{
+    core_close_request(static_cast<backend_window *>(data)->hwnd);
+    return TRUE;
+}
+
+/* GTK destroys the widget when the X window vanished under it (another client
+ * destroyed it).  The application cannot go on without its window: treat it as a
+ * close request, so that the process ends as after the close button. */
+void on_destroy(GtkWidget *, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    w->window = nullptr;
+    w->area = nullptr;
+    w->menu_bar = nullptr;
+    if (!w->hiding) core_close_request(w->hwnd);
+}
+
+void fit_area(backend_window *w)
+{
+    if (!w->area) return;
+    gtk_widget_set_size_request(w->area, w->client_width * w->zoom, w->client_height * w->zoom);
+    /* The smallest size that holds the menu bar and the area: exactly the client
+     * size asked for, since the area cannot be smaller. */
+    gtk_window_resize(GTK_WINDOW(w->window), 1, 1);
+}
+
+}  // namespace
+
+backend_window *open_window(const vur_platform::window_desc &desc)
+{
+    auto *w = new backend_window{};
+    w->hwnd = desc.hwnd;
+    w->zoom = parse_zoom(std::getenv("VUR_ZOOM"));
+    w->client_width = desc.client_width > 0 ? desc.client_width : 0;
+    w->client_height = desc.client_height > 0 ? desc.client_height : 0;
+
+    w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (desc.class_name && *desc.class_name) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_window_set_wmclass(GTK_WINDOW(w->window), g_get_prgname() ? g_get_prgname() : "vur", desc.class_name);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    gtk_window_set_title(GTK_WINDOW(w->window), desc.title ? desc.title : "");
+    set_icon(w->window, desc.icon_argb, desc.icon_width, desc.icon_height);
+
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    if (desc.menu) {
+        w->menu_bar = build_menu_bar(w, *desc.menu);
+        gtk_box_pack_start(GTK_BOX(box), w->menu_bar, FALSE, FALSE, 0);
+    }
+    w->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(w->area, TRUE);
+    gtk_box_pack_start(GTK_BOX(box), w->area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(w->window), box);
+
+    g_signal_connect(w->area, "draw", G_CALLBACK(on_draw), w);
+    g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
+    g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
+    connect_input(w);
+
+    fit_area(w);
+    gtk_widget_show_all(box);
+    gtk_widget_realize(w->area);
+    gtk_widget_grab_focus(w->area);
+    return w;
+}
+
+/* Runs right after the application thread was stopped wherever it was: only hide
+ * the window; the process ends next and takes the rest with it. */
+void destroy_window(backend_window *w)
+{
+    if (!w || !w->window) return;
+    w->hiding = true;
+    gtk_widget_hide(w->window);
+    gdk_display_flush(gdk_display_get_default());
+}
+
+void show_window(backend_window *w, bool visible)
+{
+    if (!w || !w->window) return;
+    if (visible) {
+        gtk_widget_show(w->window);
+        if (!w->ime_reported) {
+            w->ime_reported = true;
+            if (w->ime_present) vur_platform::core_ime_open_changed(w->hwnd, w->ime_open);
+        }
+    } else {
+        gtk_widget_hide(w->window);
+    }
+}
+
+void set_title(backend_window *w, const char *utf8)
+{
+    if (w && w->window) gtk_window_set_title(GTK_WINDOW(w->window), utf8 ? utf8 : "");
+}
+
+void set_client_size(backend_window *w, int width, int height)
+{
+    if (!w) return;
+    w->client_width = width > 0 ? width : 0;
+    w->client_height = height > 0 ? height : 0;
+    fit_area(w);
+}
+
+void present(backend_window *w, const RECT &rect)
+{
+    if (!w || !w->area) return;
+    int z = w->zoom;
+    int x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return;
+    gtk_widget_queue_draw_area(w->area, x * z, y * z, width * z, height * z);
+}
+
+}  // namespace vur_gtk

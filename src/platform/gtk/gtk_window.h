@@ -1,0 +1,51 @@
+/* gtk_window.h -- the GTK backend's record of a top-level window, shared by the
+ * files that build the window, paint it, and turn its input into core events.
+ * Everything here runs on the window thread.
+ */
+#ifndef VUR_PLATFORM_GTK_GTK_WINDOW_H
+#define VUR_PLATFORM_GTK_GTK_WINDOW_H
+
+#include <gtk/gtk.h>
+
+#include "platform/core/backend.h"
+
+struct vur_platform::backend_window {
+    HWND hwnd;                  /* the core's handle, passed back with every event */
+    GtkWidget *window;          /* the top-level window; null once GTK destroyed it */
+    GtkWidget *menu_bar;        /* null when the window has no menu */
+    GtkWidget *area;            /* the drawing area that shows the client surface */
+    GtkIMContext *im;           /* the window's input context (a GtkIMMulticontext) */
+    int zoom;                   /* window pixels per screen pixel, each way */
+    int client_width;           /* client size in screen pixels */
+    int client_height;
+    bool ime_present;           /* a real input method (not GTK's plain one) serves the window */
+    bool ime_open;              /* keys go through the input method */
+    bool ime_reported;          /* the initial open status was told to the core */
+    bool hiding;                /* destroy_window ran: GTK's own destroy is ours, not the user's */
+    bool grabbed;               /* the pointer is grabbed for the drawing area */
+};
+
+namespace vur_gtk {
+
+using vur_platform::backend_window;
+
+/* gtk_window.cpp */
+backend_window *open_window(const vur_platform::window_desc &desc);
+void destroy_window(backend_window *w);
+void show_window(backend_window *w, bool visible);
+void set_title(backend_window *w, const char *utf8);
+void set_client_size(backend_window *w, int width, int height);
+void present(backend_window *w, const RECT &rect);
+
+/* gtk_input.cpp: connects the key, focus, pointer and input method handlers. */
+void connect_input(backend_window *w);
+void set_grab(backend_window *w, bool on);
+bool ime_available(backend_window *w);
+void ime_set_open(backend_window *w, bool open);
+
+/* gtk_dialog.cpp */
+void message_box_open(backend_window *owner, const char *caption, const char *text, int id);
+
+}  // namespace vur_gtk
+
+#endif

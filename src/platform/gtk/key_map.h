@@ -1,0 +1,42 @@
+/* key_map.h -- GDK key values to the keyboard's Win32 identity.
+ *
+ * The window reports keys by GDK key value, which already reflects Shift, Num Lock
+ * and the X server's keyboard map.  The host wants what a PC keyboard gives under
+ * Win32: a virtual-key code and a scan code of scan code set 1.  Mapping from the
+ * key value (and not from the hardware key code) keeps the codes independent of the
+ * X server's map, and lets the numeric keypad's navigation twins map to the same
+ * virtual key and scan code as the separate keys.
+ *
+ * Pure functions over key values: no GTK objects, so the table can be tested
+ * without a display.
+ */
+#ifndef VUR_PLATFORM_GTK_KEY_MAP_H
+#define VUR_PLATFORM_GTK_KEY_MAP_H
+
+#include <stdint.h>
+
+namespace vur_gtk {
+
+struct KeyIdentity {
+    uint16_t vk;    /* virtual-key code, 0 when the key has none */
+    uint8_t scan;   /* scan code set 1, 0 when unknown */
+    bool extended;  /* the separate (non-keypad) navigation keys */
+};
+
+/* The identity of the key that produced `keyval`; vk 0 for key values this table
+ * does not know (they still may yield a character through the input method). */
+KeyIdentity identify_key(unsigned keyval);
+
+/* The control character a key yields on its own, without the input method:
+ * Return and keypad Enter 13, BackSpace 8, Escape 27, Tab (also Shift+Tab's
+ * ISO_Left_Tab) 9, and with Ctrl held a letter gives 1 to 26.  0 when the key
+ * yields no control character. */
+int control_character(unsigned keyval, bool ctrl);
+
+/* Whether a key value is a modifier or lock key (Shift, Ctrl, Alt, Caps Lock...),
+ * which never reaches the input method as text. */
+bool is_modifier_key(unsigned keyval);
+
+}  // namespace vur_gtk
+
+#endif

@@ -1,0 +1,25 @@
+/* zoom.h -- how many window pixels show one screen pixel.
+ *
+ * VUR_ZOOM=N (1 to 8) shows each screen pixel as N x N window pixels, so that the
+ * small screen stays usable on a large display.  The desktop's own scale factor
+ * comes on top of it and is handled by GTK with the same crisp pixels.
+ */
+#ifndef VUR_PLATFORM_GTK_ZOOM_H
+#define VUR_PLATFORM_GTK_ZOOM_H
+
+namespace vur_gtk {
+
+constexpr int kMaxZoom = 8;
+
+/* The zoom that a VUR_ZOOM value asks for: a whole number from 1 to 8 with
+ * nothing after it.  None (null), empty, or anything else gives 1. */
+int parse_zoom(const char *text);
+
+/* A window position (in the drawing area's own pixels, possibly negative while
+ * the pointer is grabbed) to the screen pixel it shows: rounds toward minus
+ * infinity, so the pixel just left of the area is -1 and not 0. */
+int window_to_screen(double position, int zoom);
+
+}  // namespace vur_gtk
+
+#endif

@@ -1,0 +1,109 @@
+/* xhelper.c -- the few X11 requests that the end-to-end tests need and that
+ * xdotool does not make.
+ *
+ *   xhelper close WINDOW           asks the window to close as a window manager
+ *                                  does: a WM_DELETE_WINDOW client message
+ *   xhelper grab WINDOW X Y W H    writes that part of the window as a binary
+ *                                  PPM (P6) on standard output
+ *   xhelper pointer-grabbed        exit status 0 when some client holds an active
+ *                                  pointer grab, 1 when none does
+ *
+ * WINDOW is a decimal or 0x-prefixed window id, as xdotool prints them.
+ */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static Window parse_window(const char *text)
+{
+    return (Window)strtoul(text, NULL, 0);
+}
+
+static int close_window(Display *d, Window w)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    if (!XSendEvent(d, w, False, NoEventMask, &ev)) return 1;
+    XSync(d, False);
+    return 0;
+}
+
+static int component(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        shift++;
+    }
+    unsigned long v = (pixel >> shift) & mask;
+    return (int)(v * 255 / mask);
+}
+
+static int grab(Display *d, Window w, int x, int y, unsigned width, unsigned height)
+{
+    XImage *img = XGetImage(d, w, x, y, width, height, AllPlanes, ZPixmap);
+    if (!img) {
+        fprintf(stderr, "xhelper: cannot read the window's pixels\n");
+        return 1;
+    }
+    printf("P6\n%u %u\n255\n", width, height);
+    for (unsigned row = 0; row < height; row++) {
+        for (unsigned col = 0; col < width; col++) {
+            unsigned long p = XGetPixel(img, (int)col, (int)row);
+            putchar(component(p, img->red_mask));
+            putchar(component(p, img->green_mask));
+            putchar(component(p, img->blue_mask));
+        }
+    }
+    XDestroyImage(img);
+    return fflush(stdout) == 0 ? 0 : 1;
+}
+
+/* A pointer grab by another client makes our own grab attempt fail with
+ * AlreadyGrabbed. */
+static int pointer_grabbed(Display *d)
+{
+    int r = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                         None, CurrentTime);
+    if (r == GrabSuccess) {
+        XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+        return 1;
+    }
+    return r == AlreadyGrabbed ? 0 : 2;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed\n");
+        return 2;
+    }
+    Display *d = XOpenDisplay(NULL);
+    if (!d) {
+        fprintf(stderr, "xhelper: cannot open the display\n");
+        return 2;
+    }
+    int status = 2;
+    if (strcmp(argv[1], "close") == 0 && argc == 3) {
+        status = close_window(d, parse_window(argv[2]));
+    } else if (strcmp(argv[1], "grab") == 0 && argc == 7) {
+        status = grab(d, parse_window(argv[2]), atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]),
+                      (unsigned)atoi(argv[6]));
+    } else if (strcmp(argv[1], "pointer-grabbed") == 0 && argc == 2) {
+        status = pointer_grabbed(d);
+    } else {
+        fprintf(stderr, "xhelper: unknown or incomplete command\n");
+    }
+    XCloseDisplay(d);
+    return status;
+}
