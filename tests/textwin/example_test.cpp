@@ -90,8 +90,9 @@ TEST(textwin_example, WindowShowsFrameAndTextAndClosingRestoresThePicture) {
     // While open, nothing outside the window differs from the picture.
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 640; ++x)
-            if (!in_window(x, y))
+            if (!in_window(x, y)) {
                 ASSERT_EQ(open.at(x, y), before.at(x, y)) << "outside the window, at " << x << "," << y;
+            }
 
     // The frame: black, two pixels inside the edge, with white between it and the edge.
     const int left = window_x + 2, right = window_x + window_width - 3;
