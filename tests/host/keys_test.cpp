@@ -1,0 +1,248 @@
+// keys_test.cpp -- keys and characters as codes, and the ways wait_key ends:
+// at once, after its time-out, only on input, not on a stale timer.
+#include "host/host.h"
+#include "host_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace host_test;
+using std::chrono::steady_clock;
+
+struct table_key {
+    const char *name;
+    int code;
+};
+
+// The keys of the key table with their codes alone.  F10 comes as a system key
+// and gives nothing (below).
+const table_key key_table[] = {
+    {"Convert", 0x7900}, {"Nonconvert", 0x7B00}, {"PageUp", 0x4900}, {"PageDown", 0x5100},
+    {"End", 0x4F00},     {"Home", 0x4700},       {"Left", 0x4B00},   {"Up", 0x4800},
+    {"Right", 0x4D00},   {"Down", 0x5000},       {"Insert", 0x5200}, {"Delete", 0x5300},
+    {"F1", 0x3B00},      {"F2", 0x3C00},         {"F3", 0x3D00},     {"F4", 0x3E00},
+    {"F5", 0x3F00},      {"F6", 0x4000},         {"F7", 0x4100},     {"F8", 0x4200},
+    {"F9", 0x4300},
+};
+
+TEST(Keys, EveryKeyOfTheTableWithShiftAndCtrl) {
+    run_host(record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        const struct {
+            const char *prefix;
+            int bits;
+        } modifiers[] = {{"", 0}, {"Shift+", 0x0F}, {"Ctrl+", 0xF0}, {"Ctrl+Shift+", 0xFF}};
+        for (const table_key &k : key_table) {
+            for (const auto &m : modifiers) {
+                std::string name = std::string(m.prefix) + k.name;
+                ASSERT_TRUE(headless::key(name)) << name;
+                ASSERT_TRUE(headless::wait_idle());
+                EXPECT_EQ(inbox().take_codes(1), std::vector<int>{k.code + m.bits}) << name;
+            }
+        }
+    });
+}
+
+TEST(Keys, KeysThatGiveNothingDoNotWake) {
+    run_host(record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        for (const char *name : {"Shift", "Ctrl", "F10", "F11", "F12", "CapsLock", "CapsLock", "Shift+F11"}) {
+            ASSERT_TRUE(headless::key(name)) << name;
+            ASSERT_TRUE(headless::wait_idle());
+            EXPECT_TRUE(inbox().take_codes().empty()) << name;
+        }
+        headless::modifiers alt;
+        alt.alt = true;
+        ASSERT_TRUE(headless::key(VK_PRIOR, alt)); // with Alt: a system key
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_TRUE(inbox().take_codes().empty()) << "Alt+PageUp";
+        headless::key("Home"); // the application is still waiting
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x4700});
+    });
+}
+
+TEST(Keys, CharactersAndControlCharacters) {
+    run_host(record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        const struct {
+            const char *name;
+            int code;
+        } cases[] = {
+            {"a", 'a'},         {"Shift+a", 'A'}, {"z", 'z'},       {"0", '0'},      {"9", '9'},
+            {"Space", ' '},     {"Return", 13},   {"BackSpace", 8}, {"Escape", 27},  {"Tab", 9},
+            {"Shift+Tab", 0x0F09}, {"Ctrl+a", 1}, {"Ctrl+z", 26},
+        };
+        for (const auto &c : cases) {
+            ASSERT_TRUE(headless::key(c.name)) << c.name;
+            ASSERT_TRUE(headless::wait_idle());
+            EXPECT_EQ(inbox().take_codes(1), std::vector<int>{c.code}) << c.name;
+        }
+    });
+}
+
+TEST(Keys, TypedTextIncludingDoubleByteCharacter) {
+    run_host(record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        // あ is 82 A0 in code page 932: two codes, lead byte first.
+        EXPECT_EQ(headless::text("xあ\t"), 0);
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(inbox().take_codes(4), (std::vector<int>{'x', 0x82, 0xA0, 9}));
+    });
+}
+
+TEST(Keys, WaitZeroReturnsAtOnceAndRefreshes) {
+    static auto app = [](int, char **) -> int {
+        init_graphics();
+        mark_whole_screen();
+        inbox().put(wait_key(0)); // empty queue: -1 at once, screen shown
+        inbox().put(dirty_rect.valid);
+        for (;;) inbox().put(wait_key(-1));
+    };
+    run_host(+app, [] {
+        EXPECT_EQ(inbox().take_codes(2), (std::vector<int>{-1, 0}));
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(headless::client_area().grey(320, 120), 255);
+    });
+}
+
+TEST(Keys, QueuedEventsAreReturnedWithoutWaiting) {
+    static auto app = [](int, char **) -> int {
+        init_graphics();
+        inbox().put(wait_key(-1)); // the driver's first key
+        // The driver queues three more while this thread is busy.
+        for (int queued = 0; queued < 3;) {
+            EnterCriticalSection(&host_lock);
+            queued = event_count;
+            LeaveCriticalSection(&host_lock);
+        }
+        for (int i = 0; i < 3; ++i) inbox().put(wait_key(0));
+        inbox().put(wait_key(0));
+        for (;;) inbox().put(wait_key(-1));
+    };
+    run_host(+app, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::key("Up");
+        headless::key("Down");
+        headless::key("Left");
+        headless::key("Right");
+        EXPECT_EQ(inbox().take_codes(5), (std::vector<int>{0x4800, 0x5000, 0x4B00, 0x4D00, -1}));
+    });
+}
+
+TEST(Keys, TimedWaitEndsAfterItsTimeOutOrAtAKey) {
+    static auto app = [](int, char **) -> int {
+        init_graphics();
+        auto t0 = steady_clock::now();
+        int code = wait_key(5);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - t0).count();
+        inbox().put(code);
+        inbox().put(int(ms));
+        inbox().put(wait_key(100)); // ten seconds, ended by a key
+        for (;;) inbox().put(wait_key(-1));
+    };
+    run_host(+app, [] {
+        std::vector<int> first = inbox().take_codes(2);
+        ASSERT_EQ(first.size(), 2u);
+        EXPECT_EQ(first[0], -1);
+        EXPECT_GE(first[1], 400) << "about half a second";
+        EXPECT_LE(first[1], 3000) << "about half a second";
+        ASSERT_TRUE(headless::wait_idle());
+        auto t0 = steady_clock::now();
+        headless::key("End");
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x4F00});
+        EXPECT_LT(steady_clock::now() - t0, std::chrono::seconds(5)) << "the key ended the wait";
+    });
+}
+
+TEST(Keys, WaitWithoutLimitIsNotEndedByTimers) {
+    static auto app = [](int, char **) -> int {
+        init_graphics();
+        inbox().put(wait_key(2)); // a timed wait that ends by its timer
+        // A timer 200 that outlives its wait, as a stale one would, and another id.
+        SetTimer(main_window, WAIT_TIMER_ID, 50, NULL);
+        SetTimer(main_window, WAIT_TIMER_ID + 1, 50, NULL);
+        inbox().put(wait_key(-1));
+        for (;;) inbox().put(wait_key(-1));
+    };
+    run_host(+app, [] {
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{-1});
+        // Twenty periods of both timers pass; the wait without limit goes on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_TRUE(inbox().take_codes().empty());
+        headless::key("Insert");
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x5200});
+    });
+}
+
+TEST(Keys, OtherTimerDoesNotEndATimedWait) {
+    static auto app = [](int, char **) -> int {
+        init_graphics();
+        SetTimer(main_window, WAIT_TIMER_ID + 1, 20, NULL);
+        auto t0 = steady_clock::now();
+        int code = wait_key(8);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - t0).count();
+        inbox().put(code);
+        inbox().put(int(ms));
+        for (;;) inbox().put(wait_key(-1));
+    };
+    run_host(+app, [] {
+        std::vector<int> got = inbox().take_codes(2);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0], -1);
+        EXPECT_GE(got[1], 600) << "ended by its own timer, not by timer 201";
+    });
+}
+
+TEST(Keys, WakeWithNoWaiterIsNotKept) {
+    static auto app = [](int, char **) -> int {
+        init_graphics();
+        inbox().put(wait_key(-1));
+        wake_application(); // nobody waits: must not end the next wait
+        inbox().put(wait_key(-1));
+        for (;;) inbox().put(wait_key(-1));
+    };
+    run_host(+app, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::key("F1");
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x3B00});
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_TRUE(inbox().take_codes().empty());
+        headless::key("F2");
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x3C00});
+    });
+}
+
+TEST(Keys, InputMethodStatusWithAndWithoutContext) {
+    static auto app = [](int, char **) -> int {
+        inbox().put(ime_is_open());
+        toggle_ime();
+        inbox().put(ime_is_open());
+        toggle_ime();
+        inbox().put(ime_is_open());
+        for (;;) inbox().put(wait_key(-1));
+    };
+    // No input method: always closed, toggling changes nothing.
+    run_host(+app, [] { EXPECT_EQ(inbox().take_codes(3), (std::vector<int>{0, 0, 0})); });
+}
+
+TEST(Keys, InputMethodToggles) {
+    static auto app = [](int, char **) -> int {
+        inbox().put(ime_is_open());
+        toggle_ime();
+        inbox().put(ime_is_open());
+        inbox().put(headless::input_method_open());
+        toggle_ime();
+        inbox().put(ime_is_open());
+        for (;;) inbox().put(wait_key(-1));
+    };
+    headless::set_input_method_available(true);
+    run_host(+app, [] { EXPECT_EQ(inbox().take_codes(4), (std::vector<int>{0, 1, 1, 0})); });
+}
+
+} // namespace

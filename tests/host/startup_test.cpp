@@ -1,0 +1,231 @@
+// startup_test.cpp -- the host's start and end: the argument split, the window
+// after init_graphics, the title, the menu commands with their message boxes, and
+// the ways the program ends.
+#include "host/host.h"
+#include "host_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host_test::inbox;
+using host_test::run_host;
+
+std::vector<std::string> words_of(const char *text) {
+    std::vector<char> buffer(text, text + strlen(text) + 1);
+    split_command_line(buffer.data());
+    std::vector<std::string> words;
+    EXPECT_EQ(argv[0], nullptr);
+    EXPECT_EQ(argv[argc], nullptr) << "argv ends with a null entry";
+    for (int i = 1; i < argc; ++i) {
+        // Words stay in the command text itself.
+        EXPECT_GE(argv[i], buffer.data());
+        EXPECT_LT(argv[i], buffer.data() + buffer.size());
+        words.push_back(argv[i]);
+    }
+    return words;
+}
+
+TEST(ArgumentSplit, Cases) {
+    struct Case {
+        const char *text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"a b", {"a", "b"}},
+        {"a   b", {"a", "b"}},
+        {"  a b  ", {"a", "b"}},
+        {"a\tb", {"a\tb"}},
+        {"\"x y\"", {"\"x", "y\""}},
+        {"one", {"one"}},
+        {"-n 5 file.txt", {"-n", "5", "file.txt"}},
+        {"\x82\xA0 \x96\xA2", {"\x82\xA0", "\x96\xA2"}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(words_of(c.text), c.words) << "text \"" << c.text << "\"";
+}
+
+int report_arguments(int count, char **args) {
+    inbox().put(count);
+    for (int i = 0; i <= count; ++i) inbox().put(args[i] == nullptr ? 0 : int(strlen(args[i])));
+    return 0; // main returning closes the window
+}
+
+TEST(Startup, MainGetsTheWordsAndReturningEndsTheProgram) {
+    int result = headless::run(report_arguments, "ab  c", [] { EXPECT_TRUE(headless::wait_closed()); });
+    EXPECT_EQ(result, 0);
+    // argc 3; argv[0] null, "ab", "c", then the null after the last word.
+    EXPECT_EQ(inbox().take_codes(5), (std::vector<int>{3, 0, 2, 1, 0}));
+}
+
+int title_then_graphics(int, char **) {
+    inbox().put(wait_key(-1)); // before init_graphics: nothing is drawn yet
+    strcpy(window_title, "My own title");
+    init_graphics();
+    strcpy(window_title, "Too late");
+    for (;;) inbox().put(wait_key(-1));
+}
+
+TEST(Startup, BlackClientAreaOfScreenSizeAndTitleAfterInitGraphics) {
+    int result = run_host(title_then_graphics, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(headless::title(), "VUR for Win32");
+        RECT before = headless::window_rect();
+        EXPECT_EQ(before.right - before.left, SCREEN_WIDTH);
+        EXPECT_EQ(before.bottom - before.top, SCREEN_HEIGHT);
+        EXPECT_TRUE(headless::window_visible());
+
+        headless::key("Return");
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{13});
+        EXPECT_EQ(headless::title(), "My own title");
+        EXPECT_EQ(headless::client_width(), SCREEN_WIDTH);
+        EXPECT_EQ(headless::client_height(), SCREEN_HEIGHT);
+        RECT after = headless::window_rect();
+        EXPECT_GT(after.right - after.left, SCREEN_WIDTH) << "the frame is added to the client area";
+        EXPECT_GT(after.bottom - after.top, SCREEN_HEIGHT) << "the frame and menu bar are added";
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+
+        // physical_screen is white, yet nothing was refreshed: the window is black.
+        headless::picture p = headless::client_area();
+        ASSERT_EQ(p.width, SCREEN_WIDTH);
+        ASSERT_EQ(p.height, SCREEN_HEIGHT);
+        size_t black = 0;
+        for (uint32_t px : p.pixels) black += px == 0;
+        EXPECT_EQ(black, p.pixels.size());
+        EXPECT_EQ(physical_screen.stride, 160);
+        EXPECT_EQ(physical_screen.flags, 0u);
+        EXPECT_EQ(draw_target, &physical_screen);
+        EXPECT_EQ(current_color, 3);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(Startup, MenuBarOfTheMainWindow) {
+    run_host(host_test::record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        std::vector<std::string> texts = headless::menu_texts();
+        for (const char *item : {"&Program", "&Restart", "&Stop", "&Exit", "&Help", "&About"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), item), texts.end()) << item;
+    });
+}
+
+TEST(Startup, CloseWhileWaitingEndsWithZero) {
+    int result = headless::run(host_test::record_keys, "", [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::close();
+        EXPECT_TRUE(headless::wait_closed());
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(inbox().take_codes().empty()) << "the application was ended, not woken";
+}
+
+TEST(Startup, ExitCommandEndsWithZero) {
+    int result = headless::run(host_test::record_keys, "", [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::menu(MENU_EXIT);
+        EXPECT_TRUE(headless::wait_closed());
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(Startup, RestartAndStopShowTheNoticeOnly) {
+    run_host(host_test::record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::menu(MENU_RESTART);
+        ASSERT_TRUE(headless::wait_message_boxes(1));
+        headless::menu(MENU_STOP);
+        ASSERT_TRUE(headless::wait_message_boxes(2));
+        headless::menu(999); // an unknown command does nothing
+        ASSERT_TRUE(headless::wait_idle());
+        std::vector<headless::message_box_record> boxes = headless::message_boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const headless::message_box_record &box : boxes) {
+            EXPECT_EQ(box.caption, "Vur Debug Message");
+            EXPECT_EQ(box.text, "未実装です。 m(__)m");
+        }
+        EXPECT_TRUE(inbox().take_codes().empty()) << "the application is neither told nor woken";
+        EXPECT_TRUE(headless::window_visible());
+    });
+}
+
+int with_about_text(int, char **) {
+    strcpy(about_text, "Sample application 1.0");
+    init_graphics();
+    for (;;) inbox().put(wait_key(-1));
+}
+
+TEST(Startup, AboutBoxShowsApplicationTextThenBanner) {
+    run_host(with_about_text, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(headless::wait_message_boxes(1));
+        headless::message_box_record box = headless::message_boxes().at(0);
+        EXPECT_EQ(box.caption, "About");
+        EXPECT_EQ(box.text, std::string("Sample application 1.0\n\n") + about_banner);
+        EXPECT_EQ(std::string(about_banner).rfind("Vur -- graphics and input library\n---", 0), 0u);
+        EXPECT_TRUE(inbox().take_codes().empty());
+    });
+}
+
+int timed_wait_first(int, char **) {
+    init_graphics();
+    inbox().put(wait_key(10));
+    for (;;) inbox().put(wait_key(-1));
+}
+
+TEST(Startup, TimedWaitEndsWhileAboutBoxIsOpen) {
+    // The window thread goes on dispatching its timer while the box is open.
+    run_host(timed_wait_first, [] {
+        headless::set_manual_message_boxes(true);
+        ASSERT_TRUE(headless::wait_idle());
+        headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(headless::wait_message_boxes(1));
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{-1});
+        EXPECT_EQ(headless::message_boxes().at(0).result, 0) << "still open";
+        EXPECT_TRUE(headless::answer_message_box());
+    });
+}
+
+int debug_then_wait(int, char **) {
+    init_graphics();
+    inbox().put(debug_message("from the application"));
+    for (;;) inbox().put(wait_key(-1));
+}
+
+TEST(Startup, DebugMessageFromTheApplicationThread) {
+    run_host(debug_then_wait, [] {
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{IDOK});
+        std::vector<headless::message_box_record> boxes = headless::message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Vur Debug Message");
+        EXPECT_EQ(boxes[0].text, "from the application");
+    });
+}
+
+int before_graphics_only(int, char **) {
+    for (;;) inbox().put(wait_key(-1));
+}
+
+TEST(Startup, CloseBeforeInitGraphicsEndsWithZero) {
+    int result = headless::run(before_graphics_only, "", [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::press(10, 10); // no region tree yet: dropped
+        headless::release(10, 10);
+        headless::key("a"); // keys are queued from the start
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{'a'});
+        headless::close();
+        EXPECT_TRUE(headless::wait_closed());
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
