@@ -220,6 +220,10 @@ void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, i
  * The host: screen, input, click regions, input method
  * ------------------------------------------------------------------------- */
 
+/* init_graphics: called once by the application before it draws; a second call
+ * keeps the screen buffer and bitmaps it made and starts them afresh.
+ * refresh_screen: shows what changed since the last refresh (wait_key calls it
+ * before every wait). */
 int init_graphics(void);
 void refresh_screen(void);
 
@@ -246,6 +250,10 @@ int wait_key(int timeout);
 #define KEY_F1         0x3B00 /* F1..F10 are 0x3B00..0x4400 */
 #define KEY_SHIFT_TAB  0x0F09
 
+/* Click regions.  Codes other than NO_CODE must be greater than 0; a region
+ * code of 0 or less (which would read as a coordinate in the queue) is never
+ * queued.  A press or release outside the root region gives no event.  Records
+ * are recycled through a free list and never returned to the heap. */
 #define NO_CODE 512
 
 typedef struct region {
@@ -280,7 +288,10 @@ int debug_message(const char *text);
 extern char window_title[256];
 extern char about_text[256];
 
-/* The application's entry, called on the application thread. */
+/* The application's entry, called on the application thread.  argv[0] is null
+ * (no program name is supplied), argv[1..argc-1] are the words of the command
+ * text split at spaces, and argv[argc] is null.  The library has a stand-in that
+ * returns at once, for programs that link it without an application. */
 int vur_app_main(int argc, char **argv);
 
 #ifdef __cplusplus

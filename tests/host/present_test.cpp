@@ -45,6 +45,43 @@ TEST(Present, ColoursShowAsGreyBytes) {
     });
 }
 
+TEST(Present, EveryPixelOfAPatternedScreen) {
+    // Every source byte value in every column position, over whole rows and over
+    // rectangles that start and end inside a byte.
+    app_steps() = {[] {
+                       for (int i = 0; i < physical_screen.stride * SCREEN_HEIGHT; ++i)
+                           physical_screen.pixels[i] = uint8_t(i * 7 + i / 160);
+                       set_dirty(0, 0, 639, 239);
+                   },
+                   [] {
+                       for (int i = 0; i < physical_screen.stride * SCREEN_HEIGHT; ++i)
+                           physical_screen.pixels[i] = uint8_t(~physical_screen.pixels[i]);
+                       present_rect(3, 5, 201, 7);
+                       present_rect(66, 100, 66, 239);
+                   }};
+    run_host(run_steps, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        for (int step = 0; step < 2; ++step) {
+            ASSERT_TRUE(next_step());
+            headless::picture p = headless::client_area();
+            int wrong = 0;
+            for (int y = 0; y < SCREEN_HEIGHT; ++y)
+                for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                    int i = y * 160 + x / 4;
+                    int v = (uint8_t(i * 7 + i / 160) >> (2 * (x % 4))) & 3;
+                    bool shown = step == 1 && ((y >= 5 && y <= 7 && x >= 3 && x <= 201) || (x == 66 && y >= 100));
+                    // Converted with a shown pixel's byte but not asked for: whether
+                    // the window repaints it is the platform's business.
+                    bool converted = step == 1 && ((y >= 5 && y <= 7 && x <= 203) || (x / 4 == 16 && y >= 100));
+                    if (converted && !shown) continue;
+                    if (shown) v = 3 - v;
+                    wrong += p.grey(x, y) != 255 - 85 * v;
+                }
+            EXPECT_EQ(wrong, 0) << "step " << step;
+        }
+    });
+}
+
 TEST(Present, WholeBytesConvertedOnlyChangedColumnsShown) {
     app_steps() = {[] { set_dirty(5, 10, 6, 10); }};
     run_host(run_steps, [] {

@@ -20,6 +20,8 @@ struct Probe {
 class Regions : public ::testing::Test {
 protected:
     void SetUp() override { reset_regions(); }
+    // Records are never returned to the heap: the tree goes to the free list.
+    void TearDown() override { detach_region(region_root, 1); }
 
     region *add(region *parent, int x, int y, int w, int h, int up) {
         region *r = new_region(x, y, w, h, up);
@@ -46,7 +48,11 @@ TEST_F(Regions, ResetMakesScreenRootAndClearsPointer) {
     pointer_y = 8;
     region *marker = new_region(0, 0, 1, 1, 1);
     last_hit = marker;
+    region *previous = region_root;
     reset_regions();
+    EXPECT_NE(region_root, previous);
+    detach_region(previous, 1);
+    detach_region(marker, 1);
     ASSERT_NE(region_root, nullptr);
     EXPECT_EQ(region_root->x, 0);
     EXPECT_EQ(region_root->y, 0);
@@ -72,6 +78,8 @@ TEST_F(Regions, NewRegionIsAButtonAndDetached) {
     EXPECT_EQ(b->down_code, NO_CODE);
     EXPECT_EQ(b->move_code, NO_CODE);
     EXPECT_EQ(b->up_code, 99);
+    detach_region(r, 1);
+    detach_region(b, 1);
 }
 
 TEST_F(Regions, NestedRegionsAreOffsetByTheirParents) {
@@ -129,6 +137,7 @@ TEST_F(Regions, HitTestFromInnerNodeTakesScreenCoordinates) {
     region *a = add(NULL, 100, 50, 50, 40, 1);
     region *b = add(a, 10, 10, 20, 20, NO_CODE); // not hittable
     region *c = add(b, 5, 5, 5, 5, 3);
+    (void)a;
     last_hit = NULL;
     EXPECT_EQ(hit_test(b, 115, 65), 0);
     EXPECT_EQ(last_hit, c);
@@ -152,6 +161,7 @@ TEST_F(Regions, ReleasedRecordsAreReusedParentFirst) {
     EXPECT_TRUE(fresh != r && fresh != c1 && fresh != c2 && fresh != g);
     EXPECT_EQ(r->first_child, nullptr);
     EXPECT_EQ(r->parent, nullptr);
+    for (region *loose : {r, c1, g, c2, fresh}) detach_region(loose, 1);
 }
 
 TEST_F(Regions, DetachKeepsSubtreeForAttachingAgain) {
@@ -170,6 +180,7 @@ TEST_F(Regions, DetachKeepsSubtreeForAttachingAgain) {
     detach_region(c, 0);
     detach_region(c, 0); // detached already: nothing to unlink
     EXPECT_EQ(region_root->first_child, a);
+    detach_region(c, 1);
 }
 
 } // namespace

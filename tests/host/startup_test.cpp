@@ -70,6 +70,12 @@ int title_then_graphics(int, char **) {
     strcpy(window_title, "My own title");
     init_graphics();
     strcpy(window_title, "Too late");
+    inbox().put(physical_screen.stride);
+    inbox().put(int(physical_screen.flags));
+    inbox().put(physical_screen.width);
+    inbox().put(physical_screen.height);
+    inbox().put(draw_target == &physical_screen);
+    inbox().put(current_color);
     for (;;) inbox().put(wait_key(-1));
 }
 
@@ -84,7 +90,8 @@ TEST(Startup, BlackClientAreaOfScreenSizeAndTitleAfterInitGraphics) {
 
         headless::key("Return");
         ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{13});
+        // The Return key, then the screen record and the drawing colour.
+        EXPECT_EQ(inbox().take_codes(7), (std::vector<int>{13, 160, 0, 640, 240, 1, 3}));
         EXPECT_EQ(headless::title(), "My own title");
         EXPECT_EQ(headless::client_width(), SCREEN_WIDTH);
         EXPECT_EQ(headless::client_height(), SCREEN_HEIGHT);
@@ -101,10 +108,6 @@ TEST(Startup, BlackClientAreaOfScreenSizeAndTitleAfterInitGraphics) {
         size_t black = 0;
         for (uint32_t px : p.pixels) black += px == 0;
         EXPECT_EQ(black, p.pixels.size());
-        EXPECT_EQ(physical_screen.stride, 160);
-        EXPECT_EQ(physical_screen.flags, 0u);
-        EXPECT_EQ(draw_target, &physical_screen);
-        EXPECT_EQ(current_color, 3);
     });
     EXPECT_EQ(result, 0);
 }
