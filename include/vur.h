@@ -71,30 +71,33 @@ extern vur_point view_origin;
 
 /* Returns none (NULL) when memory runs out, keeping nothing allocated.  A negative
  * width or height, or a buffer larger than the address space can hold, also gives
- * none. */
+ * none.  A raster of 0 pixels still gets a (1-byte) buffer of its own. */
 raster *create_raster(int width, int height, uint8_t *pixels);
 raster *make_view(raster *parent, int x, int y, int width, int height, raster *record);
 void destroy_raster(raster *r);
 
 /* With 32 targets already saved, push_target still makes r the target but saves
  * nothing (the stack is full); pop_target with none saved leaves the target as it
- * is.  Neither reads or writes outside target_stack.  Both return the previous
- * target. */
+ * is.  Neither reads or writes outside target_stack.  push_target returns the
+ * target it replaced, pop_target the target that is current when it returns. */
 raster *push_target(raster *r);
 raster *pop_target(void);
 void select_color(int color);
 void mark_dirty(int x, int y);
 
 /* Pixels, lines and clearing.  Before init_graphics there is no draw_target, and
- * every drawing call does nothing (mark_dirty included). */
+ * every drawing call does nothing (mark_dirty included; read_pixel, draw_line and
+ * draw_span return 0).  Only a blit given its destination and source rasters
+ * works then, since it makes its destination the target for the call. */
 void plot(int x, int y);
 void plot_color(int x, int y, int color);
 int read_pixel(int x, int y);
 void plot_quiet(int x, int y);
-/* Any 32-bit end points are safe: the error terms are kept in 64 bits, and a line
- * that leaves the target is walked only over the part that can reach it, so
- * nothing is written outside the target and the pixels set are those of the full
- * line. */
+/* Any 32-bit end points are safe: the walk's error terms are kept in 64 bits, and
+ * a line that leaves the target is walked only over the part that can reach it
+ * (where that part begins is computed exactly, in wider integers), so nothing is
+ * written outside the target, the work is bounded by the target's size, and the
+ * pixels set are exactly those of the full line. */
 int draw_line(int x0, int y0, int x1, int y1);
 void clear_target(void);
 int draw_span(int xa, int xb, int y);
@@ -106,18 +109,24 @@ void fill_box(int x, int y, int w, int h);
 
 /* Block transfer.  dest or src of none means the current draw_target.
  * A negative source origin is clamped: without BLIT_TILE the rectangle starts at
- * source column/row 0 (its destination moves by the same amount); with BLIT_TILE
- * it wraps with a non-negative remainder.  The source is never read outside its
- * own rows. */
+ * source column/row 0 (its destination moves by the same amount, and the corners
+ * reported to mark_dirty are those of the moved rectangle); with BLIT_TILE it
+ * wraps with a non-negative remainder.  The source is never read outside its own
+ * rows.  Sizes of any magnitude are safe: only positions inside the destination
+ * are visited.  With the target stack full, a blit given dest still makes it the
+ * target for the call and puts the caller's target back afterwards. */
 #define BLIT_TILE        0x100u
 #define BLIT_TRANSPARENT 0x200u
 #define BLIT_KEY_MASK    0x3u
 void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode);
 
 /* Raster files ("#QIM" header, raw rows).  save_raster writes stem + ".qim" (a stem
- * of any length), refuses a raster wider or taller than 9999 (returns -1 and
- * creates no file), and stores a view's visible rows row by row.  load_raster
- * returns a new raster owned by the caller, or none. */
+ * of any length), refuses a raster wider or taller than 9999, or with a negative
+ * size, or with rows closer together than its width needs (returns -1 and creates
+ * no file), and stores a view's visible rows row by row.  A write that does not
+ * take all its bytes fails: "write" is printed and the file removed.  load_raster
+ * returns a new raster owned by the caller, or none ("open" or "read" printed
+ * when the file could not be opened or ended early; nothing for a bad header). */
 int save_raster(const char *stem, raster *r);
 raster *load_raster(const char *path);
 

@@ -1,0 +1,255 @@
+// blit.cpp -- block transfer between rasters: whole-byte rows, same-phase rows
+// with masked end bytes, and the per-pixel path for tiling, transparency, clipping
+// and mismatched alignment.  Copies within one raster run in the order that makes
+// them read every source pixel before overwriting it.
+#include "raster/raster_internal.h"
+
+#include <cstring>
+
+using namespace vur_raster;
+
+namespace vur_raster {
+const uint8_t left_edge_masks[4] = {0x00, 0xC0, 0xF0, 0xFC};
+const uint8_t right_edge_masks[4] = {0x00, 0x03, 0x0F, 0x3F};
+} // namespace vur_raster
+
+namespace {
+
+struct transfer {
+    raster *dst;
+    const raster *src;
+    int64_t dx, dy, sx, sy, w, h;
+    uint32_t mode;
+    bool backward;
+};
+
+inline uint8_t *row_of(const raster *r, int64_t y) {
+    return r->pixels + static_cast<ptrdiff_t>(y) * r->stride;
+}
+
+inline void merge(uint8_t *d, const uint8_t *s, uint8_t mask) {
+    *d = static_cast<uint8_t>((*d & ~mask) | (*s & mask));
+}
+
+inline int64_t wrap(int64_t v, int64_t n) {
+    int64_t r = v % n;
+    return r < 0 ? r + n : r;
+}
+
+void whole_byte_rows(const transfer &t) {
+    size_t n = static_cast<size_t>(t.w / 4);
+    for (int64_t k = 0; k < t.h; ++k) {
+        int64_t i = t.backward ? t.h - 1 - k : k;
+        std::memmove(row_of(t.dst, t.dy + i) + t.dx / 4, row_of(t.src, t.sy + i) + t.sx / 4, n);
+    }
+}
+
+void same_phase_rows(const transfer &t) {
+    int64_t p = t.sx & 3;
+    int64_t lead = p > 0 ? 4 - p : 0;
+    int64_t trail = (t.sx + t.w) & 3;
+    size_t n = static_cast<size_t>((t.w - lead - trail) / 4);
+    uint8_t left = left_edge_masks[lead], right = right_edge_masks[trail];
+    for (int64_t k = 0; k < t.h; ++k) {
+        int64_t i = t.backward ? t.h - 1 - k : k;
+        const uint8_t *s = row_of(t.src, t.sy + i);
+        uint8_t *d = row_of(t.dst, t.dy + i);
+        if (!t.backward) {
+            s += t.sx / 4;
+            d += t.dx / 4;
+            if (lead) merge(d++, s++, left);
+            std::memmove(d, s, n);
+            if (trail) merge(d + n, s + n, right);
+        } else {
+            s += (t.sx + t.w) / 4;
+            d += (t.dx + t.w) / 4;
+            if (trail) merge(d, s, right);
+            s -= n;
+            d -= n;
+            std::memmove(d, s, n);
+            if (lead) merge(d - 1, s - 1, left);
+        }
+    }
+}
+
+// Bytes that pixels of r can occupy.
+void byte_extent(const raster *r, uintptr_t &begin, uintptr_t &end) {
+    begin = reinterpret_cast<uintptr_t>(r->pixels);
+    end = begin;
+    if (r->width > 0 && r->height > 0)
+        end = begin + static_cast<uintptr_t>(r->height - 1) * static_cast<uintptr_t>(r->stride) +
+              (static_cast<uintptr_t>(r->width) + 3) / 4;
+}
+
+bool disjoint(const raster *a, const raster *b) {
+    uintptr_t ab, ae, bb, be;
+    byte_extent(a, ab, ae);
+    byte_extent(b, bb, be);
+    return ae <= bb || be <= ab;
+}
+
+// Period of a tiled row in destination bytes: lcm(source width, 4) / 4.
+int64_t tile_period_bytes(int64_t sw) {
+    if (sw % 4 == 0) return sw / 4;
+    if (sw % 2 == 0) return sw / 2;
+    return sw;
+}
+
+constexpr int64_t max_tile_period = 256;
+
+// Tiling from a source that shares no memory with the destination: the first
+// source-height rows are built from one period of their pattern, doubled by
+// copies; every later row is a copy of the row one source height above it.
+// Sets exactly the pixels the per-pixel path would.
+void tiled_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_t jhi) {
+    const raster *src = t.src;
+    raster *dst = t.dst;
+    int64_t sw = src->width, sh = src->height;
+    int64_t x0 = t.dx + jlo, x1 = t.dx + jhi;
+    int64_t f0 = (x0 + 3) / 4, f1 = (x1 + 1) / 4 - 1; // whole bytes f0 .. f1
+    int64_t period = tile_period_bytes(sw);
+    uint8_t pattern[max_tile_period];
+
+    for (int64_t i = ilo; i <= ihi; ++i) {
+        int64_t y = t.dy + i;
+        int64_t r = wrap(t.sy + i, sh);
+        uint8_t *d = row_of(dst, y);
+        auto source_value = [&](int64_t x) { return get_pixel_value(src, wrap(t.sx + (x - t.dx), sw), r); };
+
+        if (f0 > f1) {
+            for (int64_t x = x0; x <= x1; ++x) set_pixel_value(dst, x, y, source_value(x));
+            continue;
+        }
+        for (int64_t x = x0; x < 4 * f0; ++x) set_pixel_value(dst, x, y, source_value(x));
+        for (int64_t x = 4 * (f1 + 1); x <= x1; ++x) set_pixel_value(dst, x, y, source_value(x));
+
+        size_t count = static_cast<size_t>(f1 - f0 + 1);
+        if (i - ilo >= sh) {
+            std::memcpy(d + f0, row_of(dst, y - sh) + f0, count);
+            continue;
+        }
+        for (int64_t b = 0; b < period; ++b) {
+            unsigned byte = 0;
+            for (int q = 0; q < 4; ++q) byte |= source_value(4 * (f0 + b) + q) << (2 * q);
+            pattern[b] = static_cast<uint8_t>(byte);
+        }
+        size_t filled = count < static_cast<size_t>(period) ? count : static_cast<size_t>(period);
+        std::memcpy(d + f0, pattern, filled);
+        while (filled < count) {
+            size_t more = filled < count - filled ? filled : count - filled;
+            std::memcpy(d + f0 + filled, d + f0, more);
+            filled += more;
+        }
+    }
+}
+
+void per_pixel(transfer &t) {
+    const raster *src = t.src;
+    raster *dst = t.dst;
+    int64_t sw = src->width, sh = src->height;
+    if (sw <= 0 || sh <= 0) return;
+    bool tile = t.mode & BLIT_TILE;
+    if (!tile) {
+        if (t.w > sw - t.sx) t.w = sw - t.sx;
+        if (t.h > sh - t.sy) t.h = sh - t.sy;
+        if (t.w <= 0 || t.h <= 0) return;
+    }
+    // Only rectangle positions that land in the destination do anything; the
+    // order among them is kept, so the result is that of the whole walk.
+    int64_t jlo = t.dx < 0 ? -t.dx : 0, jhi = t.w - 1;
+    if (jhi > dst->width - 1 - t.dx) jhi = dst->width - 1 - t.dx;
+    int64_t ilo = t.dy < 0 ? -t.dy : 0, ihi = t.h - 1;
+    if (ihi > dst->height - 1 - t.dy) ihi = dst->height - 1 - t.dy;
+    if (jlo > jhi || ilo > ihi) return;
+
+    bool transparent = t.mode & BLIT_TRANSPARENT;
+    unsigned key = t.mode & BLIT_KEY_MASK;
+    if (tile && !transparent && tile_period_bytes(sw) <= max_tile_period && disjoint(src, dst)) {
+        tiled_rows(t, ilo, ihi, jlo, jhi);
+        return;
+    }
+
+    int64_t istep = t.backward ? -1 : 1, jstep = istep;
+    int64_t ifirst = t.backward ? ihi : ilo, jfirst = t.backward ? jhi : jlo;
+    int64_t rows = ihi - ilo + 1, cols = jhi - jlo + 1;
+    for (int64_t ni = 0, i = ifirst; ni < rows; ++ni, i += istep) {
+        int64_t r = wrap(t.sy + i, sh);
+        int64_t y = t.dy + i;
+        int64_t c = wrap(t.sx + jfirst, sw);
+        for (int64_t nj = 0, j = jfirst; nj < cols; ++nj, j += jstep) {
+            unsigned v = get_pixel_value(src, c, r);
+            if (!(transparent && v == key)) set_pixel_value(dst, t.dx + j, y, v);
+            c += jstep;
+            if (c == sw) c = 0;
+            if (c < 0) c = sw - 1;
+        }
+    }
+}
+
+void run_transfer(transfer &t) {
+    const raster *src = t.src;
+    raster *dst = t.dst;
+    bool tile = t.mode & BLIT_TILE;
+    bool plain = !(t.mode & (BLIT_TILE | BLIT_TRANSPARENT));
+
+    if (t.w < 0 || t.h < 0) {
+        t.w = src->width - t.sx;
+        t.h = src->height - t.sy;
+    }
+    // A negative source origin starts the rectangle at source column or row 0
+    // (moving its destination along) unless the source repeats.
+    if (!tile) {
+        if (t.sx < 0) {
+            t.dx -= t.sx;
+            t.w += t.sx;
+            t.sx = 0;
+        }
+        if (t.sy < 0) {
+            t.dy -= t.sy;
+            t.h += t.sy;
+            t.sy = 0;
+        }
+    }
+    if (t.w <= 0 || t.h <= 0) return;
+
+    t.backward = src == dst && (t.dy > t.sy || (t.dy == t.sy && t.dx > t.sx));
+    bool inside_both = t.sx >= 0 && t.sx + t.w <= src->width && t.sy >= 0 && t.sy + t.h <= src->height &&
+                       t.dx >= 0 && t.dx + t.w <= dst->width && t.dy >= 0 && t.dy + t.h <= dst->height;
+    if (plain && inside_both && (t.sx & 3) == 0 && (t.dx & 3) == 0 && (t.w & 3) == 0)
+        whole_byte_rows(t);
+    else if (plain && inside_both && (t.sx & 3) == (t.dx & 3) && t.w >= 4)
+        same_phase_rows(t);
+    else
+        per_pixel(t);
+}
+
+} // namespace
+
+extern "C" void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode) {
+    raster *caller = draw_target;
+    if (!src) src = caller;
+    // With the target stack full the destination is made current directly and the
+    // caller's target put back afterwards, so the stack is never overrun and the
+    // caller's target is always current again on return.
+    bool pushed = false;
+    if (dest) {
+        if (target_stack.count < TARGET_STACK_DEPTH) {
+            push_target(dest);
+            pushed = true;
+        } else {
+            draw_target = dest;
+        }
+    }
+
+    transfer t{draw_target, src, dx, dy, sx, sy, w, h, mode, false};
+    if (t.dst && t.src) run_transfer(t);
+    mark_dirty64(t.dx, t.dy);
+    mark_dirty64(t.dx + t.w - 1, t.dy + t.h - 1);
+
+    if (dest) {
+        if (pushed)
+            pop_target();
+        else
+            draw_target = caller;
+    }
+}

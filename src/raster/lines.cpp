@@ -1,0 +1,112 @@
+// lines.cpp -- straight lines: a Bresenham walk with a tie-break that depends on
+// the direction of the major axis, so that a line from A to B sets the same pixels
+// as the line from B to A.
+//
+// A line may run far outside the target (any 32-bit end points).  Instead of
+// walking every step, the walk starts at the first pixel that can lie in the
+// target and stops after the last one: the minor offset of pixel k is a closed
+// form (the rounding of k * minor / major, ties as the walk breaks them), which
+// also gives the error term there, so the pixels set are exactly those of the
+// full walk and the work is bounded by the target's size.
+#include "raster/raster_internal.h"
+
+using namespace vur_raster;
+
+namespace {
+
+using u128 = unsigned __int128;
+
+struct line_walk {
+    int64_t n;   // major length, >= 1
+    int64_t d;   // minor length, 0 <= d <= n
+    int64_t c;   // 0 when ties step the minor coordinate, else 1
+};
+
+// Minor offset of pixel k: floor((2kd + n - c) / 2n).
+int64_t minor_offset(const line_walk &w, int64_t k) {
+    u128 num = u128(2) * u128(k) * u128(w.d) + u128(w.n) - u128(w.c);
+    return static_cast<int64_t>(num / (u128(2) * u128(w.n)));
+}
+
+// The first k >= 0 whose minor offset is at least m, or n + 1 when none is.
+int64_t first_pixel_reaching(const line_walk &w, int64_t m) {
+    if (m <= 0) return 0;
+    if (m > w.d) return w.n + 1;
+    // 2kd + n - c >= 2nm  <=>  k >= (2nm - n + c) / 2d, rounded up.
+    u128 num = u128(2) * u128(w.n) * u128(m) - u128(w.n) + u128(w.c);
+    u128 den = u128(2) * u128(w.d);
+    return static_cast<int64_t>((num + den - 1) / den);
+}
+
+// Range of steps k for which a0 + s*k lies in 0 .. size-1.
+void steps_inside(int64_t a0, int64_t s, int64_t size, int64_t &lo, int64_t &hi) {
+    if (s > 0) {
+        lo = -a0;
+        hi = size - 1 - a0;
+    } else {
+        lo = a0 - (size - 1);
+        hi = a0;
+    }
+}
+
+void walk_line(raster *t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    int64_t dx = x1 - x0, dy = y1 - y0;
+    int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    bool x_major = adx > ady;
+
+    int64_t a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
+    int64_t sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+    int64_t a_size = x_major ? t->width : t->height;
+    int64_t b_size = x_major ? t->height : t->width;
+    line_walk w{x_major ? adx : ady, x_major ? ady : adx, sa > 0 ? 0 : 1};
+    if (a_size <= 0 || b_size <= 0) return;
+
+    int64_t klo, khi, mlo, mhi;
+    steps_inside(a0, sa, a_size, klo, khi);
+    if (klo < 0) klo = 0;
+    if (khi > w.n) khi = w.n;
+    steps_inside(b0, sb, b_size, mlo, mhi);
+    if (mlo < 0) mlo = 0;
+    if (mhi > w.d) mhi = w.d;
+    if (klo > khi || mlo > mhi) return;
+    int64_t k_enter = first_pixel_reaching(w, mlo);
+    int64_t k_leave = first_pixel_reaching(w, mhi + 1) - 1;
+    if (klo < k_enter) klo = k_enter;
+    if (khi > k_leave) khi = k_leave;
+    if (klo > khi) return;
+
+    // State of the walk at pixel klo: its minor offset and the error term that
+    // decides the step after it.
+    int64_t m = minor_offset(w, klo);
+    int64_t e = static_cast<int64_t>(2 * static_cast<__int128>(w.d) * (klo + 1) - w.n -
+                                     2 * static_cast<__int128>(w.n) * m);
+    for (int64_t k = klo;; ++k) {
+        int64_t a = a0 + sa * k, b = b0 + sb * m;
+        if (x_major)
+            write_pixel(t, a, b);
+        else
+            write_pixel(t, b, a);
+        if (k == khi) break;
+        if (e > 0 || (e == 0 && w.c == 0)) {
+            ++m;
+            e -= 2 * w.n;
+        }
+        e += 2 * w.d;
+    }
+}
+
+} // namespace
+
+extern "C" int draw_line(int x0, int y0, int x1, int y1) {
+    raster *t = draw_target;
+    if (!t) return 0;
+    int result = 1;
+    if (y0 == y1)
+        result = span64(t, x0, x1, y0);
+    else
+        walk_line(t, x0, y0, x1, y1);
+    mark_dirty64(x0, y0);
+    mark_dirty64(x1, y1);
+    return result;
+}

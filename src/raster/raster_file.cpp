@@ -1,0 +1,137 @@
+// raster_file.cpp -- saving a raster to a file and loading one back: a 16-byte
+// "#QIM" header with version, width and height as four digits each, then the
+// pixel rows, raw.  Failed file operations are reported through perror.
+#include "raster/raster_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int header_size = 16;
+constexpr int max_dimension = 9999;
+
+// One write call per piece, retried only when interrupted; a write that does not
+// take every byte counts as a failure.
+bool write_all(int fd, const void *data, size_t n) {
+    if (n == 0) return true;
+    ssize_t written;
+    do {
+        written = write(fd, data, n);
+    } while (written < 0 && errno == EINTR);
+    if (written == static_cast<ssize_t>(n)) return true;
+    if (written >= 0) errno = EIO;
+    return false;
+}
+
+// Reads until n bytes have arrived or the file ends; returns the count read, or
+// -1 on an error.
+ssize_t read_full(int fd, void *data, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(fd, static_cast<uint8_t *>(data) + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+void report_short_read(ssize_t got) {
+    if (got >= 0) errno = EIO; // the file ended early: no system error to show
+    std::perror("read");
+}
+
+bool write_pixels(int fd, const raster *r, int64_t row_bytes) {
+    if (r->stride == row_bytes)
+        return write_all(fd, r->pixels, static_cast<size_t>(row_bytes) * static_cast<size_t>(r->height));
+    // Rows further apart than a file row (a view): each row's visible bytes.
+    for (int32_t y = 0; y < r->height; ++y)
+        if (!write_all(fd, r->pixels + static_cast<ptrdiff_t>(y) * r->stride, static_cast<size_t>(row_bytes)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+int save_raster(const char *stem, raster *r) {
+    if (!stem || !r) return -1;
+    if (r->width < 0 || r->height < 0 || r->width > max_dimension || r->height > max_dimension) return -1;
+    int64_t row_bytes = (static_cast<int64_t>(r->width) + 3) / 4;
+    // Rows narrower than a file row cannot be stored without reading past them.
+    if (r->height > 0 && r->stride < row_bytes) return -1;
+
+    size_t stem_length = std::strlen(stem);
+    char *name = static_cast<char *>(std::malloc(stem_length + 5));
+    if (!name) return -1;
+    std::memcpy(name, stem, stem_length);
+    std::memcpy(name + stem_length, ".qim", 5);
+
+    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::perror("open");
+        std::free(name);
+        return -1;
+    }
+    char header[header_size + 1];
+    std::snprintf(header, sizeof header, "#QIM%04d%04d%04d", 1, static_cast<int>(r->width),
+                  static_cast<int>(r->height));
+    if (!write_all(fd, header, header_size) || !write_pixels(fd, r, row_bytes)) {
+        std::perror("write");
+        close(fd);
+        unlink(name);
+        std::free(name);
+        return -1;
+    }
+    close(fd);
+    std::free(name);
+    return 0;
+}
+
+raster *load_raster(const char *path) {
+    if (!path) return nullptr;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::perror("open");
+        return nullptr;
+    }
+    // The header is read as a zero-terminated text: one byte more for the zero.
+    char header[header_size + 1] = {0};
+    ssize_t got = read_full(fd, header, header_size);
+    if (got != header_size) {
+        report_short_read(got);
+        close(fd);
+        return nullptr;
+    }
+    int version = 0, width = 0, height = 0;
+    if (std::sscanf(header, "#QIM%4d%4d%4d", &version, &width, &height) != 3 || width < 0 || height < 0) {
+        close(fd);
+        return nullptr;
+    }
+    raster *r = create_raster(width, height, nullptr);
+    if (!r) {
+        close(fd);
+        return nullptr;
+    }
+    size_t bytes = static_cast<size_t>(r->stride) * static_cast<size_t>(height);
+    got = read_full(fd, r->pixels, bytes);
+    if (got != static_cast<ssize_t>(bytes)) {
+        report_short_read(got);
+        close(fd);
+        destroy_raster(r);
+        return nullptr;
+    }
+    close(fd);
+    return r;
+}
+
+} // extern "C"

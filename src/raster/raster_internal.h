@@ -1,0 +1,61 @@
+// raster_internal.h -- helpers shared by the raster core's primitives: the pixel
+// mask, the single-pixel write, a span over 64-bit column bounds and the 64-bit
+// dirty report, so that every primitive clips and reports the same way.
+#pragma once
+
+#include "vur.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vur_raster {
+
+// Mask of pixel x's two bits within its byte (x may be negative: x & 3 is the
+// position within the byte for an arithmetic floor(x / 4)).
+inline uint8_t pixel_mask(int64_t x) { return static_cast<uint8_t>(3u << (2 * (x & 3))); }
+
+// The byte that holds pixel (x, y) of r; only called for points inside r.
+inline uint8_t *pixel_byte(const raster *r, int64_t x, int64_t y) {
+    return r->pixels + static_cast<ptrdiff_t>(y) * r->stride + static_cast<ptrdiff_t>(x >> 2);
+}
+
+inline bool inside(const raster *r, int64_t x, int64_t y) {
+    return x >= 0 && x < r->width && y >= 0 && y < r->height;
+}
+
+// The pixel write of every drawing primitive: clipped, then inverted in invert
+// mode or set to the current colour under the pixel's mask.
+inline void write_pixel(raster *r, int64_t x, int64_t y) {
+    if (!inside(r, x, y)) return;
+    uint8_t *b = pixel_byte(r, x, y);
+    uint8_t m = pixel_mask(x);
+    if (current_color == INVERT_MODE)
+        *b ^= m;
+    else
+        *b = static_cast<uint8_t>((*b & ~m) | (fill_byte & m));
+}
+
+// Sets pixel (x, y) of r, already known to be inside, to value v (0..3).
+inline void set_pixel_value(raster *r, int64_t x, int64_t y, unsigned v) {
+    uint8_t *b = pixel_byte(r, x, y);
+    int shift = 2 * static_cast<int>(x & 3);
+    *b = static_cast<uint8_t>((*b & ~(3u << shift)) | ((v & 3u) << shift));
+}
+
+inline unsigned get_pixel_value(const raster *r, int64_t x, int64_t y) {
+    return (*pixel_byte(r, x, y) >> (2 * (x & 3))) & 3u;
+}
+
+// Row y of the draw target from column lo to hi (lo <= hi not required), clipped;
+// returns 0 when the span lies wholly left or right of the target's columns.
+int span64(raster *r, int64_t xa, int64_t xb, int64_t y);
+
+// mark_dirty for points whose coordinates may not fit in 32 bits (far corners of
+// rectangles and blits): the same memory test, computed without overflow.
+void mark_dirty64(int64_t x, int64_t y);
+
+// Edge masks of the same-phase block transfer, indexed by a pixel count 0..3.
+extern const uint8_t left_edge_masks[4];
+extern const uint8_t right_edge_masks[4];
+
+} // namespace vur_raster
