@@ -1,0 +1,282 @@
+// glyph_render_test.cpp -- the layer's text rasterizer: where glyphs sit in their
+// cells, what render_text paints and leaves alone, the glyph cache's bound, and
+// what a missing font does.
+#include "platform/core/glyph_cache.h"
+#include "platform/core/glyph_font.h"
+#include "platform/core/glyph_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace vur_glyphs;
+
+// "FONT ふぉんと フォント 字体" in Shift_JIS.
+const char sample_text[] = "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x48\x83\x93\x83\x67 \x8E\x9A\x91\xCC";
+
+std::vector<unsigned> codes_of(const char *text) {
+    std::vector<unsigned> codes;
+    for (const unsigned char *p = (const unsigned char *)text; *p;) {
+        if (((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) && p[1]) {
+            codes.push_back(p[0] << 8 | p[1]);
+            p += 2;
+        } else {
+            codes.push_back(*p++);
+        }
+    }
+    return codes;
+}
+
+struct face_fixture : ::testing::Test {
+    font_face *face = nullptr;
+    void SetUp() override {
+        std::string error, warning;
+        const std::string file = find_font_file(error, warning);
+        ASSERT_FALSE(file.empty()) << error;
+        face = open_font_face(file, error);
+        ASSERT_NE(face, nullptr) << error;
+    }
+    void TearDown() override { close_font_face(face); }
+};
+
+using glyph_font_test = face_fixture;
+
+TEST_F(glyph_font_test, sample_text_stays_inside_its_cells) {
+    const std::vector<unsigned> codes = codes_of(sample_text);
+    ASSERT_EQ(codes.size(), 17u);
+    for (int h : {12, 16, 24, 32}) {
+        for (unsigned code : codes) {
+            glyph_cell cell;
+            glyph_ink_box ink;
+            rasterize_cell(face, h, code, cell, &ink);
+            EXPECT_EQ(cell.height, h);
+            EXPECT_EQ(cell.width, code <= 0xFF ? h / 2 : h);
+            if (code == ' ') {
+                EXPECT_TRUE(ink.empty);
+                continue;
+            }
+            ASSERT_FALSE(ink.empty) << "code " << std::hex << code << " at " << std::dec << h;
+            EXPECT_GE(ink.top, 0) << std::hex << code << std::dec << " at " << h;
+            EXPECT_LT(ink.bottom, h) << std::hex << code << std::dec << " at " << h;
+            EXPECT_GE(ink.left, 0) << std::hex << code << std::dec << " at " << h;
+            EXPECT_LT(ink.right, cell.width) << std::hex << code << std::dec << " at " << h;
+        }
+    }
+}
+
+TEST_F(glyph_font_test, ink_outside_the_cell_is_cut_off) {
+    // Whatever the font does with low and high reaching glyphs, a cell never
+    // holds rows or columns beyond its size, and the cut agrees with the ink box.
+    for (unsigned code : {unsigned(','), unsigned('g'), unsigned('_'), unsigned('|'), 0x8141u, 0x8169u}) {
+        for (int h : {7, 12, 13, 32}) {
+            glyph_cell cell;
+            glyph_ink_box ink;
+            rasterize_cell(face, h, code, cell, &ink);
+            ASSERT_EQ(cell.bits.size(), (size_t)cell.words_per_row * h);
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < cell.width; ++c)
+                    if (cell_ink(cell, r, c)) {
+                        EXPECT_FALSE(ink.empty);
+                        EXPECT_GE(r, ink.top);
+                        EXPECT_LE(r, ink.bottom);
+                        EXPECT_GE(c, ink.left);
+                        EXPECT_LE(c, ink.right);
+                    }
+        }
+    }
+}
+
+TEST_F(glyph_font_test, codes_without_a_glyph_give_blank_cells) {
+    // 0x80 and 0xA0 are no characters in code page 932; 0x8100 has no character;
+    // 0x8140 is the ideographic space.
+    for (unsigned code : {0x00u, 0x80u, 0xA0u, 0x8100u, 0x810Au, 0x8140u}) {
+        glyph_cell cell;
+        glyph_ink_box ink;
+        rasterize_cell(face, 16, code, cell, &ink);
+        EXPECT_TRUE(ink.empty) << std::hex << code;
+        for (uint64_t w : cell.bits) EXPECT_EQ(w, 0u) << std::hex << code;
+    }
+}
+
+TEST_F(glyph_font_test, sizes_outside_the_range_give_empty_cells) {
+    for (int h : {0, -3, max_cell_height + 1}) {
+        glyph_cell cell;
+        rasterize_cell(face, h, 'A', cell);
+        EXPECT_EQ(cell.height, 0);
+        EXPECT_TRUE(cell.bits.empty());
+    }
+}
+
+TEST_F(glyph_font_test, half_width_katakana_and_kanji_have_ink) {
+    for (unsigned code : {0xB1u /* ｱ */, 0x8E9Au /* 字 */, 0x88A0u /* 亜 */, unsigned('A')}) {
+        glyph_cell cell;
+        glyph_ink_box ink;
+        rasterize_cell(face, 16, code, cell, &ink);
+        EXPECT_FALSE(ink.empty) << std::hex << code;
+    }
+}
+
+// A surface inside a larger buffer, so that writes beside it can be seen.
+struct guarded_surface {
+    static constexpr int margin = 8;
+    static constexpr uint8_t guard = 0x5A;
+    int width, height, stride;
+    std::vector<uint8_t> buffer;
+    guarded_surface(int w, int h, uint8_t fill)
+        : width(w), height(h), stride(w + 2 * margin), buffer((size_t)stride * (h + 2 * margin), guard) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) at(x, y) = fill;
+    }
+    uint8_t &at(int x, int y) { return buffer[(size_t)(y + margin) * stride + x + margin]; }
+    surface view() { return surface{&at(0, 0), width, height, stride}; }
+    bool guard_intact() {
+        for (int y = -margin; y < height + margin; ++y)
+            for (int x = -margin; x < width + margin; ++x) {
+                const bool inside = x >= 0 && x < width && y >= 0 && y < height;
+                if (!inside && buffer[(size_t)(y + margin) * stride + x + margin] != guard) return false;
+            }
+        return true;
+    }
+};
+
+TEST(glyph_render, opaque_cells_cover_exactly_the_cells) {
+    guarded_surface s(64, 32, 7);
+    // "A" (6 columns at 12), then 字 (12 columns), then "B": 24 columns in all.
+    const char text[] = "A\x8E\x9A" "B";
+    render_text(s.view(), 2, 3, 12, 6, text, 4, 255, 0, true);
+    int ink = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const bool in_cells = x >= 2 && x < 2 + 24 && y >= 3 && y < 3 + 12;
+            const uint8_t v = s.at(x, y);
+            if (!in_cells)
+                EXPECT_EQ(v, 7) << x << "," << y;
+            else
+                EXPECT_TRUE(v == 0 || v == 255) << x << "," << y;
+            ink += v == 255;
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_TRUE(s.guard_intact());
+}
+
+TEST(glyph_render, transparent_text_changes_only_ink) {
+    guarded_surface opaque(40, 16, 9), clear(40, 16, 9);
+    render_text(opaque.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, true);
+    render_text(clear.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, false);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 40; ++x) EXPECT_EQ(clear.at(x, y), opaque.at(x, y) == 200 ? 200 : 9) << x << "," << y;
+}
+
+TEST(glyph_render, cells_are_cut_to_the_surface) {
+    // Cells that hang over every edge, and one far beyond, write nothing outside.
+    struct placement {
+        int x, y, h;
+    } cases[] = {{-5, -5, 12}, {10, 10, 12}, {-100, 0, 32}, {0, -31, 32}, {14, 0, 32},
+                 {1 << 30, 0, 12}, {0, -(1 << 30), 12}, {3, 3, 200}};
+    for (const placement &p : cases) {
+        guarded_surface s(16, 16, 1);
+        render_text(s.view(), p.x, p.y, p.h, p.h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+        EXPECT_TRUE(s.guard_intact()) << p.x << "," << p.y << " size " << p.h;
+    }
+}
+
+TEST(glyph_render, a_lead_byte_at_the_end_is_a_half_width_cell) {
+    guarded_surface s(32, 12, 3);
+    render_text(s.view(), 0, 0, 12, 6, "\x82", 1, 255, 0, true);
+    for (int x = 0; x < 32; ++x) EXPECT_EQ(s.at(x, 5) != 3, x < 6) << x;
+}
+
+TEST(glyph_render, nothing_is_drawn_for_empty_text_or_no_size) {
+    guarded_surface s(16, 16, 4);
+    render_text(s.view(), 0, 0, 12, 6, "A", 0, 255, 0, true);
+    render_text(s.view(), 0, 0, 0, 0, "A", 1, 255, 0, true);
+    render_text(s.view(), 0, 0, -12, 0, "A", 1, 255, 0, true);
+    render_text(s.view(), 0, 0, 12, 6, nullptr, 1, 255, 0, true);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(s.at(x, y), 4);
+}
+
+TEST(glyph_render, cached_and_fresh_cells_agree) {
+    // The second drawing comes from the cache; it must match the first.
+    guarded_surface first(200, 16, 0), second(200, 16, 0);
+    render_text(first.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+    render_text(second.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+    EXPECT_EQ(first.buffer, second.buffer);
+}
+
+TEST(glyph_cache, stays_within_its_budget_and_evicts_the_least_recently_used) {
+    glyph_cache cache;
+    glyph_cell cell;
+    cell.width = 32;
+    cell.height = 32;
+    cell.words_per_row = 1;
+    cell.bits.assign(32, 0x1234);
+    cache_store(cache, 32, 0x8140, cell);
+    for (unsigned code = 0x8141; code < 0x8141 + 20000; ++code) {
+        cache_store(cache, 32, code, cell);
+        ASSERT_NE(cache_find(cache, 32, 0x8140), nullptr) << "kept in use, so never the oldest";
+        ASSERT_LE(cache.bytes, glyph_cache_budget);
+    }
+    EXPECT_EQ(cache.index.size(), cache.recent.size());
+    EXPECT_EQ(cache_find(cache, 32, 0x8141), nullptr) << "the oldest unused cell was evicted";
+    const glyph_cell *kept = cache_find(cache, 32, 0x8141 + 19999);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->bits, cell.bits);
+    EXPECT_EQ(cache_store(cache, glyph_cache_max_height + 1, 'A', cell), nullptr);
+    cache_clear(cache);
+    EXPECT_EQ(cache.bytes, 0u);
+}
+
+TEST(glyph_cache, sizes_and_codes_are_kept_apart) {
+    glyph_cache cache;
+    glyph_cell a, b;
+    a.width = b.width = 6;
+    a.height = b.height = 12;
+    a.words_per_row = b.words_per_row = 1;
+    a.bits.assign(12, 1);
+    b.bits.assign(12, 2);
+    cache_store(cache, 12, 'A', a);
+    cache_store(cache, 13, 'A', b);
+    cache_store(cache, 12, 0x8141, b);
+    EXPECT_EQ(cache_find(cache, 12, 'A')->bits, a.bits);
+    EXPECT_EQ(cache_find(cache, 13, 'A')->bits, b.bits);
+    EXPECT_EQ(cache_find(cache, 12, 0x8141)->bits, b.bits);
+    EXPECT_EQ(cache_find(cache, 12, 'B'), nullptr);
+}
+
+// The font is opened once per process, so a missing one is tried in a fresh
+// process: the probe draws with VUR_FONT naming no file and checks the cells.
+TEST(glyph_render, a_missing_font_is_reported_once_and_gives_blank_cells) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        setenv("VUR_FONT", "/nonexistent/font.ttf", 1);
+        execl(MISSING_FONT_PROBE, MISSING_FONT_PROBE, (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string err;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, (size_t)n);
+    close(fds[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: ink drawn, 2: outside the cells, 3: outside the surface";
+    EXPECT_NE(err.find("/nonexistent/font.ttf"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+} // namespace
