@@ -3,6 +3,7 @@
 // the parent back whole, and the dirty rectangle is reported in screen places.
 #include "screen_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace textwin_test;
@@ -85,30 +86,42 @@ std::string changed_outside(const std::vector<uint8_t> &before, int x, int y, in
     return "";
 }
 
-// Windows at random x (any remainder mod 4), opened with a saved background,
-// cleared, written into and closed: nothing outside the window changes while it is
-// open, and the whole parent is as it was once it is closed.
+// Windows at random x (any remainder mod 4), on the screen or on a view into it,
+// opened with a saved background, cleared, written into and closed: nothing
+// outside the window changes while it is open, and the whole parent is as it was
+// once it is closed.
 TEST_F(placement, SavedBackgroundRestoresTheParentAtAnyX) {
     std::mt19937 rng(20261220);
     for (int round = 0; round < 150; ++round) {
         randomize(physical_screen, 1000 + round);
         picture before = screen();
         std::vector<uint8_t> before_bytes = screen_bytes;
+        raster view_record;
+        raster *parent = &physical_screen;
+        int parent_x = 0, parent_y = 0;
+        if (round % 2) {
+            parent_x = 4 * static_cast<int>(rng() % 40);
+            parent_y = static_cast<int>(rng() % 60);
+            parent = make_view(&physical_screen, parent_x, parent_y, SCREEN_WIDTH - parent_x,
+                               SCREEN_HEIGHT - parent_y, &view_record);
+        }
         int width = 1 + static_cast<int>(rng() % 200);
         int height = 1 + static_cast<int>(rng() % 120);
-        int x = static_cast<int>(rng() % (SCREEN_WIDTH - width + 1));
-        int y = static_cast<int>(rng() % (SCREEN_HEIGHT - height + 1));
+        int x = static_cast<int>(rng() % (parent->width - width + 1));
+        int y = static_cast<int>(rng() % (parent->height - height + 1));
         unsigned flags = TW_SAVE_BACKGROUND | static_cast<unsigned>(rng() % 8);
         SCOPED_TRACE(testing::Message() << "round " << round << ": " << width << "x" << height << " at " << x
-                                        << "," << y << " flags " << flags);
+                                        << "," << y << " on a parent at " << parent_x << "," << parent_y
+                                        << ", flags " << flags);
         set_font(12, 0);
-        text_window *w = open_text_window(&physical_screen, x, y, width, height, flags);
+        text_window *w = open_text_window(parent, x, y, width, height, flags);
         ASSERT_NE(w, nullptr);
         clear_text_window(w);
         for (int call = 0; call < 12; ++call) {
             random_call(w, rng);
             EXPECT_CONTEXT_KEPT(&physical_screen, 0);
-            ASSERT_EQ(changed_outside(before_bytes, x, y, width, height), "") << "after call " << call;
+            ASSERT_EQ(changed_outside(before_bytes, parent_x + x, parent_y + y, width, height), "")
+                << "after call " << call;
         }
         close_text_window(w);
         EXPECT_CONTEXT_KEPT(&physical_screen, 0);
@@ -188,19 +201,23 @@ TEST_F(placement, DirtyRectangleIsReportedWhereTheWindowIsOnTheScreen) {
         set_window_color(w, 2);
         clear_text_window(w);
         expect_window_rect("clear");
-        if (c.width >= 4)
+        if (c.width >= 4) {
             EXPECT_EQ(at(left, top), 2);
+        }
         EXPECT_CONTEXT_KEPT(&physical_screen, 0);
 
         // Cells of printed text lie inside the inner area and are reported there.
         dirty_rect.valid = 0;
         print_in_window(w, "AB", 0);
+        // A glyph reports a cell char_advance wide from one column right of its
+        // place, also for single-byte characters: B's reaches column 6 + 12.
         const int m = (c.flags & TW_MARGIN) ? 4 : 0;
+        const int right = glyph_drawing() ? 18 : 11;
         if (c.width - 2 * m >= 12 && c.height - 2 * m >= 12) {
             ASSERT_TRUE(dirty_rect.valid);
             EXPECT_EQ(dirty_rect.min_x, left + m);
             EXPECT_EQ(dirty_rect.min_y, top + m);
-            EXPECT_EQ(dirty_rect.max_x, left + m + 11);
+            EXPECT_EQ(dirty_rect.max_x, std::min(left + m + right, SCREEN_WIDTH - 1));
             EXPECT_EQ(dirty_rect.max_y, top + m + 11);
         }
 

@@ -1,12 +1,18 @@
 // screen_fixture.h -- a physical_screen of the test's own and small helpers to
 // read and compare pixels, for the text window tests.
 //
-// Glyph drawing needs the host's glyph scratch, which these tests do not create,
-// so draw_char draws and reports nothing here: what the tests see of text is the
-// painted character cells and the cursor, independent of any font.
+// Glyph drawing needs the host's glyph scratch.  Most tests do not create it, so
+// draw_char draws and reports nothing there: what they see of text is the painted
+// character cells and the cursor, independent of any font.  Built with
+// TEXTWIN_REAL_GLYPHS, the fixture makes the 32 x 32 scratch with the layer's GDI
+// calls, as init_graphics does, and text is drawn with the platform's font.
 #pragma once
 
 #include <vur.h>
+
+#ifdef TEXTWIN_REAL_GLYPHS
+#include "host/host.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -63,7 +69,24 @@ class screen_test : public ::testing::Test {
 protected:
     std::vector<uint8_t> screen_bytes = std::vector<uint8_t>(SCREEN_WIDTH / 4 * SCREEN_HEIGHT);
 
+    static void SetUpTestSuite() {
+#ifdef TEXTWIN_REAL_GLYPHS
+        if (!glyph_dc) {
+            glyph_dc = CreateCompatibleDC(NULL);
+            BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
+            void *bits = nullptr;
+            glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
+            GlobalFree(info);
+            SelectObject(glyph_dc, glyph_scratch);
+            glyph_bits = static_cast<uint8_t *>(bits);
+        }
+#endif
+    }
+
     void SetUp() override {
+#ifdef TEXTWIN_REAL_GLYPHS
+        ASSERT_NE(glyph_bits, nullptr);
+#endif
         physical_screen.flags = 0;
         physical_screen.stride = SCREEN_WIDTH / 4;
         physical_screen.width = SCREEN_WIDTH;
@@ -86,6 +109,13 @@ protected:
         dirty_rect.valid = 0;
     }
 
+    static bool glyph_drawing() {
+#ifdef TEXTWIN_REAL_GLYPHS
+        return true;
+#else
+        return false;
+#endif
+    }
     int at(int x, int y) const { return pixel_of(physical_screen, x, y); }
     picture screen() const { return picture_of(physical_screen); }
 };

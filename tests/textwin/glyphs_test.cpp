@@ -1,0 +1,119 @@
+// glyphs_test.cpp -- text windows with the platform's glyphs: characters land
+// where draw_char would put them at the cursor, in the current colour, over
+// painted or untouched cells, and never outside the inner area.
+#include "screen_fixture.h"
+
+#include <cstring>
+
+using namespace textwin_test;
+
+namespace {
+
+class glyphs : public screen_test {
+protected:
+    // The screen after drawing `draw` on a white screen.
+    template <class F>
+    picture drawn(F &&draw) {
+        std::memset(screen_bytes.data(), 0, screen_bytes.size());
+        draw();
+        return screen();
+    }
+};
+
+// "AB" in a fresh window: A at inner (0, 0), B at inner (6, 0), each as draw_char
+// draws it there.
+TEST_F(glyphs, CharactersLandAtTheCursor) {
+    const picture direct = drawn([] {
+        draw_char(24, 14, 'A');
+        draw_char(30, 14, 'B');
+        draw_char(36, 14, 0x82a0);
+    });
+    int ink = 0;
+    for (int v : direct)
+        ink += v != 0;
+    ASSERT_GT(ink, 10) << "the font draws nothing";
+    const picture windowed = drawn([] {
+        text_window *w = open_text_window(&physical_screen, 20, 10, 100, 50, TW_MARGIN);
+        print_in_window(w, "AB\x82\xa0", 1);
+        EXPECT_EQ(w->cursor_x, 24);
+        close_text_window(w);
+    });
+    EXPECT_EQ(first_difference(windowed, direct, SCREEN_WIDTH), "");
+}
+
+TEST_F(glyphs, SplitStringsDrawLikeOneString) {
+    auto in_pieces = [](std::initializer_list<const char *> pieces) {
+        return [pieces] {
+            text_window *w = open_text_window(&physical_screen, 9, 3, 61, 40, TW_MARGIN | TW_FRAME);
+            set_window_color(w, 1);
+            clear_text_window(w);
+            for (const char *p : pieces)
+                print_in_window(w, p, 0);
+            close_text_window(w);
+        };
+    };
+    const picture whole = drawn(in_pieces({"Hello \x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd world\nand more"}));
+    const picture split =
+        drawn(in_pieces({"Hello \x82\xb1\x82\xf1", "\x82\xc9\x82\xbf\x82\xcd wo", "rld\n", "and more"}));
+    EXPECT_EQ(first_difference(split, whole, SCREEN_WIDTH), "");
+}
+
+// Opaque text paints each cell in the background first; transparent text leaves
+// the cell and adds only the ink, in the current colour.
+TEST_F(glyphs, TransparentTextAddsOnlyInk) {
+    for (int color : {3, 1}) {
+        SCOPED_TRACE(color);
+        std::memset(screen_bytes.data(), 0, screen_bytes.size());
+        text_window *w = open_text_window(&physical_screen, 0, 0, 200, 40, 0);
+        set_window_color(w, 2);
+        clear_text_window(w);
+        select_color(color);
+        print_in_window(w, "WM\x82\xa0", 1);
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                ASSERT_TRUE(at(x, y) == 2 || at(x, y) == color) << x << "," << y;
+                ink += at(x, y) == color;
+            }
+        EXPECT_GT(ink, 10);
+
+        set_window_color(w, 0);
+        locate_cursor(w, 0, 0);
+        print_in_window(w, "WM\x82\xa0", 0);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                bool cell = x < 24 && y < 12;
+                int v = at(x, y);
+                ASSERT_TRUE(cell ? (v == 0 || v == color) : v == 2) << x << "," << y;
+            }
+        close_text_window(w);
+    }
+}
+
+// Bold italic glyphs at a cursor left of and below the area, at every x mod 4,
+// set nothing outside the inner area.
+TEST_F(glyphs, NothingIsDrawnOutsideTheInnerArea) {
+    for (int d = 0; d < 4; ++d) {
+        for (int cx : {-9, -3, 0, 50}) {
+            SCOPED_TRACE(testing::Message() << "x mod 4 " << d << " cursor x " << cx);
+            std::memset(screen_bytes.data(), 0, screen_bytes.size());
+            text_window *w = open_text_window(&physical_screen, 100 + d, 30, 64, 40, TW_MARGIN);
+            set_font(24, FONT_BOLD | FONT_ITALIC);
+            locate_cursor(w, cx, -7);
+            print_in_window(w, "\x81\xa1W\x81\xa1", 1);
+            locate_cursor(w, cx, 30);
+            print_in_window(w, "\x81\xa1W\x81\xa1", 1);
+            close_text_window(w);
+            int ink = 0;
+            for (int y = 0; y < SCREEN_HEIGHT; ++y)
+                for (int x = 0; x < SCREEN_WIDTH; ++x)
+                    if (at(x, y)) {
+                        ++ink;
+                        ASSERT_TRUE(x >= 104 + d && x < 104 + d + 56 && y >= 34 && y < 34 + 32) << x << "," << y;
+                    }
+            EXPECT_GT(ink, 0);
+        }
+    }
+}
+
+} // namespace
