@@ -194,4 +194,9 @@ void rasterize_cell(font_face *f, int height, unsigned code, glyph_cell &cell, g
     }
 }
 
+void freetype_render_uncached(font_face *f, int height, uint32_t unicode) {
+    if (!f || !size_face(*f, height)) return;
+    FT_Load_Char(f->face, unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+}
+
 } // namespace vur_glyphs

@@ -59,4 +59,8 @@ inline int cell_width(int height, unsigned code) { return code <= 0xFF ? height 
 // uncut extent of the glyph's ink.
 void rasterize_cell(font_face *face, int height, unsigned code, glyph_cell &cell, glyph_ink_box *ink = nullptr);
 
+// Renders one Unicode character at cell height h with FreeType and throws the
+// bitmap away: what a cell costs without the cache, for the benchmarks.
+void freetype_render_uncached(font_face *face, int height, uint32_t unicode);
+
 } // namespace vur_glyphs
