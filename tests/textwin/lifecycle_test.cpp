@@ -6,6 +6,10 @@
 
 using namespace textwin_test;
 
+// Under AddressSanitizer an allocation far too large for memory must fail the
+// ordinary way (none), as it does without it, rather than end the test.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 class lifecycle : public screen_test {};
