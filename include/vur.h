@@ -159,7 +159,11 @@ int font_advance(void);
 int font_height_of(void);
 void draw_string(int x, int y, const char *text);
 /* Before init_graphics has created the glyph scratch, the glyph operations draw
- * nothing and report nothing. */
+ * nothing and report nothing.  Only the low 16 bits of a code count.  draw_char
+ * and draw_char_rotated report the character's cell from its origin column,
+ * widened to the pixels that the slant, the bold column or a turn put beyond it,
+ * so that every pixel set reaches the window with the next refresh;
+ * draw_char_clipped reports its whole rectangle. */
 void draw_char(int x, int y, unsigned code);
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom);
 void draw_char_rotated(int x, int y, unsigned code, int direction);
