@@ -7,11 +7,14 @@
  *                                  PPM (P6) on standard output
  *   xhelper pointer-grabbed        exit status 0 when some client holds an active
  *                                  pointer grab, 1 when none does
+ *   xhelper selection NAME         prints the selection NAME (PRIMARY, CLIPBOARD)
+ *                                  as UTF-8 text; status 1 when nobody owns it
  *
  * WINDOW is a decimal or 0x-prefixed window id, as xdotool prints them.
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,10 +85,45 @@ static int pointer_grabbed(Display *d)
     return r == AlreadyGrabbed ? 0 : 2;
 }
 
+/* Asks the owner of the selection for its text and waits up to two seconds for
+ * the answer. */
+static int print_selection(Display *d, const char *name)
+{
+    Atom selection = XInternAtom(d, name, False);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom property = XInternAtom(d, "XHELPER_SELECTION", False);
+    if (XGetSelectionOwner(d, selection) == None) return 1;
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(d, selection, utf8, property, w, CurrentTime);
+    XFlush(d);
+    for (int waited = 0; waited < 2000;) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type != SelectionNotify) continue;
+            if (ev.xselection.property == None) return 1;
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char *data = NULL;
+            if (XGetWindowProperty(d, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                                   &after, &data) != Success || !data)
+                return 1;
+            fwrite(data, 1, count, stdout);
+            XFree(data);
+            return fflush(stdout) == 0 ? 0 : 1;
+        }
+        struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, 50);
+        waited += 50;
+    }
+    return 1;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed\n");
+        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed | selection NAME\n");
         return 2;
     }
     Display *d = XOpenDisplay(NULL);
@@ -99,6 +137,8 @@ int main(int argc, char **argv)
     } else if (strcmp(argv[1], "grab") == 0 && argc == 7) {
         status = grab(d, parse_window(argv[2]), atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]),
                       (unsigned)atoi(argv[6]));
+    } else if (strcmp(argv[1], "selection") == 0 && argc == 3) {
+        status = print_selection(d, argv[2]);
     } else if (strcmp(argv[1], "pointer-grabbed") == 0 && argc == 2) {
         status = pointer_grabbed(d);
     } else {

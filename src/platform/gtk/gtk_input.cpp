@@ -61,9 +61,19 @@ key_event describe_key(const GdkEventKey *e)
     return k;
 }
 
-gboolean on_key_press(GtkWidget *, GdkEventKey *e, gpointer data)
+/* Shift with a keypad key while Num Lock is off: the navigation key. */
+GdkEventKey with_keypad_twin(const GdkEventKey *e)
+{
+    GdkEventKey copy = *e;
+    copy.keyval = keypad_navigation_twin(e->keyval, (e->state & GDK_SHIFT_MASK) != 0, (e->state & GDK_MOD2_MASK) != 0);
+    return copy;
+}
+
+gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
 {
     auto *w = static_cast<backend_window *>(data);
+    GdkEventKey event = with_keypad_twin(original);
+    GdkEventKey *e = &event;
     key_event k = describe_key(e);
     unsigned kv = e->keyval;
 
@@ -93,9 +103,11 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *e, gpointer data)
     return TRUE;
 }
 
-gboolean on_key_release(GtkWidget *, GdkEventKey *e, gpointer data)
+gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data)
 {
     auto *w = static_cast<backend_window *>(data);
+    GdkEventKey event = with_keypad_twin(original);
+    GdkEventKey *e = &event;
     key_event k = describe_key(e);
     bool system = k.alt || e->keyval == GDK_KEY_F10;
     if (!system && keys_through_im(w) && w->ime_present && gtk_im_context_filter_keypress(w->im, e)) return TRUE;

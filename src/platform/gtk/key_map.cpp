@@ -111,6 +111,25 @@ KeyIdentity identify_key(unsigned keyval)
     return {0, 0, false};
 }
 
+unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock)
+{
+    if (!shift || num_lock) return keyval;
+    switch (keyval) {
+    case GDK_KEY_KP_0: return GDK_KEY_KP_Insert;
+    case GDK_KEY_KP_1: return GDK_KEY_KP_End;
+    case GDK_KEY_KP_2: return GDK_KEY_KP_Down;
+    case GDK_KEY_KP_3: return GDK_KEY_KP_Page_Down;
+    case GDK_KEY_KP_4: return GDK_KEY_KP_Left;
+    case GDK_KEY_KP_5: return GDK_KEY_KP_Begin;
+    case GDK_KEY_KP_6: return GDK_KEY_KP_Right;
+    case GDK_KEY_KP_7: return GDK_KEY_KP_Home;
+    case GDK_KEY_KP_8: return GDK_KEY_KP_Up;
+    case GDK_KEY_KP_9: return GDK_KEY_KP_Page_Up;
+    case GDK_KEY_KP_Decimal: return GDK_KEY_KP_Delete;
+    default: return keyval;
+    }
+}
+
 int control_character(unsigned keyval, bool ctrl)
 {
     switch (keyval) {

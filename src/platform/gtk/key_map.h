@@ -27,6 +27,12 @@ struct KeyIdentity {
  * does not know (they still may yield a character through the input method). */
 KeyIdentity identify_key(unsigned keyval);
 
+/* X gives a keypad key with Shift held and Num Lock off its digit (KP_4), where
+ * a PC keyboard still sends the navigation key (Left) with Shift.  Given the key
+ * value and whether Shift is held and Num Lock on, returns the key value to use
+ * instead (KP_Left for KP_4), or `keyval` itself. */
+unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock);
+
 /* The control character a key yields on its own, without the input method:
  * Return and keypad Enter 13, BackSpace 8, Escape 27, Tab (also Shift+Tab's
  * ISO_Left_Tab) 9, and with Ctrl held a letter gives 1 to 26.  0 when the key

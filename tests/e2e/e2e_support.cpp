@@ -1,0 +1,358 @@
+// e2e_support.cpp -- processes, X input and screenshots for the end-to-end tests.
+#include "e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+namespace e2e {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+int elapsed_ms(clock::time_point since)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - since).count());
+}
+
+std::string quote(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string keyprint_path() { return E2E_KEYPRINT; }
+std::string demo_path() { return E2E_DEMO; }
+std::string xhelper_path() { return E2E_XHELPER; }
+
+Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings)
+{
+    std::map<std::string, std::string> env;
+    for (char **e = environ; *e; e++) {
+        std::string s = *e;
+        size_t eq = s.find('=');
+        if (eq != std::string::npos) env[s.substr(0, eq)] = s.substr(eq + 1);
+    }
+    env.erase("VUR_SCRIPT");
+    env.erase("VUR_ZOOM");
+    env.erase("WAYLAND_DISPLAY");
+    env["VUR_BACKEND"] = "gtk";
+    env["GDK_BACKEND"] = "x11";
+    env["GTK_IM_MODULE"] = "gtk-im-context-simple";
+    env["NO_AT_BRIDGE"] = "1";
+    env["GTK_A11Y"] = "none";
+    for (const std::string &s : settings) {
+        size_t eq = s.find('=');
+        env[s.substr(0, eq)] = s.substr(eq + 1);
+    }
+    std::vector<std::string> env_strings;
+    for (auto &kv : env) env_strings.push_back(kv.first + "=" + kv.second);
+    std::vector<char *> envp, args;
+    for (auto &s : env_strings) envp.push_back(const_cast<char *>(s.c_str()));
+    envp.push_back(nullptr);
+    for (auto &s : argv) args.push_back(const_cast<char *>(s.c_str()));
+    args.push_back(nullptr);
+
+    int fds[2];
+    Program p;
+    if (pipe2(fds, O_CLOEXEC) != 0) return p;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (posix_spawn(&p.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) p.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    p.out = fds[0];
+    return p;
+}
+
+bool read_line(Program &p, std::string &line, int timeout_ms)
+{
+    auto began = clock::now();
+    for (;;) {
+        size_t nl = p.pending.find('\n');
+        if (nl != std::string::npos) {
+            line = p.pending.substr(0, nl);
+            p.pending.erase(0, nl + 1);
+            return true;
+        }
+        int left = timeout_ms - elapsed_ms(began);
+        if (left <= 0 || p.out < 0) return false;
+        struct pollfd pfd = {p.out, POLLIN, 0};
+        if (poll(&pfd, 1, left) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(p.out, buf, sizeof buf);
+        if (n <= 0) {
+            close(p.out);
+            p.out = -1;
+            continue;
+        }
+        p.pending.append(buf, static_cast<size_t>(n));
+    }
+}
+
+int wait_exit(Program &p, int timeout_ms)
+{
+    if (p.pid < 0) return p.status;
+    auto began = clock::now();
+    for (;;) {
+        int st = 0;
+        pid_t r = waitpid(p.pid, &st, WNOHANG);
+        if (r == p.pid) {
+            p.pid = -1;
+            if (p.out >= 0) close(p.out), p.out = -1;
+            p.status = WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+            return p.status;
+        }
+        if (elapsed_ms(began) >= timeout_ms) {
+            kill_program(p);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void kill_program(Program &p)
+{
+    if (p.pid > 0) {
+        kill(p.pid, SIGKILL);
+        waitpid(p.pid, nullptr, 0);
+        p.pid = -1;
+    }
+    if (p.out >= 0) close(p.out), p.out = -1;
+}
+
+std::string shell(const std::string &command, int *status)
+{
+    std::string out;
+    FILE *f = popen(command.c_str(), "r");
+    if (!f) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int st = pclose(f);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string find_main_window()
+{
+    std::string out = shell("timeout 10 xdotool search --sync --onlyvisible --class '^MainClass$' 2>/dev/null");
+    std::istringstream in(out);
+    std::string first;
+    in >> first;
+    return first;
+}
+
+std::string find_window_by_title(const std::string &title, int timeout_ms)
+{
+    auto began = clock::now();
+    do {
+        std::string out = shell("xdotool search --onlyvisible --name " + quote("^" + title + "$") + " 2>/dev/null");
+        std::istringstream in(out);
+        std::string first;
+        if (in >> first) return first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (elapsed_ms(began) < timeout_ms);
+    return "";
+}
+
+bool window_exists(const std::string &window)
+{
+    int status = 0;
+    shell("xdotool getwindowname " + window + " >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+void window_size(const std::string &window, int *width, int *height)
+{
+    std::string out = shell("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
+    *width = *height = 0;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("WIDTH=", 0) == 0) *width = std::atoi(line.c_str() + 6);
+        if (line.rfind("HEIGHT=", 0) == 0) *height = std::atoi(line.c_str() + 7);
+    }
+}
+
+int wait_client_area(const std::string &window, int zoom)
+{
+    auto began = clock::now();
+    do {
+        int w, h;
+        window_size(window, &w, &h);
+        if (w == 640 * zoom && h > 240 * zoom) return h - 240 * zoom;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (elapsed_ms(began) < 10000);
+    return -1;
+}
+
+void focus(const std::string &window)
+{
+    shell("timeout 10 xdotool windowfocus --sync " + window + " 2>/dev/null");
+}
+
+void keys(const std::string &names)
+{
+    shell("xdotool key --delay 15 " + names);
+}
+
+void type_text(const std::string &utf8)
+{
+    shell("xdotool type --delay 30 " + quote(utf8));
+}
+
+void pointer_move(const std::string &window, int x, int y)
+{
+    shell("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void pointer_button(bool down)
+{
+    shell(std::string("xdotool ") + (down ? "mousedown" : "mouseup") + " 1");
+}
+
+void close_window(const std::string &window)
+{
+    shell(quote(xhelper_path()) + " close " + window);
+}
+
+bool pointer_grabbed()
+{
+    int status = 0;
+    shell(quote(xhelper_path()) + " pointer-grabbed", &status);
+    return status == 0;
+}
+
+Image grab(const std::string &window, int x, int y, int width, int height)
+{
+    Image img;
+    std::string ppm = shell(quote(xhelper_path()) + " grab " + window + " " + std::to_string(x) + " " +
+                            std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height) +
+                            " 2>/dev/null");
+    int w = 0, h = 0, max = 0, consumed = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &consumed) != 3) return img;
+    size_t header = static_cast<size_t>(consumed) + 1;
+    size_t bytes = static_cast<size_t>(w) * h * 3;
+    if (ppm.size() < header + bytes) return img;
+    img.width = w;
+    img.height = h;
+    img.rgb.assign(ppm.begin() + static_cast<long>(header), ppm.begin() + static_cast<long>(header + bytes));
+    return img;
+}
+
+Image grab_client(const std::string &window, int menu_height, int zoom)
+{
+    Image full = grab(window, 0, menu_height, 640 * zoom, 240 * zoom);
+    if (zoom == 1 || full.width == 0) return full;
+    // Each screen pixel is zoom x zoom window pixels; any of them that differs
+    // from the top-left one makes the result differ from every headless picture.
+    Image img;
+    img.width = 640;
+    img.height = 240;
+    img.rgb.resize(640 * 240 * 3);
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 640; x++) {
+            const uint8_t *src = &full.rgb[(static_cast<size_t>(y * zoom) * full.width + x * zoom) * 3];
+            bool uniform = true;
+            for (int dy = 0; dy < zoom && uniform; dy++) {
+                for (int dx = 0; dx < zoom; dx++) {
+                    const uint8_t *q =
+                        &full.rgb[(static_cast<size_t>(y * zoom + dy) * full.width + x * zoom + dx) * 3];
+                    if (std::memcmp(q, src, 3) != 0) uniform = false;
+                }
+            }
+            uint8_t *dst = &img.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+            if (uniform) std::memcpy(dst, src, 3);
+            else dst[0] = 255, dst[1] = 0, dst[2] = 255;  // no grey: a mark
+        }
+    }
+    return img;
+}
+
+Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms, int zoom)
+{
+    auto began = clock::now();
+    Image last;
+    do {
+        last = grab_client(window, menu_height, zoom);
+        if (last == expected) return last;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (elapsed_ms(began) < timeout_ms);
+    return last;
+}
+
+Image read_png(const std::string &path)
+{
+    Image img;
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, buf.data(), 0, nullptr)) return img;
+    img.width = static_cast<int>(png.width);
+    img.height = static_cast<int>(png.height);
+    img.rgb = std::move(buf);
+    return img;
+}
+
+int count_differences(const Image &a, const Image &b)
+{
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+        if (std::memcmp(&a.rgb[i], &b.rgb[i], 3) != 0) n++;
+    }
+    return n;
+}
+
+std::string scratch_directory()
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : P_tmpdir) + "/vur-e2e-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const char *d = mkdtemp(buf.data());
+    return d ? d : std::string(P_tmpdir);
+}
+
+int code_of(const std::string &line)
+{
+    int code = 0;
+    if (std::sscanf(line.c_str(), "code %d", &code) != 1) return -1;
+    return code;
+}
+
+}  // namespace e2e

@@ -1,0 +1,88 @@
+// e2e_support.h -- driving a Vur program in a real GTK window on an X display:
+// starting it, reading what it prints, finding its window, real X input through
+// xdotool, screenshots of the client area, and headless snapshots to compare with.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// RGB pixels, row by row.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    bool operator==(const Image &o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+};
+
+// Where this build keeps the programs the tests run (compile definitions).
+std::string keyprint_path();
+std::string demo_path();     // empty when the demonstration is not built
+std::string xhelper_path();
+
+// A running program with its standard output on a pipe.
+struct Program {
+    pid_t pid = -1;
+    int out = -1;
+    std::string pending;  // read but not yet returned as a line
+    int status = -1;      // exit status once reaped, -1 before
+};
+
+// Starts argv with these VAR=VALUE settings on top of the tests' environment:
+// the GTK backend on X, GTK's plain input method, no accessibility bus.
+Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings = {});
+// The next line the program printed (without the newline); false when none came
+// within timeout_ms or the program closed its output.
+bool read_line(Program &p, std::string &line, int timeout_ms);
+// Waits up to timeout_ms for the program to end: its exit status, or -1 (still
+// running, then killed) or -2 (ended by a signal).
+int wait_exit(Program &p, int timeout_ms);
+void kill_program(Program &p);
+
+// Runs a shell command; its standard output.  *status gets the exit status.
+std::string shell(const std::string &command, int *status = nullptr);
+
+// The visible window of class MainClass, waiting up to 10 s for it; empty if none.
+std::string find_main_window();
+// The visible window titled exactly `title`, waiting up to timeout_ms; empty if none.
+std::string find_window_by_title(const std::string &title, int timeout_ms);
+bool window_exists(const std::string &window);
+void window_size(const std::string &window, int *width, int *height);
+// Waits until the window's client area is 640*zoom x 240*zoom below its menu bar;
+// returns the menu bar's height, or -1 on time-out.
+int wait_client_area(const std::string &window, int zoom = 1);
+
+// Keyboard focus with --sync: keys reach a window only after it.
+void focus(const std::string &window);
+// xdotool key with these key names (xdotool's syntax: "shift+Prior").
+void keys(const std::string &names);
+void type_text(const std::string &utf8);
+// Pointer, in the window's own coordinates.
+void pointer_move(const std::string &window, int x, int y);
+void pointer_button(bool down);
+// A polite close, as a window manager's close button: WM_DELETE_WINDOW.
+void close_window(const std::string &window);
+bool pointer_grabbed();
+
+// A rectangle of the window's pixels.
+Image grab(const std::string &window, int x, int y, int width, int height);
+// The screen part of the window (below the menu bar), in screen pixels.
+Image grab_client(const std::string &window, int menu_height, int zoom = 1);
+// Waits up to timeout_ms for grab_client to equal `expected`; the last grab.
+Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms,
+                       int zoom = 1);
+
+Image read_png(const std::string &path);
+int count_differences(const Image &a, const Image &b);
+
+// A new empty directory for one test's files.
+std::string scratch_directory();
+
+// Codes as keyprint prints them: "code C X Y".
+int code_of(const std::string &line);
+
+}  // namespace e2e

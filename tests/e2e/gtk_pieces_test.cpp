@@ -1,0 +1,122 @@
+// The GTK backend's pure pieces, without a display: the key value table, the
+// menu mnemonics, VUR_ZOOM and the mapping of pointer positions to screen pixels.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include "platform/core/keyboard.h"
+#include "platform/gtk/key_map.h"
+#include "platform/gtk/menu_text.h"
+#include "platform/gtk/zoom.h"
+
+namespace {
+
+using vur_gtk::identify_key;
+
+struct Twin {
+    unsigned separate, keypad;
+};
+
+TEST(GtkKeyMap, KeypadTwinsGiveTheSeparateKeysVirtualKeyAndScanCode)
+{
+    const Twin twins[] = {{GDK_KEY_Page_Up, GDK_KEY_KP_Page_Up}, {GDK_KEY_Page_Down, GDK_KEY_KP_Page_Down},
+                          {GDK_KEY_End, GDK_KEY_KP_End},         {GDK_KEY_Home, GDK_KEY_KP_Home},
+                          {GDK_KEY_Left, GDK_KEY_KP_Left},       {GDK_KEY_Up, GDK_KEY_KP_Up},
+                          {GDK_KEY_Right, GDK_KEY_KP_Right},     {GDK_KEY_Down, GDK_KEY_KP_Down},
+                          {GDK_KEY_Insert, GDK_KEY_KP_Insert},   {GDK_KEY_Delete, GDK_KEY_KP_Delete}};
+    for (const Twin &t : twins) {
+        vur_gtk::KeyIdentity a = identify_key(t.separate), b = identify_key(t.keypad);
+        EXPECT_NE(a.vk, 0u) << std::hex << t.separate;
+        EXPECT_EQ(a.vk, b.vk) << std::hex << t.keypad;
+        EXPECT_EQ(a.scan, b.scan) << std::hex << t.keypad;
+        EXPECT_TRUE(a.extended);
+        EXPECT_FALSE(b.extended);
+    }
+}
+
+// The scan codes agree with the layer's own key table, which the headless
+// backend uses: a program sees the same codes on both backends.
+TEST(GtkKeyMap, AgreesWithTheLayersKeyTable)
+{
+    const unsigned keyvals[] = {GDK_KEY_Henkan, GDK_KEY_Muhenkan, GDK_KEY_Page_Up, GDK_KEY_Page_Down, GDK_KEY_End,
+                                GDK_KEY_Home,   GDK_KEY_Left,     GDK_KEY_Up,      GDK_KEY_Right,     GDK_KEY_Down,
+                                GDK_KEY_Insert, GDK_KEY_Delete,   GDK_KEY_F1,      GDK_KEY_F5,        GDK_KEY_F10,
+                                GDK_KEY_F11,    GDK_KEY_F12,      GDK_KEY_Return,  GDK_KEY_Tab,       GDK_KEY_Escape,
+                                GDK_KEY_BackSpace, GDK_KEY_space, GDK_KEY_Shift_L, GDK_KEY_Control_L,
+                                GDK_KEY_Caps_Lock, GDK_KEY_a,     GDK_KEY_Z,       GDK_KEY_0,         GDK_KEY_9};
+    for (unsigned kv : keyvals) {
+        vur_gtk::KeyIdentity id = identify_key(kv);
+        const vur_platform::key_info *info = vur_platform::find_key_by_vk(id.vk);
+        ASSERT_NE(info, nullptr) << "key value " << std::hex << kv << " vk " << id.vk;
+        EXPECT_EQ(info->scan, id.scan) << info->name;
+    }
+}
+
+TEST(GtkKeyMap, LettersIgnoreCaseAndUnknownKeysHaveNoVirtualKey)
+{
+    EXPECT_EQ(identify_key(GDK_KEY_q).vk, 'Q');
+    EXPECT_EQ(identify_key(GDK_KEY_Q).scan, identify_key(GDK_KEY_q).scan);
+    EXPECT_EQ(identify_key(GDK_KEY_ISO_Left_Tab).vk, identify_key(GDK_KEY_Tab).vk);
+    EXPECT_EQ(identify_key(0x1003075 /* hiragana fu */).vk, 0u);
+    EXPECT_EQ(identify_key(GDK_KEY_VoidSymbol).vk, 0u);
+}
+
+TEST(GtkKeyMap, ShiftWithAKeypadDigitAndNumLockOffIsTheNavigationKey)
+{
+    EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_4, true, false), unsigned(GDK_KEY_KP_Left));
+    EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_9, true, false), unsigned(GDK_KEY_KP_Page_Up));
+    EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_Decimal, true, false), unsigned(GDK_KEY_KP_Delete));
+    EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_4, false, false), unsigned(GDK_KEY_KP_4));
+    EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_4, true, true), unsigned(GDK_KEY_KP_4));
+    EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_a, true, false), unsigned(GDK_KEY_a));
+}
+
+TEST(GtkKeyMap, ControlCharacters)
+{
+    struct Case {
+        unsigned keyval;
+        bool ctrl;
+        int expected;
+    } cases[] = {
+        {GDK_KEY_Return, false, 13}, {GDK_KEY_KP_Enter, false, 13}, {GDK_KEY_BackSpace, false, 8},
+        {GDK_KEY_Escape, false, 27}, {GDK_KEY_Tab, false, 9},       {GDK_KEY_ISO_Left_Tab, false, 9},
+        {GDK_KEY_a, true, 1},        {GDK_KEY_Z, true, 26},         {GDK_KEY_a, false, 0},
+        {GDK_KEY_5, true, 0},        {GDK_KEY_Left, false, 0},      {GDK_KEY_F1, true, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(vur_gtk::control_character(c.keyval, c.ctrl), c.expected) << std::hex << c.keyval << " " << c.ctrl;
+    }
+}
+
+TEST(GtkMenuText, AmpersandMnemonicsBecomeUnderscores)
+{
+    struct Case {
+        const char *in, *out;
+    } cases[] = {{"&Program", "_Program"}, {"E&xit", "E_xit"}, {"A&&B", "A&B"},
+                 {"snake_case", "snake__case"}, {"end&", "end"}, {"", ""}};
+    for (const Case &c : cases) EXPECT_EQ(vur_gtk::gtk_mnemonic_text(c.in), c.out) << c.in;
+    EXPECT_EQ(vur_gtk::gtk_mnemonic_text(nullptr), "");
+}
+
+TEST(GtkZoom, OnlyAWholeNumberFromOneToEightCounts)
+{
+    struct Case {
+        const char *text;
+        int zoom;
+    } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"3", 3}, {"8", 8}, {"9", 1},
+                 {"0", 1},     {"-2", 1}, {"2x", 1}, {" 2", 1}, {"12", 1}};
+    for (const Case &c : cases) EXPECT_EQ(vur_gtk::parse_zoom(c.text), c.zoom) << (c.text ? c.text : "(none)");
+}
+
+TEST(GtkZoom, WindowPositionsMapBackToTheScreenPixelTheyShow)
+{
+    struct Case {
+        double position;
+        int zoom, pixel;
+    } cases[] = {{0, 1, 0}, {639.5, 1, 639}, {5.9, 3, 1}, {2.99, 3, 0}, {3, 3, 1},
+                 {-0.5, 1, -1}, {-1, 3, -1}, {-3.5, 3, -2}, {1e9, 1, 32767}, {-1e9, 2, -32768}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(vur_gtk::window_to_screen(c.position, c.zoom), c.pixel) << c.position << " at zoom " << c.zoom;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Keys and characters typed with real X input reach the application as the
+// codes of the key table, whatever the X server's keyboard map.
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+struct TableKey {
+    const char *xname;  // xdotool's name: an X key symbol
+    int code;           // the code alone
+};
+
+// The key table (F10 aside: a system key), the separate keys and their keypad
+// twins.  Convert and Nonconvert are not on the X server's US map: xdotool maps
+// them for the moment it types them.
+const TableKey kTable[] = {
+    {"Henkan_Mode", 0x7900}, {"Muhenkan", 0x7B00}, {"Prior", 0x4900},  {"Next", 0x5100},  {"End", 0x4F00},
+    {"Home", 0x4700},        {"Left", 0x4B00},     {"Up", 0x4800},     {"Right", 0x4D00}, {"Down", 0x5000},
+    {"Insert", 0x5200},      {"Delete", 0x5300},   {"F1", 0x3B00},     {"F2", 0x3C00},    {"F3", 0x3D00},
+    {"F4", 0x3E00},          {"F5", 0x3F00},       {"F6", 0x4000},     {"F7", 0x4100},    {"F8", 0x4200},
+    {"F9", 0x4300},          {"KP_Prior", 0x4900}, {"KP_Next", 0x5100}, {"KP_End", 0x4F00}, {"KP_Home", 0x4700},
+    {"KP_Left", 0x4B00},     {"KP_Up", 0x4800},    {"KP_Right", 0x4D00}, {"KP_Down", 0x5000},
+    {"KP_Insert", 0x5200},   {"KP_Delete", 0x5300},
+};
+
+const int kMarker = 0x4700;  // Home: ends each batch of keys
+
+TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
+{
+    start_keyprint();
+    struct Modifier {
+        const char *prefix;
+        int bits;
+    } modifiers[] = {{"", 0}, {"shift+", 0x0F}, {"ctrl+", 0xF0}, {"ctrl+shift+", 0xFF}};
+    for (const Modifier &m : modifiers) {
+        std::string names;
+        std::vector<int> expected;
+        for (const TableKey &k : kTable) {
+            names += std::string(" ") + m.prefix + k.xname;
+            expected.push_back(k.code | m.bits);
+        }
+        names += " Home";
+        expected.push_back(kMarker);
+        e2e::keys(names);
+        EXPECT_EQ(codes_until(kMarker), expected) << "with modifier '" << m.prefix << "'";
+    }
+}
+
+TEST_F(EndToEnd, ModifiersAloneF11F12F10AndAltCombinationsGiveNothing)
+{
+    start_keyprint();
+    // F10 opens the menu bar, which takes the keyboard until Escape closes it
+    // again; Caps Lock twice leaves it as it was.
+    e2e::keys("F11 F12 Shift_L Control_L Caps_Lock Caps_Lock shift+F11 ctrl+F12 alt+Left alt+Prior alt+F1 "
+              "alt+a F10 Escape Home");
+    EXPECT_EQ(codes_until(kMarker), std::vector<int>{kMarker});
+}
+
+TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
+{
+    start_keyprint();
+    e2e::type_text("aZ5 ");
+    e2e::keys("Return BackSpace Escape Tab shift+Tab ctrl+a ctrl+z");
+    // Two double-byte characters: hiragana fu (82 D3) and ji (8E 9A).
+    e2e::type_text("\xE3\x81\xB5\xE5\xAD\x97");
+    e2e::keys("Home");
+    std::vector<int> expected = {'a', 'Z', '5', ' ', 13, 8, 27, 9, 0x0F09, 1, 26, 0x82, 0xD3, 0x8E, 0x9A, kMarker};
+    EXPECT_EQ(codes_until(kMarker), expected);
+}
+
+TEST_F(EndToEnd, WithoutAnInputMethodTheStatusStaysClosed)
+{
+    start_keyprint({"ime"});
+    EXPECT_EQ(first_line, "ime 0");
+    e2e::keys("F9");
+    std::string line;
+    ASSERT_TRUE(e2e::read_line(program, line, 10000));
+    EXPECT_EQ(line, "ime 0");
+    e2e::type_text("a");
+    EXPECT_EQ(codes_until('a'), std::vector<int>{'a'});
+}
+
+TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
+{
+    // GTK's Cyrillic transliteration is a real input method that ships with
+    // GTK: it turns Latin a into Cyrillic a (CP932 84 70).
+    start_keyprint({"ime"}, {"GTK_IM_MODULE=cyrillic_translit"});
+    EXPECT_EQ(first_line, "ime 1");
+    e2e::type_text("a");
+    e2e::keys("Home");
+    EXPECT_EQ(codes_until(kMarker), (std::vector<int>{0x84, 0x70, kMarker}));
+
+    std::string line;
+    e2e::keys("F9");
+    ASSERT_TRUE(e2e::read_line(program, line, 10000));
+    EXPECT_EQ(line, "ime 0");
+    e2e::type_text("a");
+    e2e::keys("Home");
+    EXPECT_EQ(codes_until(kMarker), (std::vector<int>{'a', kMarker}));
+
+    e2e::keys("F9");
+    ASSERT_TRUE(e2e::read_line(program, line, 10000));
+    EXPECT_EQ(line, "ime 1");
+    e2e::type_text("a");
+    e2e::keys("Home");
+    EXPECT_EQ(codes_until(kMarker), (std::vector<int>{0x84, 0x70, kMarker}));
+}
+
+}  // namespace

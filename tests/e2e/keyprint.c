@@ -1,0 +1,76 @@
+/* keyprint.c -- an application for the end-to-end tests: prints every code that
+ * wait_key returns, one per line, and flushes, so that a test driving the real
+ * window with X input can read what the application received.
+ *
+ * Lines:  "code C X Y"   C the code (decimal), X Y pointer_x and pointer_y
+ *         "ime N"        ime_is_open() at the start and after each toggle
+ * Screen: a button region (up code 700) at (100, 60, 80 x 40), light grey, and a
+ * region with down, move and up codes (701, 702, 703) at (300, 60, 80 x 40),
+ * dark grey, on white.
+ * Arguments (any order):
+ *   ime    F9 toggles the input method (toggle_ime) and prints its status
+ *   busy   never idles: draws boxes continually between waits of a tenth of a second
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vur.h>
+
+enum { BUTTON_CODE = 700, DOWN_CODE = 701, MOVE_CODE = 702, UP_CODE = 703, F9_CODE = 0x4300 };
+
+static int has_argument(int argc, char **argv, const char *word)
+{
+    for (int i = 1; i < argc; i++) {
+        if (argv[i] && strcmp(argv[i], word) == 0) return 1;
+    }
+    return 0;
+}
+
+static void draw_regions(void)
+{
+    select_color(0);
+    clear_target();
+    select_color(1);
+    fill_box(100, 60, 80, 40);
+    new_region(100, 60, 80, 40, BUTTON_CODE);
+    select_color(2);
+    fill_box(300, 60, 80, 40);
+    new_region_ex(300, 60, 80, 40, DOWN_CODE, MOVE_CODE, UP_CODE);
+    select_color(3);
+}
+
+static void busy_loop(void)
+{
+    for (;;) {
+        for (int i = 0; i < 200; i++) {
+            select_color(rand() % 5);
+            fill_box(rand() % 600, rand() % 200, 1 + rand() % 40, 1 + rand() % 40);
+        }
+        refresh_screen();
+        wait_key(1);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    int ime = has_argument(argc, argv, "ime");
+    strcpy(window_title, "keyprint");
+    /* "The key printer" followed by the Shift_JIS for a Japanese word (kii). */
+    strcpy(about_text, "The key printer \x83\x4c\x81\x5b");
+    init_graphics();
+    draw_regions();
+    if (has_argument(argc, argv, "busy")) busy_loop();
+    printf("ime %d\n", ime_is_open());
+    fflush(stdout);
+    for (;;) {
+        int code = wait_key(-1);
+        if (ime && code == F9_CODE) {
+            toggle_ime();
+            printf("ime %d\n", ime_is_open());
+        } else {
+            printf("code %d %d %d\n", code, (int)pointer_x, (int)pointer_y);
+        }
+        fflush(stdout);
+    }
+}

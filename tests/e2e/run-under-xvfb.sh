@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a command on a display of its own: a fresh Xvfb on the first free display
+# number (Xvfb picks it, -displayfd), with no window manager, stopped afterwards.
+# Without Xvfb the command runs with no display at all, and the end-to-end tests
+# skip with a message saying so.  Listing the tests (--gtest_list_tests) needs no
+# display.
+#   run-under-xvfb.sh PROGRAM ARGS...
+set -u
+
+for arg in "$@"; do
+  if [[ $arg == --gtest_list_tests ]]; then exec "$@"; fi
+done
+
+unset WAYLAND_DISPLAY
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "Xvfb is not installed: the end-to-end tests need it (Debian package xvfb) and are skipped."
+  unset DISPLAY
+  exec "$@"
+fi
+
+tmp=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+for _ in $(seq 100); do
+  [[ -s $tmp/display ]] && break
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+  sleep 0.05
+done
+if [[ ! -s $tmp/display ]]; then
+  echo "Xvfb did not start:" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$tmp/display")"
+"$@"

@@ -1,0 +1,132 @@
+// The main window itself: its title, class and size, the menu's "&Exit" and
+// "&About" through their mnemonics, the close button, VUR_ZOOM, and closing at
+// any moment ending the process with status 0.
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
+{
+    start_keyprint();
+    EXPECT_EQ(e2e::shell("xdotool getwindowname " + window), "keyprint\n");
+    int width, height;
+    e2e::window_size(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, menu_height + 240);
+    // The client area starts right under the menu bar: its top row is keyprint's
+    // white screen, not the menu bar's background.
+    e2e::Image top = e2e::grab(window, 0, menu_height, 640, 1);
+    ASSERT_EQ(top.width, 640);
+    EXPECT_EQ(top.rgb[0], 255);
+    EXPECT_EQ(top.rgb[1], 255);
+    EXPECT_EQ(top.rgb[2], 255);
+}
+
+TEST_F(EndToEnd, ExitThroughTheMenuMnemonicsEndsTheProcessWithStatusZero)
+{
+    start_keyprint();
+    e2e::keys("alt+p");
+    e2e::keys("e");
+    EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
+}
+
+TEST_F(EndToEnd, TheCloseButtonEndsTheProcessWithStatusZero)
+{
+    start_keyprint();
+    e2e::close_window(window);
+    EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
+}
+
+TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
+{
+    start_keyprint();
+    e2e::keys("alt+h");
+    e2e::keys("a");
+    std::string box = e2e::find_window_by_title("About", 10000);
+    ASSERT_FALSE(box.empty()) << "no window titled About";
+    e2e::focus(box);
+    // The box's text is selectable: moving the keyboard focus onto it selects it
+    // all, which makes it the X PRIMARY selection.
+    std::string text;
+    for (int i = 0; i < 4 && text.find("The key printer") == std::string::npos; i++) {
+        e2e::keys("Tab");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        text = e2e::shell(e2e::xhelper_path() + " selection PRIMARY");
+    }
+    // about_text (with its Shift_JIS word shown as UTF-8), two line feeds, then
+    // the library's banner.
+    EXPECT_EQ(text.rfind("The key printer \xE3\x82\xAD\xE3\x83\xBC\n\n", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("The key printer ??\n\n").size() + 10) << "no banner after the text";
+    // While the box is open the main window takes no keys; OK closes it.
+    e2e::keys("Return");
+    e2e::focus(window);
+    e2e::keys("Home");
+    std::vector<int> codes = codes_until(0x4700);
+    EXPECT_EQ(codes, std::vector<int>{0x4700});
+    EXPECT_FALSE(e2e::window_exists(box) && !e2e::find_window_by_title("About", 0).empty());
+}
+
+TEST_F(EndToEnd, ZoomShowsEachScreenPixelAsASquareAndMapsThePointerBack)
+{
+    start_keyprint({}, {"VUR_ZOOM=3"});
+    int width, height;
+    e2e::window_size(window, &width, &height);
+    ASSERT_EQ(width, 640 * 3);
+    int menu = height - 240 * 3;
+    ASSERT_GT(menu, 0);
+    // Every 3 x 3 block is one grey: grab_client marks mixed blocks magenta.
+    e2e::Image img;
+    for (int i = 0; i < 100; i++) {
+        img = e2e::grab_client(window, menu, 3);
+        if (img.width == 640 && img.rgb[(80 * 640 + 140) * 3] == 170) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(img.width, 640);
+    EXPECT_EQ(img.rgb[(80 * 640 + 140) * 3], 170);
+    for (size_t i = 0; i < img.rgb.size(); i += 3) {
+        ASSERT_EQ(img.rgb[i], img.rgb[i + 1]) << "a block of mixed pixels at screen pixel " << i / 3;
+    }
+    // Window pixel (3 * 130 + 2, 3 * 75 + 1) lies on screen pixel (130, 75).
+    e2e::pointer_move(window, 3 * 130 + 2, menu + 3 * 75 + 1);
+    e2e::pointer_button(true);
+    e2e::pointer_button(false);
+    e2e::keys("Home");
+    std::string line;
+    ASSERT_TRUE(e2e::read_line(program, line, 10000));
+    EXPECT_EQ(line, "code 700 130 75");
+}
+
+// Closes at random moments: while keyprint waits for a key, and while it draws
+// without pause between waits of a tenth of a second.
+TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero)
+{
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay_ms(0, 300);
+    long slowest_ms = 0;
+    for (int run = 0; run < 100; run++) {
+        std::vector<std::string> argv = {e2e::keyprint_path()};
+        if (run % 2) argv.push_back("busy");
+        program = e2e::start(argv);
+        ASSERT_GT(program.pid, 0);
+        window = e2e::find_main_window();
+        ASSERT_FALSE(window.empty()) << "run " << run;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+        auto closed = std::chrono::steady_clock::now();
+        e2e::close_window(window);
+        int status = e2e::wait_exit(program, 10000);
+        long took = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - closed)
+                                          .count());
+        slowest_ms = std::max(slowest_ms, took);
+        ASSERT_EQ(status, 0) << "run " << run << (run % 2 ? " (drawing)" : " (waiting)");
+    }
+    RecordProperty("slowest_close_ms", static_cast<int>(slowest_ms));
+    std::printf("slowest close to exit: %ld ms\n", slowest_ms);
+}
+
+}  // namespace
