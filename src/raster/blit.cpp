@@ -36,8 +36,60 @@ inline int64_t wrap(int64_t v, int64_t n) {
     return r < 0 ? r + n : r;
 }
 
+// Bytes that pixels of r can occupy.
+void byte_extent(const raster *r, uintptr_t &begin, uintptr_t &end) {
+    begin = reinterpret_cast<uintptr_t>(r->pixels);
+    end = begin;
+    if (r->width > 0 && r->height > 0)
+        end = begin + static_cast<uintptr_t>(r->height - 1) * static_cast<uintptr_t>(r->stride) +
+              (static_cast<uintptr_t>(r->width) + 3) / 4;
+}
+
+bool disjoint(const raster *a, const raster *b) {
+    uintptr_t ab, ae, bb, be;
+    byte_extent(a, ab, ae);
+    byte_extent(b, bb, be);
+    return ae <= bb || be <= ab;
+}
+
+// Rows whose runs fill the whole stride of two rasters with equal strides lie end
+// to end in memory.  When the rasters share no memory such rows are copied as one
+// block; the edge bytes that belong only partly to the rectangle are saved before
+// and merged back after, so every pixel ends as the row-by-row copy leaves it.
+bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_x_dst, int64_t run, uint8_t left,
+                uint8_t right) {
+    if (t.src->stride != t.dst->stride || run != t.dst->stride || !disjoint(t.src, t.dst)) return false;
+    size_t stride = static_cast<size_t>(t.dst->stride);
+    uint8_t *d = row_of(t.dst, t.dy) + first_byte_x_dst;
+    const uint8_t *s = row_of(t.src, t.sy) + first_byte_x_src;
+    if (!left && !right) {
+        std::memcpy(d, s, static_cast<size_t>(t.h) * stride);
+        return true;
+    }
+    // The merged edge bytes are computed before the block is copied (the source
+    // is not changed by the copy) and stored after it, a few rows at a time.
+    constexpr int64_t chunk = 64;
+    uint8_t first[chunk], last[chunk];
+    for (int64_t i0 = 0; i0 < t.h; i0 += chunk, d += chunk * stride, s += chunk * stride) {
+        int64_t rows = t.h - i0 < chunk ? t.h - i0 : chunk;
+        for (int64_t k = 0; k < rows; ++k) {
+            size_t a = static_cast<size_t>(k) * stride, b = a + stride - 1;
+            first[k] = static_cast<uint8_t>((d[a] & ~left) | (s[a] & left));
+            last[k] = static_cast<uint8_t>((d[b] & ~right) | (s[b] & right));
+        }
+        std::memcpy(d, s, static_cast<size_t>(rows) * stride);
+        for (int64_t k = 0; k < rows; ++k) {
+            size_t a = static_cast<size_t>(k) * stride;
+            d[a] = first[k];
+            d[a + stride - 1] = last[k];
+        }
+    }
+    return true;
+}
+
 void whole_byte_rows(const transfer &t) {
     size_t n = static_cast<size_t>(t.w / 4);
+    if (block_copy(t, t.sx / 4, t.dx / 4, t.w / 4, 0, 0)) return;
     for (int64_t k = 0; k < t.h; ++k) {
         int64_t i = t.backward ? t.h - 1 - k : k;
         std::memmove(row_of(t.dst, t.dy + i) + t.dx / 4, row_of(t.src, t.sy + i) + t.sx / 4, n);
@@ -50,6 +102,8 @@ void same_phase_rows(const transfer &t) {
     int64_t trail = (t.sx + t.w) & 3;
     size_t n = static_cast<size_t>((t.w - lead - trail) / 4);
     uint8_t left = left_edge_masks[lead], right = right_edge_masks[trail];
+    int64_t run = static_cast<int64_t>(n) + (lead ? 1 : 0) + (trail ? 1 : 0);
+    if (block_copy(t, t.sx / 4, t.dx / 4, run, lead ? left : 0, trail ? right : 0)) return;
     for (int64_t k = 0; k < t.h; ++k) {
         int64_t i = t.backward ? t.h - 1 - k : k;
         const uint8_t *s = row_of(t.src, t.sy + i);
@@ -70,22 +124,6 @@ void same_phase_rows(const transfer &t) {
             if (lead) merge(d - 1, s - 1, left);
         }
     }
-}
-
-// Bytes that pixels of r can occupy.
-void byte_extent(const raster *r, uintptr_t &begin, uintptr_t &end) {
-    begin = reinterpret_cast<uintptr_t>(r->pixels);
-    end = begin;
-    if (r->width > 0 && r->height > 0)
-        end = begin + static_cast<uintptr_t>(r->height - 1) * static_cast<uintptr_t>(r->stride) +
-              (static_cast<uintptr_t>(r->width) + 3) / 4;
-}
-
-bool disjoint(const raster *a, const raster *b) {
-    uintptr_t ab, ae, bb, be;
-    byte_extent(a, ab, ae);
-    byte_extent(b, bb, be);
-    return ae <= bb || be <= ab;
 }
 
 // Period of a tiled row in destination bytes: lcm(source width, 4) / 4.
@@ -109,6 +147,8 @@ void tiled_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_
     int64_t f0 = (x0 + 3) / 4, f1 = (x1 + 1) / 4 - 1; // whole bytes f0 .. f1
     int64_t period = tile_period_bytes(sw);
     uint8_t pattern[max_tile_period];
+    // Rows whose whole bytes fill the stride, with no single pixels at the ends.
+    bool whole_rows = x0 == 4 * f0 && x1 == 4 * f1 + 3 && f1 - f0 + 1 == dst->stride;
 
     for (int64_t i = ilo; i <= ihi; ++i) {
         int64_t y = t.dy + i;
@@ -125,6 +165,23 @@ void tiled_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_
 
         size_t count = static_cast<size_t>(f1 - f0 + 1);
         if (i - ilo >= sh) {
+            if (whole_rows) {
+                // The rows built so far lie end to end: copy them as blocks, each
+                // as long as everything before it (a multiple of the source
+                // height), until the rectangle is full.
+                size_t stride = static_cast<size_t>(dst->stride);
+                uint8_t *start = row_of(dst, t.dy + ilo);
+                size_t done = static_cast<size_t>(i - ilo), total = static_cast<size_t>(ihi - ilo + 1);
+                size_t unit = static_cast<size_t>(sh);
+                size_t have = done - done % unit;
+                while (done < total) {
+                    size_t more = have < total - done ? have : total - done;
+                    std::memcpy(start + done * stride, start + (done - have) * stride, more * stride);
+                    done += more;
+                    have = done - done % unit;
+                }
+                return;
+            }
             std::memcpy(d + f0, row_of(dst, y - sh) + f0, count);
             continue;
         }
@@ -172,13 +229,21 @@ void per_pixel(transfer &t) {
     int64_t istep = t.backward ? -1 : 1, jstep = istep;
     int64_t ifirst = t.backward ? ihi : ilo, jfirst = t.backward ? jhi : jlo;
     int64_t rows = ihi - ilo + 1, cols = jhi - jlo + 1;
+    const uint8_t *src_pixels = src->pixels;
+    uint8_t *dst_pixels = dst->pixels;
+    ptrdiff_t src_stride = src->stride, dst_stride = dst->stride;
     for (int64_t ni = 0, i = ifirst; ni < rows; ++ni, i += istep) {
-        int64_t r = wrap(t.sy + i, sh);
-        int64_t y = t.dy + i;
+        const uint8_t *src_row = src_pixels + wrap(t.sy + i, sh) * src_stride;
+        uint8_t *dst_row = dst_pixels + (t.dy + i) * dst_stride;
         int64_t c = wrap(t.sx + jfirst, sw);
-        for (int64_t nj = 0, j = jfirst; nj < cols; ++nj, j += jstep) {
-            unsigned v = get_pixel_value(src, c, r);
-            if (!(transparent && v == key)) set_pixel_value(dst, t.dx + j, y, v);
+        int64_t x = t.dx + jfirst;
+        for (int64_t nj = 0; nj < cols; ++nj, x += jstep) {
+            unsigned v = (src_row[c >> 2] >> (2 * (c & 3))) & 3u;
+            if (!(transparent && v == key)) {
+                uint8_t &b = dst_row[x >> 2];
+                int shift = 2 * static_cast<int>(x & 3);
+                b = static_cast<uint8_t>((b & ~(3u << shift)) | (v << shift));
+            }
             c += jstep;
             if (c == sw) c = 0;
             if (c < 0) c = sw - 1;

@@ -13,7 +13,8 @@ void vertical_edge(raster *t, int64_t x, int64_t ya, int64_t yb) {
     int64_t lo = ya < yb ? ya : yb, hi = ya < yb ? yb : ya;
     if (lo < 0) lo = 0;
     if (hi > static_cast<int64_t>(t->height) - 1) hi = static_cast<int64_t>(t->height) - 1;
-    for (int64_t y = lo; y <= hi; ++y) write_pixel(t, x, y);
+    pixel_writer out(t);
+    for (int64_t y = lo; y <= hi; ++y) out.put(x, y);
 }
 
 } // namespace
@@ -41,7 +42,7 @@ void fill_box(int x, int y, int w, int h) {
     int64_t y2 = static_cast<int64_t>(y) + h - 1;
     int64_t top = y < 0 ? 0 : y;
     int64_t bottom = y2 > static_cast<int64_t>(t->height) - 1 ? static_cast<int64_t>(t->height) - 1 : y2;
-    for (int64_t row = top; row <= bottom; ++row) span64(t, x, x2, row);
+    fill_rows(t, x, x2, top, bottom);
     mark_dirty64(x, y);
     mark_dirty64(x2, y2);
 }

@@ -22,8 +22,16 @@ struct line_walk {
     int64_t c;   // 0 when ties step the minor coordinate, else 1
 };
 
+// Below this major length every product below fits in 64 bits, and the
+// (much cheaper) 64-bit division gives the same quotients.
+constexpr int64_t narrow_limit = INT64_C(1) << 30;
+
 // Minor offset of pixel k: floor((2kd + n - c) / 2n).
 int64_t minor_offset(const line_walk &w, int64_t k) {
+    if (w.n < narrow_limit) {
+        uint64_t num = 2 * uint64_t(k) * uint64_t(w.d) + uint64_t(w.n) - uint64_t(w.c);
+        return static_cast<int64_t>(num / (2 * uint64_t(w.n)));
+    }
     u128 num = u128(2) * u128(k) * u128(w.d) + u128(w.n) - u128(w.c);
     return static_cast<int64_t>(num / (u128(2) * u128(w.n)));
 }
@@ -33,6 +41,11 @@ int64_t first_pixel_reaching(const line_walk &w, int64_t m) {
     if (m <= 0) return 0;
     if (m > w.d) return w.n + 1;
     // 2kd + n - c >= 2nm  <=>  k >= (2nm - n + c) / 2d, rounded up.
+    if (w.n < narrow_limit) {
+        uint64_t num = 2 * uint64_t(w.n) * uint64_t(m) - uint64_t(w.n) + uint64_t(w.c);
+        uint64_t den = 2 * uint64_t(w.d);
+        return static_cast<int64_t>((num + den - 1) / den);
+    }
     u128 num = u128(2) * u128(w.n) * u128(m) - u128(w.n) + u128(w.c);
     u128 den = u128(2) * u128(w.d);
     return static_cast<int64_t>((num + den - 1) / den);
@@ -46,6 +59,27 @@ void steps_inside(int64_t a0, int64_t s, int64_t size, int64_t &lo, int64_t &hi)
     } else {
         lo = a0 - (size - 1);
         hi = a0;
+    }
+}
+
+// Pixels klo .. khi of the walk, starting with minor offset m and error term e.
+void walk_from(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int64_t sb, const line_walk &w,
+               int64_t klo, int64_t khi, int64_t m, int64_t e) {
+    pixel_writer out(t);
+    int64_t two_n = 2 * w.n, two_d = 2 * w.d;
+    bool tie_steps = w.c == 0;
+    for (int64_t k = klo;; ++k) {
+        int64_t a = a0 + sa * k, b = b0 + sb * m;
+        if (x_major)
+            out.put(a, b);
+        else
+            out.put(b, a);
+        if (k == khi) break;
+        if (e > 0 || (e == 0 && tie_steps)) {
+            ++m;
+            e -= two_n;
+        }
+        e += two_d;
     }
 }
 
@@ -70,6 +104,11 @@ void walk_line(raster *t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (mlo < 0) mlo = 0;
     if (mhi > w.d) mhi = w.d;
     if (klo > khi || mlo > mhi) return;
+    if (klo == 0 && khi == w.n && mlo == 0 && mhi == w.d) {
+        // Wholly inside: the plain walk from the first pixel.
+        walk_from(t, x_major, a0, b0, sa, sb, w, 0, w.n, 0, 2 * w.d - w.n);
+        return;
+    }
     int64_t k_enter = first_pixel_reaching(w, mlo);
     int64_t k_leave = first_pixel_reaching(w, mhi + 1) - 1;
     if (klo < k_enter) klo = k_enter;
@@ -81,19 +120,7 @@ void walk_line(raster *t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     int64_t m = minor_offset(w, klo);
     int64_t e = static_cast<int64_t>(2 * static_cast<__int128>(w.d) * (klo + 1) - w.n -
                                      2 * static_cast<__int128>(w.n) * m);
-    for (int64_t k = klo;; ++k) {
-        int64_t a = a0 + sa * k, b = b0 + sb * m;
-        if (x_major)
-            write_pixel(t, a, b);
-        else
-            write_pixel(t, b, a);
-        if (k == khi) break;
-        if (e > 0 || (e == 0 && w.c == 0)) {
-            ++m;
-            e -= 2 * w.n;
-        }
-        e += 2 * w.d;
-    }
+    walk_from(t, x_major, a0, b0, sa, sb, w, klo, khi, m, e);
 }
 
 } // namespace

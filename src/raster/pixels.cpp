@@ -29,14 +29,31 @@ int span64(raster *r, int64_t xa, int64_t xb, int64_t y) {
     if (lo > hi) return 0;
     if (y < 0 || y >= r->height) return 1;
 
-    while ((lo & 3) != 0 && lo <= hi) write_pixel(r, lo++, y);
+    pixel_writer out(r);
+    while ((lo & 3) != 0 && lo <= hi) out.put(lo++, y);
     int64_t n = (hi - lo + 1) / 4;
     if (n > 0) {
         fill_bytes(pixel_byte(r, lo, y), static_cast<size_t>(n));
         lo += 4 * n;
     }
-    while (lo <= hi) write_pixel(r, lo++, y);
+    while (lo <= hi) out.put(lo++, y);
     return 1;
+}
+
+void fill_rows(raster *r, int64_t xa, int64_t xb, int64_t top, int64_t bottom) {
+    if (top > bottom) return;
+    int64_t lo = xa < xb ? xa : xb;
+    int64_t hi = xa < xb ? xb : xa;
+    if (lo < 0) lo = 0;
+    if (hi > static_cast<int64_t>(r->width) - 1) hi = static_cast<int64_t>(r->width) - 1;
+    if (lo > hi) return;
+    // Rows whose whole bytes run from one row's start to the next row's start lie
+    // end to end in memory: one fill covers them all.
+    if ((lo & 3) == 0 && ((hi + 1) & 3) == 0 && (hi + 1 - lo) / 4 == r->stride) {
+        fill_bytes(pixel_byte(r, lo, top), static_cast<size_t>(bottom - top + 1) * static_cast<size_t>(r->stride));
+        return;
+    }
+    for (int64_t y = top; y <= bottom; ++y) span64(r, lo, hi, y);
 }
 
 } // namespace vur_raster

@@ -35,6 +35,28 @@ inline void write_pixel(raster *r, int64_t x, int64_t y) {
         *b = static_cast<uint8_t>((*b & ~m) | (fill_byte & m));
 }
 
+// The pixel write with the target's geometry and the colour held in locals, for
+// loops: stores through a byte pointer may alias any global, so reading them once
+// keeps the loop from reloading them at every pixel.
+struct pixel_writer {
+    uint8_t *pixels;
+    ptrdiff_t stride;
+    int64_t width, height;
+    bool invert;
+    uint8_t fill;
+
+    explicit pixel_writer(const raster *r)
+        : pixels(r->pixels), stride(r->stride), width(r->width), height(r->height),
+          invert(current_color == INVERT_MODE), fill(fill_byte) {}
+
+    void put(int64_t x, int64_t y) const {
+        if (x < 0 || x >= width || y < 0 || y >= height) return;
+        uint8_t *b = pixels + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x >> 2);
+        uint8_t m = pixel_mask(x);
+        *b = invert ? static_cast<uint8_t>(*b ^ m) : static_cast<uint8_t>((*b & ~m) | (fill & m));
+    }
+};
+
 // Sets pixel (x, y) of r, already known to be inside, to value v (0..3).
 inline void set_pixel_value(raster *r, int64_t x, int64_t y, unsigned v) {
     uint8_t *b = pixel_byte(r, x, y);
@@ -49,6 +71,10 @@ inline unsigned get_pixel_value(const raster *r, int64_t x, int64_t y) {
 // Row y of the draw target from column lo to hi (lo <= hi not required), clipped;
 // returns 0 when the span lies wholly left or right of the target's columns.
 int span64(raster *r, int64_t xa, int64_t xb, int64_t y);
+
+// Rows top .. bottom (already inside the target), each from column xa to xb, as
+// draw_span would fill them one by one.
+void fill_rows(raster *r, int64_t xa, int64_t xb, int64_t top, int64_t bottom);
 
 // mark_dirty for points whose coordinates may not fit in 32 bits (far corners of
 // rectangles and blits): the same memory test, computed without overflow.

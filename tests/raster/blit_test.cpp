@@ -83,6 +83,25 @@ TEST_F(Blit, TilesAndClampsToTheSource) {
     destroy_raster(p);
 }
 
+TEST_F(Blit, TilingTheWholeScreen) {
+    const struct { int w, h, sx, sy, dy; } cases[] = {{4, 2, 0, 0, 0}, {3, 5, 1, 2, 0}, {7, 3, -2, 4, 1}, {640, 1, 0, 0, 0}};
+    for (const auto &c : cases) {
+        raster *p = create_raster(c.w, c.h, nullptr);
+        fill_random(p, rng);
+        fill_random(&physical_screen, rng);
+        std::vector<uint8_t> before = screen_bytes;
+        blit(nullptr, 0, c.dy, p, c.sx, c.sy, 640, 240, BLIT_TILE);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 640; ++x) {
+                int expected = y < c.dy ? (before[y * 160 + (x >> 2)] >> (2 * (x & 3))) & 3
+                                        : value_at(p, ((x + c.sx) % c.w + c.w) % c.w,
+                                                   ((y - c.dy + c.sy) % c.h + c.h) % c.h);
+                ASSERT_EQ(pixel(x, y), expected) << c.w << "x" << c.h << " at " << x << "," << y;
+            }
+        destroy_raster(p);
+    }
+}
+
 TEST_F(Blit, TransparencyLeavesTheKeyColourOut) {
     raster *stamp = create_raster(6, 3, nullptr);
     fill_random(stamp, rng);
