@@ -113,8 +113,15 @@ std::string title(); // UTF-8
 int client_width();
 int client_height();
 bool window_visible();
-// The menu bar's popups and items as the window was given them ("&Program" ...).
-std::vector<std::string> menu_texts();
+// The menu bar as the window was given it: one entry per item, with its popup's
+// text ("&Program"), its id (0 for a separator) and its text ("&Restart", "" for
+// a separator).
+struct menu_entry {
+    std::string popup;
+    int id;
+    std::string text;
+};
+std::vector<menu_entry> menu_entries();
 bool pointer_grabbed();
 // The window's outer rectangle (as GetWindowRect reports it).
 RECT window_rect();

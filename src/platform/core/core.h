@@ -1,0 +1,223 @@
+// core.h -- the platform core's own records, shared by its files and by the
+// headless backend (never by the host, which sees only win32.h).
+//
+// One process-wide mutex, core_mutex, guards the windows, the per-thread message
+// queues, timers, the idle accounting and the condition variables' waiter lists.
+// It is never held across a call into a window procedure or a backend (except
+// the backend's `wake`).  Every hold, by any thread, is inside a
+// termination_guard: TerminateThread never stops a thread while it holds one of
+// the core's locks (see threads.cpp), so the window thread can always go on after
+// ending the application thread.
+#pragma once
+
+#include "platform/core/backend.h"
+#include "platform/win32.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <pthread.h>
+
+namespace vur_platform {
+
+// ---- threads (threads.cpp) ---------------------------------------------------
+
+struct thread_record;
+
+// While a termination_guard lives on a thread, TerminateThread of that thread
+// waits: the thread stops when its outermost guard ends.  Cheap: a thread-local
+// counter.  Code inside a guard must not block without a time-out (waits are cut
+// into slices that check termination_requested()).
+struct termination_guard {
+    termination_guard();
+    ~termination_guard();
+    termination_guard(const termination_guard &) = delete;
+    termination_guard &operator=(const termination_guard &) = delete;
+};
+// True when TerminateThread has asked the calling thread to stop; the thread
+// stops as soon as its outermost termination_guard ends.
+bool termination_requested();
+
+// The core mutex, held inside a termination_guard.
+struct core_lock {
+    termination_guard guard;
+    core_lock();
+    ~core_lock();
+    core_lock(const core_lock &) = delete;
+    core_lock &operator=(const core_lock &) = delete;
+};
+extern pthread_mutex_t core_mutex;
+
+// Waits on `cond` with core_mutex held, at most `ms` milliseconds (-1: a slice),
+// returning early when the thread is asked to stop.
+void core_wait(pthread_cond_t *cond, int ms);
+
+// Milliseconds of a monotonic clock.
+uint64_t now_ms();
+
+// ---- message queues (messages.cpp) -------------------------------------------
+
+struct queued_message {
+    MSG msg;
+    bool has_key_state; // input messages: the modifier state below applies
+    bool shift;
+    bool ctrl;
+    bool alt;
+    unsigned char chars[2]; // key-downs: what TranslateMessage makes of them
+    int char_count;
+};
+
+enum { QUEUE_CAPACITY = 1024 };
+
+// A message sent from another thread, or a function to run on the window thread.
+// Lives on the sender's stack until `done`.
+struct sent_request {
+    HWND hwnd;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    void (*call)(void *context); // when set, run it instead of sending a message
+    void *context;
+    LRESULT result;
+    bool done;
+    sent_request *next;
+};
+
+struct thread_record {
+    // identity
+    pthread_t pthread;
+    DWORD id;
+    bool in_use;
+    bool made_by_layer; // CreateThread: counted by the idle check
+    LPTHREAD_START_ROUTINE start;
+    LPVOID param;
+    std::atomic<bool> finished;
+    std::atomic<bool> parked; // stopped by TerminateThread
+    std::atomic<bool> stop_requested;
+    // message queue (core_mutex)
+    queued_message queue[QUEUE_CAPACITY];
+    int queue_head;
+    int queue_count;
+    sent_request *sent_head;
+    sent_request *sent_tail;
+    bool quit_posted;
+    int quit_code;
+    bool waiting_for_messages;  // blocked in GetMessageA (or a modal loop)
+    bool sleeping_on_condition; // blocked in SleepConditionVariableCS, not yet woken
+    pthread_cond_t wakeup;      // with core_mutex: messages came, or a CV wake
+    // the input message being handled: GetKeyState answers from it
+    bool key_shift;
+    bool key_ctrl;
+    bool key_alt;
+    // the last key-down retrieved, for TranslateMessage
+    MSG last_key;
+    unsigned char last_key_chars[2];
+    int last_key_char_count;
+};
+
+thread_record *current_thread();
+// Every thread made with CreateThread that still runs sleeps in
+// SleepConditionVariableCS (core_mutex held).
+bool layer_threads_asleep_locked();
+// The window thread: the thread that opened the backend (null before).
+extern thread_record *ui_thread;
+
+// ---- windows (windows.cpp) ---------------------------------------------------
+
+struct dc_record;
+
+enum { MAX_WINDOWS = 16 };
+
+struct window_record {
+    bool in_use;
+    bool alive;      // created and not destroyed
+    bool destroying; // inside DestroyWindow
+    thread_record *thread;
+    WNDPROC proc;
+    uint32_t background; // 0x00RRGGBB of the class brush
+    const menu_resource *menu;
+    char title[1024]; // UTF-8
+    RECT outer;       // screen coordinates
+    int client_width;
+    int client_height;
+    bool visible;
+    // update region as a bounding rectangle (core_mutex)
+    bool update_set;
+    RECT update;
+    bool update_erase;
+    bool paint_deferred;  // a WM_PAINT was handled without BeginPaint
+    unsigned paint_count; // BeginPaint calls, to notice the above
+    // presentation still to be passed to the backend (core_mutex)
+    bool present_set;
+    RECT present;
+    // the client surface (surface_mutex)
+    pthread_mutex_t surface_mutex;
+    uint32_t *surface;
+    int surface_width;
+    int surface_height;
+    dc_record *window_dc;
+    backend_window *backend_handle;
+    int modal_depth; // message boxes open over this window
+    bool has_ime;
+    bool ime_open;
+};
+
+window_record *window_from_handle(HWND w);      // null unless a valid, live window
+window_record *any_window_from_handle(HWND w);  // also destroyed ones
+HWND handle_of(window_record *w);
+// The most recent live top-level window, or null.
+HWND newest_window();
+
+// The first live, visible window of the thread with something to paint, or null;
+// whether any live window exists (core_mutex held).
+window_record *first_window_to_paint(thread_record *t);
+bool any_live_window();
+// Drops what waits for a destroyed window: its senders get 0, its timers stop.
+void fail_requests_for_locked(thread_record *t, HWND hwnd);
+void kill_timers_for_locked(HWND hwnd);
+
+// Destroys the window (WM_DESTROY); on its own thread.
+void destroy_window(window_record *w);
+
+// Marks a rectangle of the surface as changed (core_mutex held).
+void note_present(window_record *w, const RECT &r);
+// Passes noted rectangles to the backend; on the window thread, core_mutex not held.
+void flush_presents();
+
+// Non-client metrics of the layer's windows: a frame of FRAME_WIDTH on every
+// side, a caption of CAPTION_HEIGHT and a menu bar of MENU_HEIGHT at the top.
+enum { FRAME_WIDTH = 8, CAPTION_HEIGHT = 23, MENU_HEIGHT = 20 };
+
+// ---- messages (messages.cpp) -------------------------------------------------
+
+// Queues a message for the window's thread and wakes it (core_mutex held).
+// false when the queue is full.
+bool post_locked(thread_record *t, const queued_message &m);
+// Wakes a thread blocked in GetMessageA or a modal loop (core_mutex held).
+void wake_thread_locked(thread_record *t);
+// Runs fn(context) on the thread `t`, waiting for it; directly when t is the
+// calling thread.  false when the wait was given up (the caller is being stopped).
+bool call_on_thread(thread_record *t, void (*fn)(void *), void *context);
+// The message loop's retrieval: as GetMessageA, but also returns -1 when *stop
+// becomes true (read under core_mutex).
+int get_message(MSG *msg, const bool *stop);
+
+// ---- dialogs (dialogs.cpp) ---------------------------------------------------
+int run_message_box(window_record *owner, const char *caption_utf8, const char *text_utf8);
+
+// ---- idle (messages.cpp) -----------------------------------------------------
+// The headless test interface's idle condition (see headless.h), under core_mutex.
+bool idle_locked();
+
+// ---- backends (backend_select.cpp) -------------------------------------------
+// Makes the next active_backend() choice `b` (headless::run forces headless).
+void force_backend(const backend *b);
+// The backend once opened on the window thread (null before the first window).
+const backend *opened_backend();
+// Opens the backend on the calling thread, which becomes the window thread.
+const backend *open_backend();
+
+// ---- process ------------------------------------------------------------------
+HINSTANCE module_instance();
+
+} // namespace vur_platform

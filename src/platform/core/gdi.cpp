@@ -1,0 +1,313 @@
+// gdi.cpp -- memory device contexts, 8-bit DIB sections with their colour
+// tables, stock brushes, SelectObject/DeleteObject/DeleteDC, PatBlt (PATCOPY)
+// and BitBlt (SRCCOPY) from a memory DC into a window's client surface through
+// the DIB's colour table.
+//
+// Objects and DCs come from fixed pools guarded by gdi_mutex (inside a
+// termination_guard); DIB pixels are mmap'ed.  So the window thread can delete
+// what the application thread made even after that thread was stopped.
+#include "platform/core/core.h"
+#include "platform/core/gdi_objects.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <sys/mman.h>
+
+namespace vur_platform {
+
+namespace {
+
+enum { MAX_OBJECTS = 1024, MAX_DCS = 64 };
+
+gdi_object objects[MAX_OBJECTS];
+dc_record dcs[MAX_DCS];
+bool dc_used[MAX_DCS];
+pthread_mutex_t gdi_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+// Stock objects: the two brushes the program asks for, and what a new memory DC
+// holds before anything is selected (a 1x1 bitmap without pixels, a font).
+gdi_object stock_white{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff};
+gdi_object stock_black{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000};
+gdi_object stock_bitmap{gdi_kind::bitmap, true, true, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0};
+gdi_object stock_font{gdi_kind::font, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0};
+
+} // namespace
+
+gdi_lock::gdi_lock() { pthread_mutex_lock(&gdi_mutex); }
+gdi_lock::~gdi_lock() { pthread_mutex_unlock(&gdi_mutex); }
+
+gdi_object *new_object(gdi_kind kind) {
+    gdi_lock lock;
+    for (auto &o : objects) {
+        if (o.in_use) continue;
+        memset(&o, 0, sizeof o);
+        o.in_use = true;
+        o.kind = kind;
+        return &o;
+    }
+    return nullptr;
+}
+
+namespace {
+
+dc_record *new_dc(dc_kind kind) {
+    gdi_lock lock;
+    for (int i = 0; i < MAX_DCS; ++i) {
+        if (dc_used[i]) continue;
+        dc_used[i] = true;
+        dc_record &d = dcs[i];
+        d = dc_record{};
+        d.kind = kind;
+        d.bitmap = &stock_bitmap;
+        d.font = &stock_font;
+        d.brush = &stock_white;
+        d.bk_mode = OPAQUE;
+        d.bk_color = RGB(255, 255, 255);
+        d.text_color = RGB(0, 0, 0);
+        return &d;
+    }
+    return nullptr;
+}
+
+void clip_span(int &start, int &length, int limit) {
+    if (start < 0) {
+        length += start;
+        start = 0;
+    }
+    if (start + length > limit) length = limit - start;
+}
+
+} // namespace
+
+gdi_object *object_from_handle(HGDIOBJ h) {
+    auto *o = reinterpret_cast<gdi_object *>(h);
+    if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
+    if (o < objects || o >= objects + MAX_OBJECTS) return nullptr;
+    if ((reinterpret_cast<char *>(o) - reinterpret_cast<char *>(objects)) % sizeof(gdi_object) != 0) return nullptr;
+    return o->in_use ? o : nullptr;
+}
+
+dc_record *dc_from_handle(HDC h) {
+    auto *d = reinterpret_cast<dc_record *>(h);
+    if (d < dcs || d >= dcs + MAX_DCS) return nullptr;
+    if ((reinterpret_cast<char *>(d) - reinterpret_cast<char *>(dcs)) % sizeof(dc_record) != 0) return nullptr;
+    return dc_used[d - dcs] ? d : nullptr;
+}
+
+HDC handle_of_dc(dc_record *dc) { return reinterpret_cast<HDC>(dc); }
+
+HDC create_window_dc(HWND w) {
+    dc_record *d = new_dc(dc_kind::window);
+    if (!d) return nullptr;
+    d->window = w;
+    return handle_of_dc(d);
+}
+
+bool brush_color(HBRUSH brush, uint32_t *rgb) {
+    gdi_object *o = object_from_handle(brush);
+    if (!o || o->kind != gdi_kind::brush) return false;
+    *rgb = o->color;
+    return true;
+}
+
+uint8_t nearest_palette_index(const gdi_object &b, uint32_t rgb) {
+    int r = int(rgb >> 16) & 0xff, g = int(rgb >> 8) & 0xff, bl = int(rgb) & 0xff;
+    int best = 0;
+    long best_distance = -1;
+    int n = b.palette_size > 0 ? b.palette_size : 1;
+    for (int i = 0; i < n; ++i) {
+        uint32_t p = b.palette_size > 0 ? b.palette[i] : 0;
+        int dr = int(p >> 16 & 0xff) - r, dg = int(p >> 8 & 0xff) - g, db = int(p & 0xff) - bl;
+        long d = long(dr) * dr + long(dg) * dg + long(db) * db;
+        if (best_distance < 0 || d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return uint8_t(best);
+}
+
+} // namespace vur_platform
+
+using namespace vur_platform;
+
+extern "C" {
+
+HDC WINAPI CreateCompatibleDC(HDC) { return handle_of_dc(new_dc(dc_kind::memory)); }
+
+BOOL WINAPI DeleteDC(HDC h) {
+    gdi_lock lock;
+    dc_record *d = dc_from_handle(h);
+    if (!d || d->kind != dc_kind::memory) return FALSE;
+    for (gdi_object *o : {d->bitmap, d->font, d->brush})
+        if (o && o->selected_in > 0) --o->selected_in;
+    dc_used[d - dcs] = false;
+    return TRUE;
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section, DWORD) {
+    if (bits) *bits = nullptr;
+    if (!info || usage != DIB_RGB_COLORS || section) return nullptr;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biBitCount != 8 || h.biCompression != BI_RGB || h.biPlanes != 1)
+        return nullptr;
+    long width = h.biWidth, height = h.biHeight < 0 ? -long(h.biHeight) : long(h.biHeight);
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    gdi_object *o = new_object(gdi_kind::bitmap);
+    if (!o) return nullptr;
+    o->width = int(width);
+    o->height = int(height);
+    o->stride = int((width + 3) & ~3L);
+    o->top_down = h.biHeight < 0;
+    o->mapped_bytes = size_t(o->stride) * size_t(height);
+    void *p = mmap(nullptr, o->mapped_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        gdi_lock lock;
+        o->in_use = false;
+        return nullptr;
+    }
+    o->bits = static_cast<uint8_t *>(p);
+    o->palette_size = h.biClrUsed ? int(h.biClrUsed > 256 ? 256 : h.biClrUsed) : 256;
+    // The colour table follows the header (the caller's block is long enough).
+    const RGBQUAD *table = reinterpret_cast<const RGBQUAD *>(reinterpret_cast<const char *>(info) + h.biSize);
+    for (int i = 0; i < o->palette_size; ++i)
+        o->palette[i] = uint32_t(table[i].rgbRed) << 16 | uint32_t(table[i].rgbGreen) << 8 | table[i].rgbBlue;
+    if (bits) *bits = o->bits;
+    return reinterpret_cast<HBITMAP>(o);
+}
+
+HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
+    gdi_lock lock;
+    dc_record *d = dc_from_handle(h);
+    gdi_object *o = object_from_handle(obj);
+    if (!d || !o) return nullptr;
+    gdi_object **slot = nullptr;
+    switch (o->kind) {
+    case gdi_kind::bitmap:
+        // A bitmap lives in one memory DC at a time.
+        if (d->kind != dc_kind::memory || (o->selected_in > 0 && !o->stock && d->bitmap != o)) return nullptr;
+        slot = &d->bitmap;
+        break;
+    case gdi_kind::font: slot = &d->font; break;
+    case gdi_kind::brush: slot = &d->brush; break;
+    default: return nullptr;
+    }
+    gdi_object *previous = *slot;
+    if (previous && previous->selected_in > 0) --previous->selected_in;
+    *slot = o;
+    ++o->selected_in;
+    return reinterpret_cast<HGDIOBJ>(previous);
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ obj) {
+    gdi_lock lock;
+    gdi_object *o = object_from_handle(obj);
+    if (!o) return FALSE;
+    if (o->stock) return TRUE;
+    if (o->selected_in > 0) return FALSE; // still selected into a DC
+    if (o->bits) munmap(o->bits, o->mapped_bytes);
+    o->bits = nullptr;
+    o->in_use = false;
+    return TRUE;
+}
+
+HGDIOBJ WINAPI GetStockObject(int which) {
+    if (which == WHITE_BRUSH) return reinterpret_cast<HGDIOBJ>(&stock_white);
+    if (which == BLACK_BRUSH) return reinterpret_cast<HGDIOBJ>(&stock_black);
+    return nullptr;
+}
+
+BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
+    if (rop != PATCOPY) return FALSE;
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (ht < 0) {
+        y += ht;
+        ht = -ht;
+    }
+    termination_guard guard;
+    dc_record *d;
+    uint32_t color;
+    gdi_object *b = nullptr;
+    {
+        gdi_lock lock;
+        d = dc_from_handle(h);
+        if (!d) return FALSE;
+        color = d->brush->color;
+        if (d->kind == dc_kind::memory) b = d->bitmap;
+    }
+    if (d->kind == dc_kind::memory) {
+        if (!b || !b->bits) return TRUE;
+        clip_span(x, w, b->width);
+        clip_span(y, ht, b->height);
+        if (w <= 0 || ht <= 0) return TRUE;
+        uint8_t index = nearest_palette_index(*b, color);
+        for (int row = y; row < y + ht; ++row) memset(dib_row(*b, row) + x, index, size_t(w));
+        return TRUE;
+    }
+    window_record *win;
+    {
+        core_lock lock;
+        win = window_from_handle(d->window);
+        if (!win) return FALSE;
+    }
+    pthread_mutex_lock(&win->surface_mutex);
+    clip_span(x, w, win->surface_width);
+    clip_span(y, ht, win->surface_height);
+    for (int row = y; row < y + ht && w > 0; ++row)
+        for (int col = x; col < x + w; ++col) win->surface[size_t(row) * win->surface_width + col] = color;
+    pthread_mutex_unlock(&win->surface_mutex);
+    if (w > 0 && ht > 0) {
+        core_lock lock;
+        note_present(win, RECT{x, y, x + w, y + ht});
+    }
+    return TRUE;
+}
+
+BOOL WINAPI BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+    if (rop != SRCCOPY || w <= 0 || h <= 0) return FALSE;
+    termination_guard guard;
+    dc_record *to, *from;
+    gdi_object *b;
+    {
+        gdi_lock lock;
+        to = dc_from_handle(dst);
+        from = dc_from_handle(src);
+        if (!to || !from || to->kind != dc_kind::window || from->kind != dc_kind::memory) return FALSE;
+        b = from->bitmap;
+    }
+    if (!b || !b->bits) return FALSE;
+    window_record *win;
+    {
+        core_lock lock;
+        win = window_from_handle(to->window);
+        if (!win) return FALSE;
+    }
+    // Clip to the source bitmap, then to the surface, moving both origins alike.
+    if (sx < 0) { x -= sx; w += sx; sx = 0; }
+    if (sy < 0) { y -= sy; h += sy; sy = 0; }
+    if (sx + w > b->width) w = b->width - sx;
+    if (sy + h > b->height) h = b->height - sy;
+    pthread_mutex_lock(&win->surface_mutex);
+    if (x < 0) { sx -= x; w += x; x = 0; }
+    if (y < 0) { sy -= y; h += y; y = 0; }
+    if (x + w > win->surface_width) w = win->surface_width - x;
+    if (y + h > win->surface_height) h = win->surface_height - y;
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = i < b->palette_size ? b->palette[i] : 0;
+    for (int row = 0; row < h && w > 0; ++row) {
+        const uint8_t *in = dib_row(*b, sy + row) + sx;
+        uint32_t *out = win->surface + size_t(y + row) * win->surface_width + x;
+        for (int col = 0; col < w; ++col) out[col] = lut[in[col]];
+    }
+    pthread_mutex_unlock(&win->surface_mutex);
+    if (w > 0 && h > 0) {
+        core_lock lock;
+        note_present(win, RECT{x, y, x + w, y + h});
+    }
+    return TRUE;
+}
+
+} // extern "C"

@@ -1,0 +1,105 @@
+// input.cpp -- input from a display backend (or the headless test driver) into
+// the core: each event becomes a queued message for the window's thread, with
+// the modifier state that GetKeyState reports while it is handled.  Input to a
+// window under a modal message box is dropped, as Windows does for a disabled
+// owner.
+#include "platform/core/core.h"
+#include "platform/core/cp932.h"
+
+#include <cstring>
+
+namespace vur_platform {
+
+namespace {
+
+// Queues an input message for a live window without a modal box over it.
+void post_input(HWND hwnd, queued_message m) {
+    core_lock lock;
+    window_record *w = window_from_handle(hwnd);
+    if (!w || w->modal_depth > 0) return;
+    m.msg.hwnd = hwnd;
+    m.msg.time = DWORD(now_ms());
+    post_locked(w->thread, m);
+}
+
+LPARAM key_lparam(const key_event &k, bool up) {
+    uintptr_t lp = 1u | (uintptr_t(k.scan & 0xffu) << 16);
+    if (k.extended) lp |= uintptr_t(1) << 24;
+    if (k.alt) lp |= uintptr_t(1) << 29;
+    if (up) lp |= (uintptr_t(1) << 30) | (uintptr_t(1) << 31);
+    return LPARAM(lp);
+}
+
+queued_message key_message(const key_event &k, bool up) {
+    queued_message m{};
+    bool system = k.alt || k.vk == VK_F10;
+    m.msg.message = up ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    m.msg.wParam = k.vk;
+    m.msg.lParam = key_lparam(k, up);
+    m.has_key_state = true;
+    m.shift = k.shift;
+    m.ctrl = k.ctrl;
+    m.alt = k.alt;
+    if (!up) {
+        m.char_count = k.char_count < 0 ? 0 : (k.char_count > 2 ? 2 : k.char_count);
+        memcpy(m.chars, k.chars, size_t(m.char_count));
+    }
+    return m;
+}
+
+LPARAM point_lparam(int x, int y) { return LPARAM((uintptr_t(uint16_t(x))) | (uintptr_t(uint16_t(y)) << 16)); }
+
+} // namespace
+
+void core_key_down(HWND w, const key_event &key) { post_input(w, key_message(key, false)); }
+
+void core_key_up(HWND w, const key_event &key) { post_input(w, key_message(key, true)); }
+
+void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        queued_message m{};
+        m.msg.message = WM_CHAR;
+        m.msg.wParam = bytes[i];
+        m.msg.lParam = 1;
+        post_input(w, m);
+    }
+}
+
+int core_text(HWND w, const char *utf8) {
+    int dropped = 0;
+    std::string bytes = utf8_to_cp932(utf8, &dropped);
+    core_text_cp932(w, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    return dropped;
+}
+
+void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, bool ctrl) {
+    enum { MK_LBUTTON = 0x0001, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008 };
+    queued_message m{};
+    m.msg.message = kind == pointer_kind::press ? WM_LBUTTONDOWN
+                    : kind == pointer_kind::move ? WM_MOUSEMOVE
+                                                 : WM_LBUTTONUP;
+    WPARAM flags = (shift ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0);
+    if (kind == pointer_kind::press) flags |= MK_LBUTTON;
+    m.msg.wParam = flags;
+    m.msg.lParam = point_lparam(x, y);
+    m.msg.pt = POINT{x, y};
+    m.has_key_state = true;
+    m.shift = shift;
+    m.ctrl = ctrl;
+    post_input(w, m);
+}
+
+void core_close_request(HWND w) {
+    queued_message m{};
+    m.msg.message = WM_CLOSE;
+    post_input(w, m);
+}
+
+void core_menu_command(HWND w, int id) {
+    queued_message m{};
+    m.msg.message = WM_COMMAND;
+    m.msg.wParam = WPARAM(uint16_t(id));
+    post_input(w, m);
+}
+
+} // namespace vur_platform

@@ -1,0 +1,382 @@
+// threads.cpp -- threads, their termination, critical sections, condition
+// variables and the global heap.
+//
+// TerminateThread stops a thread at once, wherever it is, without unwinding: it
+// sends the thread a signal whose handler parks it for good (sigsuspend with every
+// signal blocked).  The parked thread keeps whatever it held, so:
+//  - the core's own locks are only taken inside a termination_guard; a signal that
+//    arrives inside one only marks the thread, which parks when its outermost
+//    guard ends, and every wait inside a guard is cut into short slices that
+//    notice the mark;
+//  - a critical section whose owner was parked is taken over by the next thread
+//    that enters it, instead of waiting for ever;
+//  - TerminateThread returns only once the thread is parked (or after a second at
+//    most), so nothing it was doing overlaps what the caller does next;
+//  - the global heap (GlobalAlloc) and DIB pixels use mmap, not malloc, so they
+//    can be released after a thread was stopped inside malloc.
+#include "platform/core/core.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace vur_platform {
+
+pthread_mutex_t core_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+namespace {
+
+enum { MAX_THREADS = 64, SLICE_MS = 10 };
+
+thread_record thread_pool[MAX_THREADS];
+std::atomic<DWORD> next_thread_id{1};
+
+__thread int guard_depth;
+__thread volatile sig_atomic_t stop_pending;
+__thread thread_record *self_record;
+
+int stop_signal() { return SIGRTMAX - 1; }
+
+[[noreturn]] void park_forever() {
+    if (self_record) self_record->parked.store(true);
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, nullptr);
+    for (;;) sigsuspend(&all);
+}
+
+void on_stop_signal(int) {
+    if (guard_depth > 0) {
+        stop_pending = 1;
+        return;
+    }
+    park_forever();
+}
+
+pthread_once_t handler_once = PTHREAD_ONCE_INIT;
+void install_handler() {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_stop_signal;
+    sa.sa_flags = SA_RESTART;
+    sigfillset(&sa.sa_mask);
+    sigaction(stop_signal(), &sa, nullptr);
+}
+
+thread_record *claim_record() {
+    core_lock lock;
+    for (auto &t : thread_pool) {
+        if (!t.in_use) {
+            t.in_use = true;
+            t.id = next_thread_id.fetch_add(1);
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+void *thread_trampoline(void *arg) {
+    auto *t = static_cast<thread_record *>(arg);
+    self_record = t;
+    // The creator blocked the stop signal around pthread_create so that a stop
+    // sent before this point waits until the thread knows its record.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, stop_signal());
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    t->start(t->param);
+    t->finished.store(true);
+    return nullptr;
+}
+
+struct timespec deadline_after(int ms) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    ts.tv_sec += ms / 1000;
+    ts.tv_nsec += long(ms % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
+}
+
+// ---- critical sections -----------------------------------------------------
+
+struct cs_impl {
+    pthread_mutex_t mutex; // held by the owner for as long as it owns the section
+    std::atomic<thread_record *> owner;
+    int count;
+};
+static_assert(sizeof(cs_impl) <= sizeof(CRITICAL_SECTION), "critical section storage");
+static_assert(alignof(cs_impl) <= alignof(CRITICAL_SECTION), "critical section alignment");
+
+cs_impl *cs_of(CRITICAL_SECTION *cs) { return reinterpret_cast<cs_impl *>(cs); }
+
+// ---- condition variables ---------------------------------------------------
+
+struct cv_waiter {
+    thread_record *thread;
+    bool woken;
+    cv_waiter *next;
+};
+struct cv_impl {
+    cv_waiter *head;
+    cv_waiter *tail;
+};
+static_assert(sizeof(cv_impl) <= sizeof(CONDITION_VARIABLE), "condition variable storage");
+
+cv_impl *cv_of(CONDITION_VARIABLE *cv) { return reinterpret_cast<cv_impl *>(cv); }
+
+void remove_waiter(cv_impl *cv, cv_waiter *w) {
+    cv_waiter **link = &cv->head;
+    cv_waiter *prev = nullptr;
+    while (*link && *link != w) {
+        prev = *link;
+        link = &(*link)->next;
+    }
+    if (!*link) return;
+    *link = w->next;
+    if (cv->tail == w) cv->tail = prev;
+}
+
+} // namespace
+
+// ---- guards ------------------------------------------------------------------
+
+termination_guard::termination_guard() {
+    ++guard_depth;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+termination_guard::~termination_guard() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (--guard_depth == 0 && stop_pending) park_forever();
+}
+
+bool termination_requested() { return stop_pending != 0; }
+
+core_lock::core_lock() { pthread_mutex_lock(&core_mutex); }
+core_lock::~core_lock() { pthread_mutex_unlock(&core_mutex); }
+
+void core_wait(pthread_cond_t *cond, int ms) {
+    if (stop_pending) return;
+    int slice = (ms < 0 || ms > SLICE_MS) ? SLICE_MS : ms;
+    struct timespec ts = deadline_after(slice);
+    pthread_cond_timedwait(cond, &core_mutex, &ts);
+}
+
+uint64_t now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec / 1000000L);
+}
+
+bool layer_threads_asleep_locked() {
+    for (auto &t : thread_pool) {
+        if (!t.in_use || !t.made_by_layer || t.finished.load() || t.parked.load()) continue;
+        if (!t.sleeping_on_condition) return false;
+    }
+    return true;
+}
+
+thread_record *current_thread() {
+    if (self_record) return self_record;
+    thread_record *t = claim_record();
+    if (!t) return nullptr;
+    t->pthread = pthread_self();
+    self_record = t;
+    return t;
+}
+
+} // namespace vur_platform
+
+using namespace vur_platform;
+
+extern "C" {
+
+HANDLE WINAPI CreateThread(SECURITY_ATTRIBUTES *, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID param,
+                           DWORD flags, DWORD *thread_id) {
+    if (!start || flags != 0) return nullptr;
+    pthread_once(&handler_once, install_handler);
+    thread_record *t = claim_record();
+    if (!t) return nullptr;
+    t->made_by_layer = true;
+    t->start = start;
+    t->param = param;
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (stack_size) pthread_attr_setstacksize(&attr, stack_size < 65536 ? 65536 : stack_size);
+    sigset_t stop, old;
+    sigemptyset(&stop);
+    sigaddset(&stop, stop_signal());
+    pthread_sigmask(SIG_BLOCK, &stop, &old);
+    int rc = pthread_create(&t->pthread, &attr, thread_trampoline, t);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        core_lock lock;
+        t->finished.store(true);
+        return nullptr;
+    }
+    if (thread_id) *thread_id = t->id;
+    return reinterpret_cast<HANDLE>(t);
+}
+
+BOOL WINAPI TerminateThread(HANDLE thread, DWORD) {
+    auto *t = reinterpret_cast<thread_record *>(thread);
+    bool valid = false;
+    for (auto &r : thread_pool)
+        if (&r == t && r.in_use && r.made_by_layer) valid = true;
+    if (!valid) return FALSE;
+    if (t == self_record) park_forever();
+    if (t->finished.load() || t->parked.load()) return TRUE;
+    t->stop_requested.store(true);
+    pthread_kill(t->pthread, stop_signal());
+    // Wait until it is parked; a thread inside a termination_guard gets there
+    // within a slice.  Never wait for ever.
+    for (int i = 0; i < 1000 && !t->parked.load() && !t->finished.load(); ++i) {
+        struct timespec ms = {0, 1000000L};
+        nanosleep(&ms, nullptr);
+    }
+    {
+        // Wake it if it sleeps on a condition variable or waits for messages, so
+        // that it notices the request at once (its slices would anyway).
+        core_lock lock;
+        pthread_cond_signal(&t->wakeup);
+    }
+    return TRUE;
+}
+
+HGLOBAL WINAPI GlobalAlloc(UINT, SIZE_T bytes) {
+    // mmap memory is zero-filled, and mmap takes no lock that a stopped thread
+    // could hold.
+    size_t total = bytes + 16;
+    if (total < bytes) return nullptr;
+    void *p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    *static_cast<size_t *>(p) = total;
+    return static_cast<char *>(p) + 16;
+}
+
+HGLOBAL WINAPI GlobalFree(HGLOBAL mem) {
+    if (!mem) return nullptr;
+    char *base = static_cast<char *>(mem) - 16;
+    munmap(base, *reinterpret_cast<size_t *>(base));
+    return nullptr;
+}
+
+void WINAPI InitializeCriticalSection(CRITICAL_SECTION *cs) {
+    memset(cs, 0, sizeof *cs);
+    cs_impl *c = cs_of(cs);
+    pthread_mutex_init(&c->mutex, nullptr);
+    new (&c->owner) std::atomic<thread_record *>(nullptr);
+    c->count = 0;
+}
+
+void WINAPI EnterCriticalSection(CRITICAL_SECTION *cs) {
+    cs_impl *c = cs_of(cs);
+    thread_record *me = current_thread();
+    if (me && c->owner.load(std::memory_order_relaxed) == me) {
+        ++c->count;
+        return;
+    }
+    for (;;) {
+        {
+            termination_guard guard;
+            struct timespec ts = deadline_after(SLICE_MS);
+            int rc = pthread_mutex_timedlock(&c->mutex, &ts);
+            if (rc == 0) {
+                if (stop_pending) {
+                    pthread_mutex_unlock(&c->mutex);
+                    continue; // the guard ends: the thread parks
+                }
+                c->owner.store(me, std::memory_order_relaxed);
+                c->count = 1;
+                return;
+            }
+            // Still owned: by a thread that was stopped?  Then take it over; the
+            // stopped thread never runs again.
+            thread_record *owner = c->owner.load(std::memory_order_relaxed);
+            if (owner && owner != me && owner->parked.load()) {
+                c->owner.store(me, std::memory_order_relaxed);
+                c->count = 1;
+                return;
+            }
+        }
+    }
+}
+
+void WINAPI LeaveCriticalSection(CRITICAL_SECTION *cs) {
+    cs_impl *c = cs_of(cs);
+    termination_guard guard;
+    if (c->count <= 0) return;
+    if (--c->count == 0) {
+        c->owner.store(nullptr, std::memory_order_relaxed);
+        pthread_mutex_unlock(&c->mutex);
+    }
+}
+
+void WINAPI InitializeConditionVariable(CONDITION_VARIABLE *cv) { memset(cv, 0, sizeof *cv); }
+
+BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *cs, DWORD ms) {
+    cs_impl *c = cs_of(cs);
+    thread_record *me = current_thread();
+    if (!me || c->owner.load(std::memory_order_relaxed) != me) return FALSE;
+    cv_impl *v = cv_of(cv);
+    cv_waiter node{me, false, nullptr};
+    int saved_count = c->count;
+    bool woken;
+    {
+        core_lock lock;
+        // Registered before the section is released: a wake given after the
+        // caller looked at its condition finds this waiter.
+        if (v->tail)
+            v->tail->next = &node;
+        else
+            v->head = &node;
+        v->tail = &node;
+        me->sleeping_on_condition = true;
+        c->count = 0;
+        c->owner.store(nullptr, std::memory_order_relaxed);
+        pthread_mutex_unlock(&c->mutex);
+
+        uint64_t deadline = ms == INFINITE ? 0 : now_ms() + ms;
+        while (!node.woken && !stop_pending) {
+            int left = -1;
+            if (ms != INFINITE) {
+                uint64_t now = now_ms();
+                if (now >= deadline) break;
+                left = int(deadline - now);
+            }
+            core_wait(&me->wakeup, left);
+        }
+        woken = node.woken;
+        if (!woken) remove_waiter(v, &node);
+        me->sleeping_on_condition = false;
+        if (stop_pending) return FALSE; // parks as the guard ends, owning nothing
+    }
+    EnterCriticalSection(cs);
+    c->count = saved_count;
+    return woken ? TRUE : FALSE;
+}
+
+void WINAPI WakeConditionVariable(CONDITION_VARIABLE *cv) {
+    cv_impl *v = cv_of(cv);
+    core_lock lock;
+    cv_waiter *w = v->head;
+    if (!w) return;
+    v->head = w->next;
+    if (!v->head) v->tail = nullptr;
+    w->woken = true;
+    w->thread->sleeping_on_condition = false;
+    pthread_cond_signal(&w->thread->wakeup);
+}
+
+} // extern "C"

@@ -1,0 +1,173 @@
+// headless_backend.cpp -- the display backend with no display.  Windows are
+// records; the client surface stays in the core, where tests read it; the event
+// loop waits on a condition variable that `wake` signals; message boxes write
+// their caption and text to standard error and are answered with OK at once
+// (or, for tests that ask, when the test answers).
+#include "platform/core/core.h"
+#include "platform/headless/headless_state.h"
+
+#include <cerrno>
+#include <ctime>
+#include <unistd.h>
+
+namespace vur_headless {
+
+state &the_state() {
+    static state *s = new state();
+    return *s;
+}
+
+window *find_window(HWND hwnd) {
+    for (auto &w : the_state().windows)
+        if (w.used && w.hwnd == hwnd) return &w;
+    return nullptr;
+}
+
+namespace {
+
+using vur_platform::backend_window;
+
+window *of(backend_window *bw) { return reinterpret_cast<window *>(bw); }
+
+bool init() {
+    start_script_if_any();
+    return true;
+}
+
+backend_window *open_window(const vur_platform::window_desc &desc) {
+    state_lock lock;
+    state &s = the_state();
+    for (auto &w : s.windows) {
+        if (w.used) continue;
+        w.used = true;
+        w.destroyed = false;
+        w.hwnd = desc.hwnd;
+        w.title = desc.title ? desc.title : "";
+        w.client_width = desc.client_width;
+        w.client_height = desc.client_height;
+        w.menu = desc.menu;
+        w.visible = false;
+        w.grabbed = false;
+        w.ime_open = false;
+        pthread_cond_broadcast(&s.changed);
+        return reinterpret_cast<backend_window *>(&w);
+    }
+    return nullptr;
+}
+
+void destroy_window(backend_window *bw) {
+    // May run right after another thread was stopped inside malloc: flags only.
+    state_lock lock;
+    of(bw)->destroyed = true;
+    of(bw)->visible = false;
+    of(bw)->grabbed = false;
+    pthread_cond_broadcast(&the_state().changed);
+}
+
+void show_window(backend_window *bw, bool visible) {
+    state_lock lock;
+    of(bw)->visible = visible;
+    pthread_cond_broadcast(&the_state().changed);
+}
+
+void set_title(backend_window *bw, const char *utf8) {
+    state_lock lock;
+    of(bw)->title = utf8 ? utf8 : "";
+}
+
+void set_client_size(backend_window *bw, int width, int height) {
+    state_lock lock;
+    of(bw)->client_width = width;
+    of(bw)->client_height = height;
+}
+
+void present(backend_window *, const RECT &) {}
+
+void wait_events(int timeout_ms) {
+    state &s = the_state();
+    state_lock lock;
+    if (timeout_ms != 0 && !s.woken) {
+        if (timeout_ms < 0) {
+            pthread_cond_wait(&s.changed, &s.mutex);
+        } else {
+            struct timespec ts;
+            clock_gettime(CLOCK_REALTIME, &ts);
+            ts.tv_sec += timeout_ms / 1000;
+            ts.tv_nsec += long(timeout_ms % 1000) * 1000000L;
+            if (ts.tv_nsec >= 1000000000L) {
+                ++ts.tv_sec;
+                ts.tv_nsec -= 1000000000L;
+            }
+            pthread_cond_timedwait(&s.changed, &s.mutex, &ts);
+        }
+    }
+    s.woken = false;
+}
+
+void wake() {
+    state &s = the_state();
+    state_lock lock;
+    s.woken = true;
+    pthread_cond_broadcast(&s.changed);
+}
+
+void write_all(const std::string &text) {
+    const char *p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(2, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= size_t(n);
+    }
+}
+
+void message_box_open(backend_window *, const char *caption, const char *text, int id) {
+    // Written with write(2): no stdio lock.
+    write_all(std::string("[") + caption + "] " + text + "\n");
+    bool manual;
+    size_t index;
+    {
+        state_lock lock;
+        state &s = the_state();
+        s.boxes.push_back({caption, text, 0});
+        index = s.boxes.size() - 1;
+        manual = s.manual_boxes;
+        if (manual) {
+            s.open_box_id = id;
+            s.open_box_index = index;
+        } else {
+            s.boxes[index].result = IDOK;
+        }
+        pthread_cond_broadcast(&s.changed);
+    }
+    if (!manual) vur_platform::core_message_box_answer(id, IDOK);
+}
+
+void set_grab(backend_window *bw, bool on) {
+    state_lock lock;
+    of(bw)->grabbed = on;
+}
+
+bool ime_available(backend_window *) {
+    state_lock lock;
+    return the_state().ime_available;
+}
+
+void ime_set_open(backend_window *bw, bool open) {
+    state_lock lock;
+    of(bw)->ime_open = open;
+}
+
+const vur_platform::backend headless = {
+    "headless",    init,      open_window,      destroy_window, show_window, set_title,     set_client_size,
+    present,       wait_events, wake,           message_box_open, set_grab, ime_available, ime_set_open,
+};
+
+} // namespace
+} // namespace vur_headless
+
+namespace vur_platform {
+const backend *headless_backend() { return &vur_headless::headless; }
+} // namespace vur_platform

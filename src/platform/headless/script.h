@@ -1,0 +1,40 @@
+// script.h -- the steps of a VUR_SCRIPT, parsed from its text.
+//
+// A pure function, text in and steps (or an error naming the bad step) out, so
+// that it can be tested with tables and fuzzed.  Steps are separated by ';' or
+// line ends; blanks around a step and empty steps are ignored.
+//   snap FILE      the client area as a PNG file, once the application is idle
+//   key NAME       a key press; NAME is a key name of keyboard.h's table
+//                  (PageUp ... F12 Return Tab Escape BackSpace Space Shift Ctrl
+//                  CapsLock, a..z, 0..9) after any of the prefixes Shift+ and
+//                  Ctrl+, each at most once, in any order
+//   text UTF-8     typed characters (the rest of the step)
+//   click X Y, press X Y, move X Y, release X Y    the left button, client pixels
+//   menu ID        a menu command (0..65535)
+//   close          the window's close button
+//   wait TENTHS    a pause of TENTHS tenths of a second (0..36000)
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vur_script {
+
+enum class step_kind { snap, key, text, click, press, move, release, menu, close, wait };
+
+struct step {
+    step_kind kind;
+    std::string argument; // snap: the file; key: the whole name with prefixes; text: the text
+    int x = 0;            // click/press/move/release; menu: the id; wait: the tenths
+    int y = 0;
+};
+
+struct parse_result {
+    bool ok = false;
+    std::vector<step> steps;
+    std::string error; // when !ok: which step (its number and text) and what is wrong
+};
+
+parse_result parse_script(const std::string &text);
+
+} // namespace vur_script
