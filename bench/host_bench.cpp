@@ -47,7 +47,7 @@ double median(std::vector<double> v) {
 }
 
 void BM_KeyToWaitKey(benchmark::State &state) {
-    const int rounds = 20, per_round = 100;
+    const int rounds = 30, per_round = 200;
     handover to_partner, from_partner, acks;
     const unsigned long total = (unsigned long)rounds * per_round;
 
@@ -66,11 +66,16 @@ void BM_KeyToWaitKey(benchmark::State &state) {
         }
     });
 
+    // Alternating rounds of each side; each side's figure is the median of its
+    // least disturbed round, as ratio.h does for its rounds.
+    double best_subject = 1e300, best_limit = 1e300;
     std::vector<double> subject, limit;
     const LPARAM page_up = LPARAM(0x49) << 16;
     unsigned long sent = 0, raw = 0;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
+            limit.clear();
+            subject.clear();
             for (int i = 0; i < per_round; ++i) {
                 auto t0 = clock_type::now();
                 to_partner.give();
@@ -85,11 +90,13 @@ void BM_KeyToWaitKey(benchmark::State &state) {
                 auto t1 = clock_type::now();
                 subject.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
             }
+            best_limit = std::min(best_limit, median(limit));
+            best_subject = std::min(best_subject, median(subject));
         }
     }
     partner.join();
     application.join();
-    double s = median(subject), l = median(limit);
+    double s = best_subject, l = best_limit;
     state.counters["subject_ns"] = s;
     state.counters["limit_ns"] = l;
     state.counters["ratio"] = s / l;
