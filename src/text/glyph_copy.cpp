@@ -18,6 +18,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -87,8 +88,17 @@ void for_each_lit(const glyph_shape &s, F &&f) {
     for (int row = 0; row < s.rows; ++row) {
         const uint8_t *line = glyph_bits + row * GLYPH_SCRATCH_WIDTH;
         const int64_t shift = shift_of_row(row, s);
-        for (int col = 0; col < s.cols; ++col)
+        for (int col = 0; col < s.cols; ++col) {
+            if ((col & 7) == 0 && col + 8 <= s.cols) {
+                uint64_t eight;
+                memcpy(&eight, line + col, 8);
+                if (!eight) { // eight background pixels
+                    col += 7;
+                    continue;
+                }
+            }
             if (line[col]) f(shift + col, (int64_t)row);
+        }
     }
 }
 

@@ -173,6 +173,18 @@ TEST(glyph_render, transparent_text_changes_only_ink) {
         for (int x = 0; x < 40; ++x) EXPECT_EQ(clear.at(x, y), opaque.at(x, y) == 200 ? 200 : 9) << x << "," << y;
 }
 
+TEST(glyph_render, rows_follow_the_stride_either_way) {
+    // A bottom-up bitmap is handed over as its last row with a negative stride.
+    guarded_surface down(48, 16, 0);
+    render_text(down.view(), 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
+    guarded_surface up(48, 16, 0);
+    const surface flipped{&up.at(0, 15), 48, 16, -up.stride};
+    render_text(flipped, 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 48; ++x) EXPECT_EQ(up.at(x, 15 - y), down.at(x, y)) << x << "," << y;
+    EXPECT_TRUE(up.guard_intact());
+}
+
 TEST(glyph_render, cells_are_cut_to_the_surface) {
     // Cells that hang over every edge, and one far beyond, write nothing outside.
     struct placement {

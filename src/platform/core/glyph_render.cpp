@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace vur_glyphs {
@@ -53,19 +54,53 @@ const glyph_cell &cell_for(renderer &r, int height, unsigned code) {
     return r.scratch;
 }
 
-// Paints the part of the cell at (x, y) that lies inside the surface.
+// For each byte of 8 cell bits, 8 pixel bytes: 0xFF where the bit is set.
+struct byte_masks {
+    uint64_t of[256];
+    byte_masks() {
+        for (int b = 0; b < 256; ++b) {
+            of[b] = 0;
+            for (int k = 0; k < 8; ++k)
+                if (b >> k & 1) of[b] |= uint64_t(0xFF) << (8 * k);
+        }
+    }
+};
+const byte_masks masks;
+
+// Paints the part of the cell at (x, y) that lies inside the surface, eight
+// pixels at a time where a whole group of eight is inside.
 void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint8_t ink, uint8_t background,
                 bool opaque) {
     const int row_from = (int)std::max(0L, -y), row_to = (int)std::min<long>(cell.height, dst.height - y);
     const int col_from = (int)std::max(0L, -x), col_to = (int)std::min<long>(cell.width, dst.width - x);
+    const uint64_t ink8 = uint64_t(0x0101010101010101) * ink;
+    const uint64_t background8 = uint64_t(0x0101010101010101) * background;
     for (int row = row_from; row < row_to; ++row) {
         uint8_t *out = dst.pixels + (y + row) * (long)dst.stride + x;
         const uint64_t *bits = cell.bits.data() + (size_t)row * cell.words_per_row;
-        for (int col = col_from; col < col_to; ++col) {
+        for (int col = col_from; col < col_to;) {
+            if ((col & 7) == 0 && col + 8 <= col_to) {
+                const uint64_t mask = masks.of[(bits[col >> 6] >> (col & 63)) & 0xFF];
+                uint64_t eight;
+                if (opaque) {
+                    eight = (ink8 & mask) | (background8 & ~mask);
+                } else {
+                    if (!mask) {
+                        col += 8;
+                        continue;
+                    }
+                    std::memcpy(&eight, out + col, 8);
+                    eight = (ink8 & mask) | (eight & ~mask);
+                }
+                std::memcpy(out + col, &eight, 8);
+                col += 8;
+                continue;
+            }
             if ((bits[col >> 6] >> (col & 63)) & 1u)
                 out[col] = ink;
             else if (opaque)
                 out[col] = background;
+            ++col;
         }
     }
 }
