@@ -9,13 +9,27 @@ install(TARGETS vur vur_main EXPORT VurTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT VurTargets NAMESPACE Vur:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vur)
 
-set(VUR_PKG_REQUIRES_PRIVATE "freetype2 fontconfig libpng")
+# The system libraries that the static libraries use, as pkg-config modules:
+# PREFIX:module, the prefix being the one of pkg_check_modules in the root.
+set(VUR_PKG_MODULES FREETYPE:freetype2 FONTCONFIG:fontconfig PNG:libpng)
 if(TARGET PkgConfig::GTK3)
-  string(APPEND VUR_PKG_REQUIRES_PRIVATE " gtk+-3.0 x11")
-  set(VUR_GTK_MODULES "GTK3:gtk+-3.0 X11:x11")
-else()
-  set(VUR_GTK_MODULES "")
+  list(APPEND VUR_PKG_MODULES GTK3:gtk+-3.0)
 endif()
+string(REPLACE ";" " " VUR_CONFIG_MODULES "${VUR_PKG_MODULES}")
+
+# vur.pc names those libraries' own link flags directly rather than requiring
+# their modules: `pkg-config --static` would otherwise expand every private
+# dependency of GTK down to static libraries that a system need not have.
+set(VUR_PC_DEPENDENCY_LIBS "")
+foreach(_vur_module ${VUR_PKG_MODULES})
+  string(REGEX REPLACE ":.*" "" _vur_prefix "${_vur_module}")
+  list(APPEND VUR_PC_DEPENDENCY_LIBS ${${_vur_prefix}_LDFLAGS})
+endforeach()
+list(REMOVE_DUPLICATES VUR_PC_DEPENDENCY_LIBS)
+foreach(_vur_dir ${CMAKE_C_IMPLICIT_LINK_DIRECTORIES})
+  list(REMOVE_ITEM VUR_PC_DEPENDENCY_LIBS "-L${_vur_dir}") # the linker searches there anyway
+endforeach()
+string(REPLACE ";" " " VUR_PC_DEPENDENCY_LIBS "${VUR_PC_DEPENDENCY_LIBS}")
 
 configure_package_config_file(cmake/VurConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/VurConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vur)
