@@ -56,13 +56,15 @@ bool disjoint(const raster *a, const raster *b) {
 // to end in memory.  When the rasters share no memory such rows are copied as one
 // block; the edge bytes that belong only partly to the rectangle are saved before
 // and merged back after, so every pixel ends as the row-by-row copy leaves it.
+// left and right are the masks of the bits that the first and the last byte of a
+// row receive from the source (0xFF for a whole byte).
 bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_x_dst, int64_t run, uint8_t left,
                 uint8_t right) {
     if (t.src->stride != t.dst->stride || run != t.dst->stride || !disjoint(t.src, t.dst)) return false;
     size_t stride = static_cast<size_t>(t.dst->stride);
     uint8_t *d = row_of(t.dst, t.dy) + first_byte_x_dst;
     const uint8_t *s = row_of(t.src, t.sy) + first_byte_x_src;
-    if (!left && !right) {
+    if (left == 0xFF && right == 0xFF) {
         std::memcpy(d, s, static_cast<size_t>(t.h) * stride);
         return true;
     }
@@ -89,7 +91,7 @@ bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_
 
 void whole_byte_rows(const transfer &t) {
     size_t n = static_cast<size_t>(t.w / 4);
-    if (block_copy(t, t.sx / 4, t.dx / 4, t.w / 4, 0, 0)) return;
+    if (block_copy(t, t.sx / 4, t.dx / 4, t.w / 4, 0xFF, 0xFF)) return;
     for (int64_t k = 0; k < t.h; ++k) {
         int64_t i = t.backward ? t.h - 1 - k : k;
         std::memmove(row_of(t.dst, t.dy + i) + t.dx / 4, row_of(t.src, t.sy + i) + t.sx / 4, n);
@@ -103,7 +105,7 @@ void same_phase_rows(const transfer &t) {
     size_t n = static_cast<size_t>((t.w - lead - trail) / 4);
     uint8_t left = left_edge_masks[lead], right = right_edge_masks[trail];
     int64_t run = static_cast<int64_t>(n) + (lead ? 1 : 0) + (trail ? 1 : 0);
-    if (block_copy(t, t.sx / 4, t.dx / 4, run, lead ? left : 0, trail ? right : 0)) return;
+    if (block_copy(t, t.sx / 4, t.dx / 4, run, lead ? left : 0xFF, trail ? right : 0xFF)) return;
     for (int64_t k = 0; k < t.h; ++k) {
         int64_t i = t.backward ? t.h - 1 - k : k;
         const uint8_t *s = row_of(t.src, t.sy + i);

@@ -83,6 +83,26 @@ TEST_F(Blit, TilesAndClampsToTheSource) {
     destroy_raster(p);
 }
 
+// Rows that a copy covers from one end of the stride to the other, with and
+// without partial bytes at either end, between separate rasters.
+TEST(BlitRows, FullWidthCopiesKeepThePixelsOutsideTheRectangle) {
+    std::mt19937 rng(8);
+    reset_context();
+    const struct { int width, x, w; } cases[] = {
+        {12, 0, 12}, {12, 0, 11}, {12, 0, 9}, {12, 1, 11}, {12, 3, 9}, {12, 1, 10}, {12, 2, 8}, {11, 0, 11}, {11, 1, 10},
+        {640, 0, 637}, {640, 1, 637}, {640, 1, 639},
+    };
+    for (const auto &c : cases) {
+        int stride = (c.width + 3) / 4;
+        guarded_raster dst(c.width, 5, stride, 0, rng), src(c.width, 5, stride, 0, rng);
+        draw_target = &dst.real;
+        blit(nullptr, c.x, 1, &src.real, c.x, 0, c.w, 4, 0);
+        draw_target = nullptr;
+        model_blit(&dst.model, c.x, 1, &src.model, c.x, 0, c.w, 4, 0, false);
+        EXPECT_TRUE(dst.same()) << c.width << " " << c.x << " " << c.w;
+    }
+}
+
 TEST_F(Blit, TilingTheWholeScreen) {
     const struct { int w, h, sx, sy, dy; } cases[] = {{4, 2, 0, 0, 0}, {3, 5, 1, 2, 0}, {7, 3, -2, 4, 1}, {640, 1, 0, 0, 0}};
     for (const auto &c : cases) {
@@ -221,7 +241,12 @@ TEST(BlitRandom, BetweenTwoRastersMatchesTheModel) {
     std::mt19937 rng(31337);
     reset_context();
     for (int n = 0; n < 3000; ++n) {
-        guarded_raster dst = random_raster(rng), src = random_raster(rng);
+        guarded_raster dst = random_raster(rng);
+        // Often a source of the destination's own geometry, so that rows can be
+        // copied end to end.
+        guarded_raster src = n % 4 == 1 ? guarded_raster(dst.real.width, static_cast<int>(rng() % 13), dst.real.stride,
+                                                         0, rng)
+                                        : random_raster(rng);
         int dx = near_or_far(rng, dst.real.width), dy = near_or_far(rng, dst.real.height);
         int sx = near_or_far(rng, src.real.width), sy = near_or_far(rng, src.real.height);
         int w = random_size(rng, src.real.width), h = random_size(rng, src.real.height);
