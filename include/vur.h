@@ -73,6 +73,8 @@ extern vur_point view_origin;
  * width or height, or a buffer larger than the address space can hold, also gives
  * none.  A raster of 0 pixels still gets a (1-byte) buffer of its own. */
 raster *create_raster(int width, int height, uint8_t *pixels);
+/* A parent of none means the current draw_target; with no target either, none is
+ * returned.  The view's rectangle is trusted to lie inside the parent. */
 raster *make_view(raster *parent, int x, int y, int width, int height, raster *record);
 void destroy_raster(raster *r);
 

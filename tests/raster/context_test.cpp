@@ -57,6 +57,7 @@ TEST(MakeView, StartsOnTheByteOfItsColumn) {
     EXPECT_EQ(record.flags, 0u);
     EXPECT_EQ(record.pixels, parent->pixels + 3 * parent->stride + 2);
     draw_target = nullptr;
+    EXPECT_EQ(make_view(nullptr, 0, 0, 4, 4, &record), nullptr);  // no parent at all
 
     destroy_raster(v);
     destroy_raster(&record);  // flags 0: nothing is released
