@@ -109,12 +109,12 @@ TEST_F(Pixels, ClearingTheScreenDirtiesAllOfIt) {
 TEST(PixelsRandom, MatchTheModel) {
     std::mt19937 rng(1234);
     reset_context();
-    for (int n = 0; n < 400; ++n) {
+    for (int n = 0; n < 1200; ++n) {
         guarded_raster g = random_raster(rng);
         int color = random_color(rng);
         int w = g.real.width, h = g.real.height;
         int x = random_coordinate(rng, w), y = random_coordinate(rng, h), x2 = random_coordinate(rng, w);
-        switch (n % 4) {
+        switch (n % 6) {
         case 0:
             compare(g, color, [&] { plot(x, y); }, [&] { model_write(&g.model, color, x, y); }, "plot", n);
             break;
@@ -131,6 +131,16 @@ TEST(PixelsRandom, MatchTheModel) {
         case 3:
             compare(g, color, [&] { clear_target(); }, [&] { model_clear(&g.model, color); }, "clear_target", n);
             break;
+        case 4:
+            compare(g, color, [&] { plot_quiet(x, y); }, [&] { model_write(&g.model, color, x, y); }, "plot_quiet", n);
+            break;
+        case 5: {
+            draw_target = &g.real;
+            int expected = within(&g.model, x, y) ? value_at(&g.model, x, y) : 0;
+            ASSERT_EQ(read_pixel(x, y), expected) << "read_pixel case " << n;
+            draw_target = nullptr;
+            break;
+        }
         }
         if (HasFatalFailure()) return;
     }
