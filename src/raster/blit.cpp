@@ -54,8 +54,9 @@ bool disjoint(const raster *a, const raster *b) {
 
 // Rows whose runs fill the whole stride of two rasters with equal strides lie end
 // to end in memory.  When the rasters share no memory such rows are copied as one
-// block; the edge bytes that belong only partly to the rectangle are saved before
-// and merged back after, so every pixel ends as the row-by-row copy leaves it.
+// block; the edge bytes that belong only partly to the rectangle are merged
+// beforehand and stored over the block's copy of them, so every pixel ends as the
+// row-by-row copy leaves it.
 // left and right are the masks of the bits that the first and the last byte of a
 // row receive from the source (0xFF for a whole byte).
 bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_x_dst, int64_t run, uint8_t left,
@@ -72,8 +73,12 @@ bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_
     // is not changed by the copy) and stored after it, a few rows at a time.
     constexpr int64_t chunk = 64;
     uint8_t first[chunk], last[chunk];
-    for (int64_t i0 = 0; i0 < t.h; i0 += chunk, d += chunk * stride, s += chunk * stride) {
+    uint8_t *d0 = d;
+    const uint8_t *s0 = s;
+    for (int64_t i0 = 0; i0 < t.h; i0 += chunk) {
         int64_t rows = t.h - i0 < chunk ? t.h - i0 : chunk;
+        d = d0 + static_cast<size_t>(i0) * stride;
+        s = s0 + static_cast<size_t>(i0) * stride;
         for (int64_t k = 0; k < rows; ++k) {
             size_t a = static_cast<size_t>(k) * stride, b = a + stride - 1;
             first[k] = static_cast<uint8_t>((d[a] & ~left) | (s[a] & left));
