@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(e2e::read_line(program, first_line, 10000)) << "keyprint printed nothing";
         window = e2e::find_main_window();
         ASSERT_FALSE(window.empty()) << "no window of class MainClass";
-        menu_height = e2e::wait_client_area(window);
+        menu_height = e2e::wait_client_area(window, zoom);
         ASSERT_GT(menu_height, 0);
         e2e::focus(window);
     }
@@ -53,4 +53,5 @@ protected:
     std::string first_line;
     std::string window;
     int menu_height = 0;
+    int zoom = 1;  // set before start_keyprint when VUR_ZOOM is given
 };

@@ -67,6 +67,7 @@ Program start(const std::vector<std::string> &argv, const std::vector<std::strin
     env["GTK_IM_MODULE"] = "gtk-im-context-simple";
     env["NO_AT_BRIDGE"] = "1";
     env["GTK_A11Y"] = "none";
+    env["GSETTINGS_BACKEND"] = "memory";
     for (const std::string &s : settings) {
         size_t eq = s.find('=');
         env[s.substr(0, eq)] = s.substr(eq + 1);
@@ -166,11 +167,15 @@ std::string shell(const std::string &command, int *status)
 
 std::string find_main_window()
 {
-    std::string out = shell("timeout 10 xdotool search --sync --onlyvisible --class '^MainClass$' 2>/dev/null");
-    std::istringstream in(out);
-    std::string first;
-    in >> first;
-    return first;
+    // Polls more often than xdotool's own --sync.
+    auto began = clock::now();
+    do {
+        std::istringstream in(shell("xdotool search --onlyvisible --class '^MainClass$' 2>/dev/null"));
+        std::string first;
+        if (in >> first) return first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (elapsed_ms(began) < 10000);
+    return "";
 }
 
 std::string find_window_by_title(const std::string &title, int timeout_ms)
@@ -184,6 +189,17 @@ std::string find_window_by_title(const std::string &title, int timeout_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (elapsed_ms(began) < timeout_ms);
     return "";
+}
+
+bool wait_title_gone(const std::string &title, int timeout_ms)
+{
+    auto began = clock::now();
+    do {
+        if (shell("xdotool search --onlyvisible --name " + quote("^" + title + "$") + " 2>/dev/null").empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (elapsed_ms(began) < timeout_ms);
+    return false;
 }
 
 bool window_exists(const std::string &window)

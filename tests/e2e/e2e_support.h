@@ -17,6 +17,7 @@ struct Image {
     int height = 0;
     std::vector<uint8_t> rgb;
     bool operator==(const Image &o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+    bool operator!=(const Image &o) const { return !(*this == o); }
 };
 
 // Where this build keeps the programs the tests run (compile definitions).
@@ -50,6 +51,8 @@ std::string shell(const std::string &command, int *status = nullptr);
 std::string find_main_window();
 // The visible window titled exactly `title`, waiting up to timeout_ms; empty if none.
 std::string find_window_by_title(const std::string &title, int timeout_ms);
+// Waits up to timeout_ms until no visible window has that title; false if one still does.
+bool wait_title_gone(const std::string &title, int timeout_ms);
 bool window_exists(const std::string &window);
 void window_size(const std::string &window, int *width, int *height);
 // Waits until the window's client area is 640*zoom x 240*zoom below its menu bar;

@@ -25,11 +25,11 @@ const TableKey kTable[] = {
     {"KP_Insert", 0x5200},   {"KP_Delete", 0x5300},
 };
 
-const int kMarker = 0x4700;  // Home: ends each batch of keys
+const int kMarker = 27;  // Escape, a character that no key of the table gives: ends each batch
 
 TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     struct Modifier {
         const char *prefix;
         int bits;
@@ -41,7 +41,7 @@ TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
             names += std::string(" ") + m.prefix + k.xname;
             expected.push_back(k.code | m.bits);
         }
-        names += " Home";
+        names += " Escape";
         expected.push_back(kMarker);
         e2e::keys(names);
         EXPECT_EQ(codes_until(kMarker), expected) << "with modifier '" << m.prefix << "'";
@@ -50,29 +50,30 @@ TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
 
 TEST_F(EndToEnd, ModifiersAloneF11F12F10AndAltCombinationsGiveNothing)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     // F10 opens the menu bar, which takes the keyboard until Escape closes it
-    // again; Caps Lock twice leaves it as it was.
+    // again (the second Escape is the application's); Caps Lock twice leaves it
+    // as it was.
     e2e::keys("F11 F12 Shift_L Control_L Caps_Lock Caps_Lock shift+F11 ctrl+F12 alt+Left alt+Prior alt+F1 "
-              "alt+a F10 Escape Home");
+              "alt+a F10 Escape Escape");
     EXPECT_EQ(codes_until(kMarker), std::vector<int>{kMarker});
 }
 
 TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::type_text("aZ5 ");
-    e2e::keys("Return BackSpace Escape Tab shift+Tab ctrl+a ctrl+z");
+    e2e::keys("Return BackSpace Tab shift+Tab ctrl+a ctrl+z");
     // Two double-byte characters: hiragana fu (82 D3) and ji (8E 9A).
     e2e::type_text("\xE3\x81\xB5\xE5\xAD\x97");
-    e2e::keys("Home");
-    std::vector<int> expected = {'a', 'Z', '5', ' ', 13, 8, 27, 9, 0x0F09, 1, 26, 0x82, 0xD3, 0x8E, 0x9A, kMarker};
+    e2e::keys("Escape");
+    std::vector<int> expected = {'a', 'Z', '5', ' ', 13, 8, 9, 0x0F09, 1, 26, 0x82, 0xD3, 0x8E, 0x9A, kMarker};
     EXPECT_EQ(codes_until(kMarker), expected);
 }
 
 TEST_F(EndToEnd, WithoutAnInputMethodTheStatusStaysClosed)
 {
-    start_keyprint({"ime"});
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}));
     EXPECT_EQ(first_line, "ime 0");
     e2e::keys("F9");
     std::string line;
@@ -86,10 +87,10 @@ TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
 {
     // GTK's Cyrillic transliteration is a real input method that ships with
     // GTK: it turns Latin a into Cyrillic a (CP932 84 70).
-    start_keyprint({"ime"}, {"GTK_IM_MODULE=cyrillic_translit"});
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}, {"GTK_IM_MODULE=cyrillic_translit"}));
     EXPECT_EQ(first_line, "ime 1");
     e2e::type_text("a");
-    e2e::keys("Home");
+    e2e::keys("Escape");
     EXPECT_EQ(codes_until(kMarker), (std::vector<int>{0x84, 0x70, kMarker}));
 
     std::string line;
@@ -97,14 +98,14 @@ TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
     ASSERT_TRUE(e2e::read_line(program, line, 10000));
     EXPECT_EQ(line, "ime 0");
     e2e::type_text("a");
-    e2e::keys("Home");
+    e2e::keys("Escape");
     EXPECT_EQ(codes_until(kMarker), (std::vector<int>{'a', kMarker}));
 
     e2e::keys("F9");
     ASSERT_TRUE(e2e::read_line(program, line, 10000));
     EXPECT_EQ(line, "ime 1");
     e2e::type_text("a");
-    e2e::keys("Home");
+    e2e::keys("Escape");
     EXPECT_EQ(codes_until(kMarker), (std::vector<int>{0x84, 0x70, kMarker}));
 }
 

@@ -33,10 +33,10 @@ static void draw_regions(void)
     clear_target();
     select_color(1);
     fill_box(100, 60, 80, 40);
-    new_region(100, 60, 80, 40, BUTTON_CODE);
+    attach_region(NULL, new_region(100, 60, 80, 40, BUTTON_CODE));
     select_color(2);
     fill_box(300, 60, 80, 40);
-    new_region_ex(300, 60, 80, 40, DOWN_CODE, MOVE_CODE, UP_CODE);
+    attach_region(NULL, new_region_ex(300, 60, 80, 40, DOWN_CODE, MOVE_CODE, UP_CODE));
     select_color(3);
 }
 

@@ -52,7 +52,7 @@ std::vector<std::string> lines_until_marker(e2e::Program &p)
 
 TEST_F(Pointer, AClickOnAButtonHighlightsItWhilePressedAndGivesItsCode)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     ASSERT_EQ(wait_button_grey(170), 170) << "the button is drawn light grey";
     move_to(130, 75);
     e2e::pointer_button(true);
@@ -67,7 +67,7 @@ TEST_F(Pointer, AClickOnAButtonHighlightsItWhilePressedAndGivesItsCode)
 
 TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     move_to(310, 70);
     e2e::pointer_button(true);
     for (int x = 311; x <= 315; x++) move_to(x, 70);
@@ -81,7 +81,7 @@ TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove)
 
 TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     ASSERT_EQ(wait_button_grey(170), 170);
     move_to(130, 75);
     e2e::pointer_button(true);
@@ -95,7 +95,7 @@ TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
 
 TEST_F(Pointer, MovesWithTheButtonUpGiveNothing)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     for (int x = 305; x <= 309; x++) move_to(x, 80);
     e2e::keys("Home");
     std::vector<std::string> lines = lines_until_marker(program);

@@ -12,7 +12,7 @@ namespace {
 
 TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     EXPECT_EQ(e2e::shell("xdotool getwindowname " + window), "keyprint\n");
     int width, height;
     e2e::window_size(window, &width, &height);
@@ -29,7 +29,7 @@ TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
 
 TEST_F(EndToEnd, ExitThroughTheMenuMnemonicsEndsTheProcessWithStatusZero)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::keys("alt+p");
     e2e::keys("e");
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
@@ -37,14 +37,14 @@ TEST_F(EndToEnd, ExitThroughTheMenuMnemonicsEndsTheProcessWithStatusZero)
 
 TEST_F(EndToEnd, TheCloseButtonEndsTheProcessWithStatusZero)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::close_window(window);
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
 TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
 {
-    start_keyprint();
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::keys("alt+h");
     e2e::keys("a");
     std::string box = e2e::find_window_by_title("About", 10000);
@@ -62,23 +62,22 @@ TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
     // the library's banner.
     EXPECT_EQ(text.rfind("The key printer \xE3\x82\xAD\xE3\x83\xBC\n\n", 0), 0u) << text;
     EXPECT_GT(text.size(), std::string("The key printer ??\n\n").size() + 10) << "no banner after the text";
-    // While the box is open the main window takes no keys; OK closes it.
-    e2e::keys("Return");
+    // While the box is open the main window takes no input; Enter presses OK.
     e2e::focus(window);
     e2e::keys("Home");
-    std::vector<int> codes = codes_until(0x4700);
-    EXPECT_EQ(codes, std::vector<int>{0x4700});
-    EXPECT_FALSE(e2e::window_exists(box) && !e2e::find_window_by_title("About", 0).empty());
+    e2e::focus(box);
+    e2e::keys("Return");
+    EXPECT_TRUE(e2e::wait_title_gone("About", 10000));
+    e2e::focus(window);
+    e2e::keys("End");
+    EXPECT_EQ(codes_until(0x4F00), std::vector<int>{0x4F00}) << "Home was dropped, End arrived";
 }
 
 TEST_F(EndToEnd, ZoomShowsEachScreenPixelAsASquareAndMapsThePointerBack)
 {
-    start_keyprint({}, {"VUR_ZOOM=3"});
-    int width, height;
-    e2e::window_size(window, &width, &height);
-    ASSERT_EQ(width, 640 * 3);
-    int menu = height - 240 * 3;
-    ASSERT_GT(menu, 0);
+    zoom = 3;
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({}, {"VUR_ZOOM=3"}));
+    int menu = menu_height;
     // Every 3 x 3 block is one grey: grab_client marks mixed blocks magenta.
     e2e::Image img;
     for (int i = 0; i < 100; i++) {
