@@ -302,6 +302,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
 
     window_desc desc{};
     desc.hwnd = handle_of(w);
+    desc.class_name = cls.name;
     desc.title = w->title;
     desc.client_width = w->client_width;
     desc.client_height = w->client_height;
