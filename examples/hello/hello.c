@@ -54,6 +54,11 @@ int main(int argc, char **argv)
     /* Written before init_graphics, which gives it to the window. */
     strcpy(window_title, "Hello, Vur");
     init_graphics();
+    /* The window shows only what has been presented since: clearing the whole
+     * screen to white once makes all of it show. */
+    select_color(0);
+    clear_target();
+    select_color(3);
 
     set_font(24, 0);
     /* "Hello" and "konnichiwa" in Shift_JIS. */

@@ -67,12 +67,16 @@ pixel_value() {
 for exe in "$by_cmake" "$by_pkg_config"; do
   name=$(basename "$exe")
   step "run $name headless"
-  out=$work/$name
+  out=$work/runs/$name
   mkdir -p "$out"
   status=0
   VUR_BACKEND=headless \
     VUR_SCRIPT="snap $out/before.png; click 80 112; snap $out/after.png; key Return" \
-    "$exe" >"$out/run.log" 2>&1 || status=$?
+    timeout 120 "$exe" >"$out/run.log" 2>&1 || status=$?
+  if ((status == 124)); then
+    cat "$out/run.log" >&2
+    fail "$name did not end after the script's last key"
+  fi
   if ((status != 0)); then
     cat "$out/run.log" >&2
     fail "$name ended with status $status"
@@ -85,6 +89,6 @@ for exe in "$by_cmake" "$by_pkg_config"; do
 done
 
 step "both builds show the same pictures"
-cmp -s "$work/vur_hello/after.png.qim" "$work/hello-pkg-config/after.png.qim" ||
+cmp -s "$work/runs/vur_hello/after.png.qim" "$work/runs/hello-pkg-config/after.png.qim" ||
   fail "the two builds of hello showed different pictures"
 echo "package works"
