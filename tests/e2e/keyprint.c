@@ -4,11 +4,13 @@
  *
  * Lines:  "code C X Y"   C the code (decimal), X Y pointer_x and pointer_y
  *         "ime N"        ime_is_open() at the start and after each toggle
+ *         "box N"        debug_message's result, after F8 showed one
  * Screen: a button region (up code 700) at (100, 60, 80 x 40), light grey, and a
  * region with down, move and up codes (701, 702, 703) at (300, 60, 80 x 40),
  * dark grey, on white.
  * Arguments (any order):
  *   ime    F9 toggles the input method (toggle_ime) and prints its status
+ *   box    F8 shows a message box from the application thread (debug_message)
  *   busy   never idles: draws boxes continually between waits of a tenth of a second
  */
 #include <stdio.h>
@@ -17,7 +19,7 @@
 
 #include <vur.h>
 
-enum { BUTTON_CODE = 700, DOWN_CODE = 701, MOVE_CODE = 702, UP_CODE = 703, F9_CODE = 0x4300 };
+enum { BUTTON_CODE = 700, DOWN_CODE = 701, MOVE_CODE = 702, UP_CODE = 703, F8_CODE = 0x4200, F9_CODE = 0x4300 };
 
 static int has_argument(int argc, char **argv, const char *word)
 {
@@ -55,6 +57,7 @@ static void busy_loop(void)
 int main(int argc, char **argv)
 {
     int ime = has_argument(argc, argv, "ime");
+    int box = has_argument(argc, argv, "box");
     strcpy(window_title, "keyprint");
     /* "The key printer" followed by the Shift_JIS for a Japanese word (kii). */
     strcpy(about_text, "The key printer \x83\x4c\x81\x5b");
@@ -68,6 +71,8 @@ int main(int argc, char **argv)
         if (ime && code == F9_CODE) {
             toggle_ime();
             printf("ime %d\n", ime_is_open());
+        } else if (box && code == F8_CODE) {
+            printf("box %d\n", debug_message("Asked by the application"));
         } else {
             printf("code %d %d %d\n", code, (int)pointer_x, (int)pointer_y);
         }

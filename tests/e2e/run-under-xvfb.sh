@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a display of its own: a fresh Xvfb on the first free display
 # number (Xvfb picks it, -displayfd), with no window manager, stopped afterwards.
-# Without Xvfb the command runs with no display at all, and the end-to-end tests
+# Without Xvfb (or xdotool) the command runs with no display at all, and the end-to-end tests
 # skip with a message saying so.  Listing the tests (--gtest_list_tests) needs no
 # display.
 #   run-under-xvfb.sh PROGRAM ARGS...
@@ -12,11 +12,13 @@ for arg in "$@"; do
 done
 
 unset WAYLAND_DISPLAY
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "Xvfb is not installed: the end-to-end tests need it (Debian package xvfb) and are skipped."
-  unset DISPLAY
-  exec "$@"
-fi
+for tool in Xvfb:xvfb xdotool:xdotool; do
+  if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+    echo "${tool%%:*} is not installed: the end-to-end tests need it (Debian package ${tool##*:}) and are skipped."
+    unset DISPLAY
+    exec "$@"
+  fi
+done
 
 tmp=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &

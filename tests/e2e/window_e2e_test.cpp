@@ -73,6 +73,47 @@ TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
     EXPECT_EQ(codes_until(0x4F00), std::vector<int>{0x4F00}) << "Home was dropped, End arrived";
 }
 
+TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
+    for (const char *item : {"r", "s"}) {
+        e2e::focus(window);
+        e2e::keys("alt+p");
+        e2e::keys(item);
+        std::string box = e2e::find_window_by_title("Vur Debug Message", 10000);
+        ASSERT_FALSE(box.empty()) << "no notice after " << item;
+        e2e::focus(box);
+        std::string text;
+        for (int i = 0; i < 4 && text.empty(); i++) {
+            e2e::keys("Tab");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            text = e2e::shell(e2e::xhelper_path() + " selection PRIMARY");
+        }
+        // The notice's Shift_JIS bytes, shown as UTF-8.
+        EXPECT_EQ(text, "\xE6\x9C\xAA\xE5\xAE\x9F\xE8\xA3\x85\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82 m(__)m");
+        e2e::keys("Return");
+        EXPECT_TRUE(e2e::wait_title_gone("Vur Debug Message", 10000));
+    }
+    // Neither told the application anything.
+    e2e::focus(window);
+    e2e::keys("End");
+    EXPECT_EQ(codes_until(0x4F00), std::vector<int>{0x4F00});
+}
+
+TEST_F(EndToEnd, AMessageBoxFromTheApplicationThreadWaitsForItsAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"box"}));
+    e2e::keys("F8");
+    std::string box = e2e::find_window_by_title("Vur Debug Message", 10000);
+    ASSERT_FALSE(box.empty());
+    std::string line;
+    EXPECT_FALSE(e2e::read_line(program, line, 300)) << "debug_message returned before the answer: " << line;
+    e2e::focus(box);
+    e2e::keys("Return");
+    ASSERT_TRUE(e2e::read_line(program, line, 10000));
+    EXPECT_EQ(line, "box 1");
+}
+
 TEST_F(EndToEnd, ZoomShowsEachScreenPixelAsASquareAndMapsThePointerBack)
 {
     zoom = 3;
