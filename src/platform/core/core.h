@@ -87,8 +87,8 @@ struct thread_record {
     // identity
     pthread_t pthread;
     DWORD id;
-    bool in_use;
-    bool made_by_layer; // CreateThread: counted by the idle check
+    std::atomic<bool> in_use;
+    std::atomic<bool> made_by_layer; // CreateThread: counted by the idle check
     LPTHREAD_START_ROUTINE start;
     LPVOID param;
     std::atomic<bool> finished;

@@ -17,6 +17,7 @@ struct open_box {
     int id;
     bool answered;
     int result;
+    window_record *owner; // takes input again as soon as the box is answered
 };
 enum { MAX_BOXES = 8 };
 open_box boxes[MAX_BOXES];
@@ -44,8 +45,9 @@ int run_message_box(window_record *owner, const char *caption, const char *text)
             if (!x.used && !box) box = &x;
         if (!box) return 0;
         id = next_box_id++;
-        *box = open_box{true, id, false, 0};
+        *box = open_box{true, id, false, 0, nullptr};
         if (owner && window_from_handle(handle_of(owner))) {
+            box->owner = owner;
             ++owner->modal_depth;
             bw = owner->backend_handle;
         } else {
@@ -70,8 +72,8 @@ int run_message_box(window_record *owner, const char *caption, const char *text)
     }
     core_lock lock;
     int result = box->answered ? box->result : 0;
+    if (!box->answered && box->owner && box->owner->modal_depth > 0) --box->owner->modal_depth;
     box->used = false;
-    if (owner && owner->modal_depth > 0) --owner->modal_depth;
     if (quit) {
         thread_record *t = current_thread();
         t->quit_posted = true;
@@ -86,6 +88,7 @@ void core_message_box_answer(int id, int result) {
         if (x.used && x.id == id && !x.answered) {
             x.answered = true;
             x.result = result;
+            if (x.owner && x.owner->modal_depth > 0) --x.owner->modal_depth;
             wake_thread_locked(ui_thread);
         }
     }

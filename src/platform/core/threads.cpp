@@ -67,16 +67,24 @@ void install_handler() {
     sigaction(stop_signal(), &sa, nullptr);
 }
 
-thread_record *claim_record() {
-    core_lock lock;
+// Its own lock, so that current_thread() can be called with core_mutex held.
+pthread_mutex_t pool_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+thread_record *claim_record(bool by_layer) {
+    termination_guard guard;
+    pthread_mutex_lock(&pool_mutex);
+    thread_record *found = nullptr;
     for (auto &t : thread_pool) {
         if (!t.in_use) {
-            t.in_use = true;
             t.id = next_thread_id.fetch_add(1);
-            return &t;
+            t.made_by_layer = by_layer;
+            t.in_use = true;
+            found = &t;
+            break;
         }
     }
-    return nullptr;
+    pthread_mutex_unlock(&pool_mutex);
+    return found;
 }
 
 void *thread_trampoline(void *arg) {
@@ -186,7 +194,7 @@ bool layer_threads_asleep_locked() {
 
 thread_record *current_thread() {
     if (self_record) return self_record;
-    thread_record *t = claim_record();
+    thread_record *t = claim_record(false);
     if (!t) return nullptr;
     t->pthread = pthread_self();
     self_record = t;
@@ -203,9 +211,8 @@ HANDLE WINAPI CreateThread(SECURITY_ATTRIBUTES *, SIZE_T stack_size, LPTHREAD_ST
                            DWORD flags, DWORD *thread_id) {
     if (!start || flags != 0) return nullptr;
     pthread_once(&handler_once, install_handler);
-    thread_record *t = claim_record();
+    thread_record *t = claim_record(true);
     if (!t) return nullptr;
-    t->made_by_layer = true;
     t->start = start;
     t->param = param;
 
