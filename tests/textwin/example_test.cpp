@@ -64,8 +64,8 @@ bool in_window(int x, int y) {
 }
 
 TEST(textwin_example, WindowShowsFrameAndTextAndClosingRestoresThePicture) {
-    char dir_template[] = "/tmp/textwin_example_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    std::string dir_template = ::testing::TempDir() + "textwin_example_XXXXXX";
+    ASSERT_NE(mkdtemp(&dir_template[0]), nullptr);
     const std::string dir = dir_template;
     ASSERT_EQ(run_example(dir, "snap before.png; key Return; snap open.png; key Return; snap after.png; key Return"),
               0);
@@ -75,6 +75,9 @@ TEST(textwin_example, WindowShowsFrameAndTextAndClosingRestoresThePicture) {
     ASSERT_TRUE(read_grey_png(dir + "/before.png", &before, &why)) << why;
     ASSERT_TRUE(read_grey_png(dir + "/open.png", &open, &why)) << why;
     ASSERT_TRUE(read_grey_png(dir + "/after.png", &after, &why)) << why;
+    for (const char *name : {"/before.png", "/open.png", "/after.png"})
+        unlink((dir + name).c_str());
+    rmdir(dir.c_str());
     ASSERT_EQ(before.width, 640);
     ASSERT_EQ(before.height, 240);
     ASSERT_EQ(open.width, 640);
