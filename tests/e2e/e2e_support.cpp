@@ -68,6 +68,9 @@ Program start(const std::vector<std::string> &argv, const std::vector<std::strin
     env["NO_AT_BRIDGE"] = "1";
     env["GTK_A11Y"] = "none";
     env["GSETTINGS_BACKEND"] = "memory";
+    // Under AddressSanitizer: the desktop libraries' own memory is not a leak of ours.
+    std::string lsan = "suppressions=" E2E_SOURCE_DIR "/lsan.supp:print_suppressions=0";
+    env["LSAN_OPTIONS"] = env.count("LSAN_OPTIONS") ? env["LSAN_OPTIONS"] + ":" + lsan : lsan;
     for (const std::string &s : settings) {
         size_t eq = s.find('=');
         env[s.substr(0, eq)] = s.substr(eq + 1);
