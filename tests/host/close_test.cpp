@@ -36,14 +36,18 @@ bool wait_readable(int fd, int timeout_ms) {
 // Runs one child and reports how it ended.
 outcome run_child(const std::vector<std::string> &args) {
     outcome result;
-    int marks[2];
-    if (pipe(marks) != 0) return result;
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return result;
+    // Both ends well away from descriptor 3 and closed in the child, whose
+    // descriptor 3 becomes a copy of the writing end.
+    int marks[2] = {fcntl(pipe_ends[0], F_DUPFD_CLOEXEC, 10), fcntl(pipe_ends[1], F_DUPFD_CLOEXEC, 10)};
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, marks[1], 3);
-    posix_spawn_file_actions_addclose(&actions, marks[0]);
 
     std::vector<std::string> env_strings = {"VUR_BACKEND=headless"};
     for (char **e = environ; *e != nullptr; ++e)
@@ -96,7 +100,7 @@ TEST_P(CloseAtRandomMoments, EndsWithStatusZeroWithinASecond) {
         long delay = delay_us(random);
         outcome o = run_child({mode, std::to_string(delay), std::to_string(spin_us(random))});
         SCOPED_TRACE(mode + " closed after " + std::to_string(delay) + " us");
-        ASSERT_TRUE(o.closed) << "the child never reached its close";
+        ASSERT_TRUE(o.closed) << "the child never reached its close (status " << o.status << ")";
         ASSERT_TRUE(o.ended) << "still running a second after the close";
         ASSERT_TRUE(WIFEXITED(o.status)) << "ended by signal " << (WIFSIGNALED(o.status) ? WTERMSIG(o.status) : 0);
         ASSERT_EQ(WEXITSTATUS(o.status), 0);

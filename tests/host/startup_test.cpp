@@ -115,9 +115,11 @@ TEST(Startup, BlackClientAreaOfScreenSizeAndTitleAfterInitGraphics) {
 TEST(Startup, MenuBarOfTheMainWindow) {
     run_host(host_test::record_keys, [] {
         ASSERT_TRUE(headless::wait_idle());
-        std::vector<std::string> texts = headless::menu_texts();
-        for (const char *item : {"&Program", "&Restart", "&Stop", "&Exit", "&Help", "&About"})
-            EXPECT_NE(std::find(texts.begin(), texts.end(), item), texts.end()) << item;
+        std::vector<std::string> got;
+        for (const headless::menu_entry &e : headless::menu_entries())
+            got.push_back(e.popup + "|" + std::to_string(e.id) + "|" + e.text);
+        EXPECT_EQ(got, (std::vector<std::string>{"&Program|100|&Restart", "&Program|101|&Stop", "&Program|0|",
+                                                 "&Program|102|&Exit", "&Help|103|&About"}));
     });
 }
 
@@ -195,6 +197,7 @@ TEST(Startup, TimedWaitEndsWhileAboutBoxIsOpen) {
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{-1});
         EXPECT_EQ(headless::message_boxes().at(0).result, 0) << "still open";
         EXPECT_TRUE(headless::answer_message_box());
+        EXPECT_TRUE(headless::wait_idle()); // the box is gone: the window takes input again
     });
 }
 
