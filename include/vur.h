@@ -196,7 +196,9 @@ void draw_char_rotated(int x, int y, unsigned code, int direction);
  * TW_SAVE_BACKGROUND, cleared, written into and closed leaves every pixel of its
  * parent as it was, at any x.  clear_text_window fills all but the last
  * width mod 4 columns of the window, as it does at a multiple of 4 where the
- * clear works on whole bytes.
+ * clear works on whole bytes.  (Keeping those columns needs one byte a row; past
+ * 256 rows that is allocated for the call, and a call that cannot have it draws
+ * nothing.)
  *
  * A parent that is a view into physical_screen reports its changes to the dirty
  * rectangle at their place on the screen: its offset in the screen (from its
