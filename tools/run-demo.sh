@@ -15,5 +15,10 @@ fi
 out="$(cd "$build" && pwd)/demo-pictures"
 mkdir -p "$out"
 echo "No display: running the demonstration headless."
+rm -f "$out/first.png" "$out/second.png"
 VUR_BACKEND=headless VUR_SCRIPT="snap $out/first.png; key Return; snap $out/second.png; key Return" "$demo"
-echo "The two pictures are in $out: first.png and second.png"
+if [[ ! -s $out/first.png || ! -s $out/second.png ]]; then
+  echo "error: the demonstration did not write both pictures into $out" >&2
+  exit 1
+fi
+echo "The two pictures are in $out: first.png (the test picture) and second.png (with the spiral)"
