@@ -114,15 +114,25 @@ TEST_F(EndToEnd, AMessageBoxFromTheApplicationThreadWaitsForItsAnswer)
     EXPECT_EQ(line, "box 1");
 }
 
-TEST_F(EndToEnd, ZoomShowsEachScreenPixelAsASquareAndMapsThePointerBack)
+struct Scale {
+    const char *vur_zoom;   // VUR_ZOOM
+    const char *gdk_scale;  // the desktop's scale factor, as GDK_SCALE gives it
+    int factor;             // window pixels per screen pixel, each way
+};
+
+class Scaled : public EndToEnd, public ::testing::WithParamInterface<Scale> {};
+
+TEST_P(Scaled, EachScreenPixelIsASquareOfOneGreyAndThePointerMapsBack)
 {
-    zoom = 3;
-    ASSERT_NO_FATAL_FAILURE(start_keyprint({}, {"VUR_ZOOM=3"}));
-    int menu = menu_height;
-    // Every 3 x 3 block is one grey: grab_client marks mixed blocks magenta.
+    const Scale &s = GetParam();
+    zoom = s.factor;
+    ASSERT_NO_FATAL_FAILURE(
+        start_keyprint({}, {std::string("VUR_ZOOM=") + s.vur_zoom, std::string("GDK_SCALE=") + s.gdk_scale}));
+    // Every factor x factor block is one grey: grab_client marks mixed blocks
+    // magenta, which no grey equals.
     e2e::Image img;
     for (int i = 0; i < 100; i++) {
-        img = e2e::grab_client(window, menu, 3);
+        img = e2e::grab_client(window, menu_height, s.factor);
         if (img.width == 640 && img.rgb[(80 * 640 + 140) * 3] == 170) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -131,8 +141,9 @@ TEST_F(EndToEnd, ZoomShowsEachScreenPixelAsASquareAndMapsThePointerBack)
     for (size_t i = 0; i < img.rgb.size(); i += 3) {
         ASSERT_EQ(img.rgb[i], img.rgb[i + 1]) << "a block of mixed pixels at screen pixel " << i / 3;
     }
-    // Window pixel (3 * 130 + 2, 3 * 75 + 1) lies on screen pixel (130, 75).
-    e2e::pointer_move(window, 3 * 130 + 2, menu + 3 * 75 + 1);
+    // The last window pixel of screen pixel (130, 75) still lies on it.
+    int f = s.factor;
+    e2e::pointer_move(window, f * 130 + f - 1, menu_height + f * 75 + f - 1);
     e2e::pointer_button(true);
     e2e::pointer_button(false);
     e2e::keys("Home");
@@ -140,6 +151,12 @@ TEST_F(EndToEnd, ZoomShowsEachScreenPixelAsASquareAndMapsThePointerBack)
     ASSERT_TRUE(e2e::read_line(program, line, 10000));
     EXPECT_EQ(line, "code 700 130 75");
 }
+
+INSTANTIATE_TEST_SUITE_P(ZoomAndDesktopScale, Scaled,
+                         ::testing::Values(Scale{"3", "1", 3}, Scale{"1", "2", 2}, Scale{"2", "1", 2}),
+                         [](const ::testing::TestParamInfo<Scale> &info) {
+                             return std::string("zoom") + info.param.vur_zoom + "_scale" + info.param.gdk_scale;
+                         });
 
 // Closes at random moments: while keyprint waits for a key, and while it draws
 // without pause between waits of a tenth of a second.
