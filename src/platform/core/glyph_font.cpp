@@ -131,7 +131,11 @@ font_face *open_font_face(const std::string &file, std::string &error) {
     }
     e = FT_New_Face(f->library, file.c_str(), 0, &f->face);
     if (e) {
-        error = "FreeType cannot open the font " + file + " (error " + std::to_string(e) + ")";
+        const char *why = e == FT_Err_Cannot_Open_Resource ? "no such file, or not readable"
+                          : e == FT_Err_Unknown_File_Format  ? "not a font file"
+                          : e == FT_Err_Invalid_File_Format  ? "a damaged font file"
+                                                             : "FreeType error";
+        error = "cannot open the font " + file + ": " + why + " (FreeType error " + std::to_string(e) + ")";
         close_font_face(f);
         return nullptr;
     }
