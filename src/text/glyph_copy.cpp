@@ -102,7 +102,6 @@ void for_each_lit(const glyph_shape &s, F &&f) {
     }
 }
 
-
 // The box reported after a character: the corners the character's cell gives,
 // widened to every pixel the slant, the bold column or the turn can set beyond
 // it, so that all of them reach the window with the next refresh.
