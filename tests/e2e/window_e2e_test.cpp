@@ -42,6 +42,15 @@ TEST_F(EndToEnd, TheCloseButtonEndsTheProcessWithStatusZero)
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
+// Another client destroying the X window (xdotool windowclose) sends no close
+// request; the program cannot go on without its window and ends as if closed.
+TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
+    e2e::shell("xdotool windowclose " + window);
+    EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
+}
+
 TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
 {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
