@@ -22,9 +22,24 @@ extern char **environ;
 
 namespace {
 
+// ThreadSanitizer holds back the signal that stops a thread while that thread is
+// blocked, so stopping the application thread takes the layer's longest wait
+// there; the bound is widened under it.
+#if defined(__SANITIZE_THREAD__)
+const auto end_limit = std::chrono::seconds(3);
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const auto end_limit = std::chrono::seconds(3);
+#else
+const auto end_limit = std::chrono::seconds(1);
+#endif
+#else
+const auto end_limit = std::chrono::seconds(1);
+#endif
+
 struct outcome {
     bool closed = false; // the child reached its close
-    bool ended = false;  // and ended within a second of it
+    bool ended = false;  // and ended within end_limit of it
     int status = -1;
 };
 
@@ -73,7 +88,7 @@ outcome run_child(const std::vector<std::string> &args) {
     result.closed = wait_readable(marks[0], 20000) && read(marks[0], &mark, 1) == 1;
     close(marks[0]);
     if (result.closed) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        auto deadline = std::chrono::steady_clock::now() + end_limit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &result.status, WNOHANG) == pid) {
                 result.ended = true;
@@ -101,7 +116,7 @@ TEST_P(CloseAtRandomMoments, EndsWithStatusZeroWithinASecond) {
         outcome o = run_child({mode, std::to_string(delay), std::to_string(spin_us(random))});
         SCOPED_TRACE(mode + " closed after " + std::to_string(delay) + " us");
         ASSERT_TRUE(o.closed) << "the child never reached its close (status " << o.status << ")";
-        ASSERT_TRUE(o.ended) << "still running a second after the close";
+        ASSERT_TRUE(o.ended) << "still running too long after the close";
         ASSERT_TRUE(WIFEXITED(o.status)) << "ended by signal " << (WIFSIGNALED(o.status) ? WTERMSIG(o.status) : 0);
         ASSERT_EQ(WEXITSTATUS(o.status), 0);
     }
