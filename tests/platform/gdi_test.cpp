@@ -1,0 +1,177 @@
+// gdi_test.cpp -- memory DCs and 8-bit DIB sections: PatBlt with stock brushes,
+// BitBlt into the window's client surface through the colour table, TextOutA's
+// colours as nearest palette entries, and the rules of selecting and deleting.
+#include "layer_harness.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace layer_test;
+
+namespace {
+
+// A block for an 8-bit DIB whose palette entry i is `color(i)`.
+struct dib_info {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+};
+
+template <class F>
+dib_info make_info(int width, int height, F color) {
+    dib_info info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
+    info.header.biCompression = BI_RGB;
+    for (int i = 0; i < 256; ++i) {
+        uint32_t c = color(i);
+        info.colors[i] = RGBQUAD{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
+    }
+    return info;
+}
+
+uint32_t grey(int i) { return uint32_t(i) * 0x010101u; }
+
+TEST(Gdi, PatBltFillsWithTheNearestPaletteEntryOfTheBrush) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    dib_info info = make_info(8, -4, grey);
+    void *bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_NE(bits, nullptr);
+    auto *px = static_cast<uint8_t *>(bits);
+    EXPECT_EQ(px[0], 0) << "a new DIB section is zero-filled";
+    SelectObject(dc, bmp);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(PatBlt(dc, 0, 0, 8, 4, PATCOPY));
+    EXPECT_EQ(px[0], 255);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(PatBlt(dc, 6, 2, 10, 10, PATCOPY)); // clipped to the bitmap
+    EXPECT_EQ(px[2 * 8 + 5], 255);
+    EXPECT_EQ(px[2 * 8 + 6], 0);
+    EXPECT_EQ(px[3 * 8 + 7], 0);
+    EXPECT_EQ(px[1 * 8 + 7], 255);
+    EXPECT_FALSE(PatBlt(dc, 0, 0, 1, 1, SRCCOPY)) << "only PATCOPY";
+    EXPECT_FALSE(DeleteObject(bmp)) << "still selected";
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_FALSE(DeleteObject(bmp)) << "already deleted";
+}
+
+TEST(Gdi, BitmapsOfOtherKindsAreRefused) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    void *bits = reinterpret_cast<void *>(1);
+    dib_info info = make_info(4, 4, grey);
+    info.header.biBitCount = 24;
+    EXPECT_EQ(CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+    info = make_info(0, 4, grey);
+    EXPECT_EQ(CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(&info), GetStockObject(WHITE_BRUSH)), nullptr);
+    EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(&info)));
+    DeleteDC(dc);
+}
+
+TEST(Gdi, ABitmapLivesInOneDcAtATime) {
+    HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+    dib_info info = make_info(4, -4, grey);
+    HBITMAP bmp = CreateDIBSection(a, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ old = SelectObject(a, bmp);
+    EXPECT_NE(old, nullptr) << "a new DC holds a default bitmap";
+    EXPECT_EQ(SelectObject(b, bmp), nullptr);
+    EXPECT_EQ(SelectObject(a, old), bmp);
+    EXPECT_NE(SelectObject(b, bmp), nullptr);
+    DeleteDC(a);
+    DeleteDC(b);
+    EXPECT_TRUE(DeleteObject(bmp));
+}
+
+TEST(Gdi, BitBltPaintsTheSurfaceThroughTheColourTable) {
+    HWND w = make_window();
+    run_loop(w, [&] {
+        ASSERT_TRUE(headless::wait_idle());
+        // A palette that is no grey ramp, so the look-up shows.
+        dib_info info = make_info(16, -8, [](int i) { return uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 7; });
+        HDC mem = CreateCompatibleDC(nullptr);
+        void *bits = nullptr;
+        HBITMAP bmp = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+        SelectObject(mem, bmp);
+        auto *px = static_cast<uint8_t *>(bits);
+        for (int i = 0; i < 16 * 8; ++i) px[i] = uint8_t(i);
+        on_window_thread(w, [&] {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(w, &ps);
+            EXPECT_TRUE(BitBlt(dc, 190, 95, 16, 8, mem, 0, 0, SRCCOPY)); // partly off the client area
+            EXPECT_TRUE(BitBlt(dc, 0, 0, 4, 2, mem, 2, 1, SRCCOPY));
+            EndPaint(w, &ps);
+            return LRESULT(0);
+        });
+        headless::picture p = headless::client_area();
+        ASSERT_EQ(p.width, 200);
+        ASSERT_EQ(p.height, 100);
+        auto expect = [](int index) { return uint32_t(index) << 16 | uint32_t(255 - index) << 8 | 7; };
+        EXPECT_EQ(p.at(0, 0), expect(1 * 16 + 2));
+        EXPECT_EQ(p.at(3, 1), expect(2 * 16 + 5));
+        EXPECT_EQ(p.at(4, 0), 0xffffffu) << "outside the copy: the white background";
+        EXPECT_EQ(p.at(199, 99), expect(4 * 16 + 9));
+        DeleteDC(mem);
+        DeleteObject(bmp);
+    });
+}
+
+TEST(Gdi, TextOutPaintsTheCellInTheNearestPaletteEntries) {
+    // Palette: 0 black, 1 white, 2 pure red, the rest a dark blue nobody asks for.
+    dib_info info = make_info(32, -32, [](int i) {
+        return i == 0 ? 0x000000u : i == 1 ? 0xffffffu : i == 2 ? 0xff0000u : 0x000040u;
+    });
+    HDC dc = CreateCompatibleDC(nullptr);
+    void *bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bmp);
+    auto *px = static_cast<uint8_t *>(bits);
+    memset(px, 3, 32 * 32);
+    HFONT font = CreateFontA(16, 8, 0, 0, FW_DONTCARE, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_MODERN | FIXED_PITCH, nullptr);
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, OPAQUE);
+    EXPECT_EQ(SetBkColor(dc, RGB(250, 10, 10)), RGB(255, 255, 255)) << "a new DC's background is white";
+    SetTextColor(dc, RGB(255, 255, 255));
+    EXPECT_TRUE(TextOutA(dc, 0, 0, " ", 1)); // a space: the whole cell is background
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(px[y * 32 + x], 2) << x << "," << y;
+    EXPECT_EQ(px[0 * 32 + 8], 3) << "right of the cell untouched";
+    EXPECT_EQ(px[16 * 32 + 0], 3) << "below the cell untouched";
+    SetBkMode(dc, TRANSPARENT);
+    memset(px, 3, 32 * 32);
+    EXPECT_TRUE(TextOutA(dc, 0, 0, " ", 1));
+    EXPECT_EQ(px[0], 3) << "a transparent background leaves the pixels";
+    EXPECT_FALSE(TextOutA(dc, 0, 0, "x", -1));
+    EXPECT_EQ(SelectObject(dc, old), font);
+    EXPECT_TRUE(DeleteObject(font));
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}
+
+TEST(Gdi, ManyFontsMadeAndDeletedOneByOne) {
+    // The library makes and deletes a font per character drawn.
+    for (int i = 0; i < 100000; ++i) {
+        HFONT f = CreateFontA(12, 6, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, PROOF_QUALITY, FF_MODERN | FIXED_PITCH,
+                              nullptr);
+        ASSERT_NE(f, nullptr) << i;
+        ASSERT_TRUE(DeleteObject(f));
+    }
+}
+
+TEST(Gdi, GlobalMemoryIsZeroFilledAndReleased) {
+    auto *p = static_cast<unsigned char *>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 1064));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 1064; ++i) ASSERT_EQ(p[i], 0);
+    p[1063] = 1;
+    EXPECT_EQ(GlobalFree(p), nullptr);
+    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+} // namespace

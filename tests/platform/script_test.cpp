@@ -1,0 +1,91 @@
+// script_test.cpp -- the VUR_SCRIPT parser: good scripts and the steps they
+// give, bad scripts and the step their error names.
+#include "platform/headless/script.h"
+
+#include <gtest/gtest.h>
+
+using vur_script::parse_script;
+using vur_script::step_kind;
+
+namespace {
+
+TEST(Script, GoodScriptsGiveTheirSteps) {
+    struct good {
+        const char *text;
+        std::vector<step_kind> kinds;
+    };
+    const good cases[] = {
+        {"", {}},
+        {" ; ;\n", {}},
+        {"snap a.png; key Return", {step_kind::snap, step_kind::key}},
+        {"snap first.png\nkey PageUp\nsnap second.png\nkey Return\n",
+         {step_kind::snap, step_kind::key, step_kind::snap, step_kind::key}},
+        {"key Shift+Ctrl+a;key Ctrl+Shift+F12;key Shift+Tab;key CapsLock;key 0;key z",
+         {step_kind::key, step_kind::key, step_kind::key, step_kind::key, step_kind::key, step_kind::key}},
+        {"text hello world; text \xE6\xBC\xA2\xE5\xAD\x97", {step_kind::text, step_kind::text}},
+        {"click 10 20; press 0 0; move -5 300; release 639 239",
+         {step_kind::click, step_kind::press, step_kind::move, step_kind::release}},
+        {"menu 103; wait 5; close", {step_kind::menu, step_kind::wait, step_kind::close}},
+        {"\tsnap  dir/with space.png  \r\n", {step_kind::snap}},
+    };
+    for (const auto &c : cases) {
+        auto r = parse_script(c.text);
+        ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+        std::vector<step_kind> kinds;
+        for (auto &s : r.steps) kinds.push_back(s.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.text;
+    }
+}
+
+TEST(Script, StepsKeepTheirArguments) {
+    auto r = parse_script("snap dir/with space.png; key Ctrl+Shift+a; text  two  words ; click 3 -4; menu 65535; wait 36000");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.steps.size(), 6u);
+    EXPECT_EQ(r.steps[0].argument, "dir/with space.png");
+    EXPECT_EQ(r.steps[1].argument, "Ctrl+Shift+a");
+    EXPECT_EQ(r.steps[2].argument, "two  words");
+    EXPECT_EQ(r.steps[3].x, 3);
+    EXPECT_EQ(r.steps[3].y, -4);
+    EXPECT_EQ(r.steps[4].x, 65535);
+    EXPECT_EQ(r.steps[5].x, 36000);
+}
+
+TEST(Script, BadScriptsNameTheBadStep) {
+    struct bad {
+        const char *text;
+        const char *named; // what the error must contain
+    };
+    const bad cases[] = {
+        {"snap a.png; kex Return", "step 2 \"kex Return\""},
+        {"key", "step 1 \"key\""},
+        {"key Return Tab", "step 1"},
+        {"key return", "unknown key name \"return\""},
+        {"key A", "unknown key name \"A\""},
+        {"key Alt", "unknown key name"},
+        {"key Shift+Shift+a", "Shift+ given twice"},
+        {"key Shift+", "unknown key name"},
+        {"key F13", "unknown key name"},
+        {"snap", "snap needs a file name"},
+        {"text", "text needs"},
+        {"text \xC3", "not valid UTF-8"},
+        {"click 1", "step 1 \"click 1\""},
+        {"click 1 2 3", "two whole numbers"},
+        {"press x 2", "two whole numbers"},
+        {"move 99999999999999 0", "two whole numbers"},
+        {"menu -1", "menu needs"},
+        {"menu 65536", "menu needs"},
+        {"close now", "close takes nothing"},
+        {"wait", "wait needs"},
+        {"wait 36001", "wait needs"},
+        {"wait 1.5", "wait needs"},
+        {"close\n\nsnap a.png\nfly", "step 3 \"fly\""},
+    };
+    for (const auto &c : cases) {
+        auto r = parse_script(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_TRUE(r.steps.empty()) << c.text;
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << c.text << " gave: " << r.error;
+    }
+}
+
+} // namespace
