@@ -78,8 +78,13 @@ inline void mark_whole_screen() {
 
 // Runs the host with `app` and `driver`; the driver's last act should end the
 // program (headless::close or a menu command).  Returns WinMain's result.
+// The command text of tests that do not look at their arguments.  headless::run
+// keeps its copy of the text only through argv, so a text with a word in it
+// keeps that copy reachable for the leak checker.
+constexpr const char *plain_command = "test";
+
 template <class Driver>
-int run_host(headless::app_entry app, Driver driver, const char *command_text = "") {
+int run_host(headless::app_entry app, Driver driver, const char *command_text = plain_command) {
     return headless::run(app, command_text, [driver]() mutable {
         EXPECT_TRUE(headless::wait_window());
         driver();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ std::vector<std::string> words_of(const char *text) {
         EXPECT_LT(argv[i], buffer.data() + buffer.size());
         words.push_back(argv[i]);
     }
+    free(argv);
     return words;
 }
 
@@ -124,7 +126,7 @@ TEST(Startup, MenuBarOfTheMainWindow) {
 }
 
 TEST(Startup, CloseWhileWaitingEndsWithZero) {
-    int result = headless::run(host_test::record_keys, "", [] {
+    int result = headless::run(host_test::record_keys, host_test::plain_command, [] {
         ASSERT_TRUE(headless::wait_idle());
         headless::close();
         EXPECT_TRUE(headless::wait_closed());
@@ -134,7 +136,7 @@ TEST(Startup, CloseWhileWaitingEndsWithZero) {
 }
 
 TEST(Startup, ExitCommandEndsWithZero) {
-    int result = headless::run(host_test::record_keys, "", [] {
+    int result = headless::run(host_test::record_keys, host_test::plain_command, [] {
         ASSERT_TRUE(headless::wait_idle());
         headless::menu(MENU_EXIT);
         EXPECT_TRUE(headless::wait_closed());
@@ -222,7 +224,7 @@ int before_graphics_only(int, char **) {
 }
 
 TEST(Startup, CloseBeforeInitGraphicsEndsWithZero) {
-    int result = headless::run(before_graphics_only, "", [] {
+    int result = headless::run(before_graphics_only, host_test::plain_command, [] {
         ASSERT_TRUE(headless::wait_idle());
         headless::press(10, 10); // no region tree yet: dropped
         headless::release(10, 10);
