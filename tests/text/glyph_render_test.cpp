@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -220,6 +221,32 @@ TEST(glyph_render, cached_and_fresh_cells_agree) {
     render_text(first.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
     render_text(second.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
     EXPECT_EQ(first.buffer, second.buffer);
+}
+
+TEST(glyph_render, threads_drawing_at_once_get_the_same_cells) {
+    // The renderer is locked: text drawn from two threads at once, at sizes
+    // that miss the cache, comes out as when drawn alone.
+    const int sizes[] = {11, 17, 23, 29};
+    std::vector<guarded_surface> alone, together;
+    for (int h : sizes) {
+        alone.emplace_back(340, 32, 0);
+        render_text(alone.back().view(), 0, 0, h, h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+        together.emplace_back(340, 32, 0);
+    }
+    auto draw_half = [&](int first) {
+        guarded_surface other_size(340, 64, 0); // more sizes, rasterized and cached meanwhile
+        for (int round = 0; round < 20; ++round)
+            for (int i = first; i < 4; i += 2) {
+                render_text(other_size.view(), 0, 0, sizes[i] + 30, sizes[i] / 2 + 15, sample_text,
+                            (int)sizeof sample_text - 1, 255, 0, true);
+                render_text(together[i].view(), 0, 0, sizes[i], sizes[i] / 2, sample_text,
+                            (int)sizeof sample_text - 1, 255, 0, true);
+            }
+    };
+    std::thread other(draw_half, 1);
+    draw_half(0);
+    other.join();
+    for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(together[i].buffer, alone[i].buffer) << sizes[i];
 }
 
 TEST(glyph_cache, stays_within_its_budget_and_evicts_the_least_recently_used) {
