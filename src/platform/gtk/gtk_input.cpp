@@ -61,19 +61,23 @@ key_event describe_key(const GdkEventKey *e)
     return k;
 }
 
-/* Shift with a keypad key while Num Lock is off: the navigation key. */
-GdkEventKey with_keypad_twin(const GdkEventKey *e)
+/* Shift with a keypad key while Num Lock is off: the navigation key.  The event
+ * itself when nothing changes, so that the input method sees GTK's own event. */
+GdkEventKey *with_keypad_twin(GdkEventKey *e, GdkEventKey *storage)
 {
-    GdkEventKey copy = *e;
-    copy.keyval = keypad_navigation_twin(e->keyval, (e->state & GDK_SHIFT_MASK) != 0, (e->state & GDK_MOD2_MASK) != 0);
-    return copy;
+    unsigned twin =
+        keypad_navigation_twin(e->keyval, (e->state & GDK_SHIFT_MASK) != 0, (e->state & GDK_MOD2_MASK) != 0);
+    if (twin == e->keyval) return e;
+    *storage = *e;
+    storage->keyval = twin;
+    return storage;
 }
 
 gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
 {
     auto *w = static_cast<backend_window *>(data);
-    GdkEventKey event = with_keypad_twin(original);
-    GdkEventKey *e = &event;
+    GdkEventKey storage;
+    GdkEventKey *e = with_keypad_twin(original, &storage);
     key_event k = describe_key(e);
     unsigned kv = e->keyval;
 
@@ -93,8 +97,9 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
     if (control) {
         k.chars[0] = static_cast<unsigned char>(control);
         k.char_count = 1;
-    } else if (!k.ctrl && !is_modifier_key(kv) && !to_im) {
-        /* No input method in the way: the key's own character. */
+    } else if (!k.ctrl && !is_modifier_key(kv)) {
+        /* No input method in the way, or one that let the key pass: the key's
+         * own character. */
         gunichar c = gdk_keyval_to_unicode(kv);
         if (c >= 0x20 && c != 0x7F) text[g_unichar_to_utf8(c, text)] = '\0';
     }
@@ -106,8 +111,8 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
 gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data)
 {
     auto *w = static_cast<backend_window *>(data);
-    GdkEventKey event = with_keypad_twin(original);
-    GdkEventKey *e = &event;
+    GdkEventKey storage;
+    GdkEventKey *e = with_keypad_twin(original, &storage);
     key_event k = describe_key(e);
     bool system = k.alt || e->keyval == GDK_KEY_F10;
     if (!system && keys_through_im(w) && w->ime_present && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
