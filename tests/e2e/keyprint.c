@@ -11,6 +11,7 @@
  * Arguments (any order):
  *   ime    F9 toggles the input method (toggle_ime) and prints its status
  *   box    F8 shows a message box from the application thread (debug_message)
+ *   return main returns after printing an Escape (27)
  *   busy   never idles: draws boxes continually between waits of a tenth of a second
  */
 #include <stdio.h>
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
 {
     int ime = has_argument(argc, argv, "ime");
     int box = has_argument(argc, argv, "box");
+    int returns = has_argument(argc, argv, "return");
     strcpy(window_title, "keyprint");
     /* "The key printer" followed by the Shift_JIS for a Japanese word (kii). */
     strcpy(about_text, "The key printer \x83\x4c\x81\x5b");
@@ -77,5 +79,6 @@ int main(int argc, char **argv)
             printf("code %d %d %d\n", code, (int)pointer_x, (int)pointer_y);
         }
         fflush(stdout);
+        if (returns && code == 27) return 0;
     }
 }

@@ -46,6 +46,13 @@ TEST_F(EndToEnd, TheCloseButtonEndsTheProcessWithStatusZero)
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
+TEST_F(EndToEnd, MainReturningClosesTheWindowAndEndsTheProcessWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"return"}));
+    e2e::keys("Escape");
+    EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
+}
+
 // Another client destroying the X window (xdotool windowclose) sends no close
 // request; the program cannot go on without its window and ends as if closed.
 TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
