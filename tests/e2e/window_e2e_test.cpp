@@ -17,7 +17,9 @@ TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
     // The icon ZurIdad, as the window manager reads it.
     int status = 0;
     std::string icon = e2e::shell("xprop -id " + window + " _NET_WM_ICON 2>/dev/null", &status);
-    if (status == 0) EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+    if (status == 0) {
+        EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+    }
     int width, height;
     e2e::window_size(window, &width, &height);
     EXPECT_EQ(width, 640);
