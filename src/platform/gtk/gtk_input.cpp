@@ -224,6 +224,8 @@ void set_grab(backend_window *w, bool on)
         gdk_seat_ungrab(seat);
         w->grabbed = false;
     }
+    /* Other clients see the grab change now, not at GTK's next flush. */
+    gdk_display_flush(gtk_widget_get_display(w->area));
 }
 
 bool ime_available(backend_window *w)
