@@ -7,7 +7,7 @@ build=$1 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 for bin in "$build"/fuzz/*_fuzz; do
-  [[ -x $bin ]] || continue
+  [[ -f $bin && -x $bin ]] || continue
   name=$(basename "$bin")
   work="$build/fuzz/corpus-$name"
   mkdir -p "$work"
