@@ -37,7 +37,8 @@ static std::vector<uint8_t> pack_row(const uint32_t *samples, size_t count, int 
 }
 
 void write_png(const std::string &path, int width, int height, const png_encoding &encoding,
-               const std::vector<uint32_t> &samples, const std::vector<png_color> &palette)
+               const std::vector<uint32_t> &samples, const std::vector<png_color> &palette,
+               const png_transparency &transparency)
 {
     size_t per_row = size_t(width) * channels_of(encoding.color_type);
     if (samples.size() != per_row * height)
@@ -60,6 +61,13 @@ void write_png(const std::string &path, int width, int height, const png_encodin
                  PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!transparency.palette_alpha.empty())
+        png_set_tRNS(png, info, transparency.palette_alpha.data(), int(transparency.palette_alpha.size()), nullptr);
+    if (transparency.transparent_grey >= 0) {
+        png_color_16 grey{};
+        grey.gray = png_uint_16(transparency.transparent_grey);
+        png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
     png_write_info(png, info);
     if (encoding.interlaced)
         png_set_interlace_handling(png);

@@ -15,10 +15,18 @@ struct png_encoding {
     bool interlaced;
 };
 
+// Transparency kept in a tRNS chunk instead of an alpha channel: an alpha per
+// palette entry, or one grey sample value that stands for transparent.
+struct png_transparency {
+    std::vector<png_byte> palette_alpha;
+    int transparent_grey = -1;
+};
+
 // Samples are stored one per channel per pixel, row by row, at the encoding's
 // bit depth (a palette picture gives one index per pixel).
 void write_png(const std::string &path, int width, int height, const png_encoding &encoding,
-               const std::vector<uint32_t> &samples, const std::vector<png_color> &palette = {});
+               const std::vector<uint32_t> &samples, const std::vector<png_color> &palette = {},
+               const png_transparency &transparency = {});
 
 struct grey_picture {
     int width = 0, height = 0;

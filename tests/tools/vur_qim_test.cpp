@@ -183,6 +183,30 @@ TEST_F(VurQim, ColoursAndAlphaTakeTheNearestGreyOverWhite)
     destroy_raster(r);
 }
 
+TEST_F(VurQim, TransparencyWithoutAnAlphaChannelIsLaidOverWhiteToo)
+{
+    // A palette of three blacks: opaque, a third opaque, fully transparent.
+    std::vector<png_color> blacks(3, png_color{0, 0, 0});
+    write_png(path("palette.png"), 3, 1, {"palette", PNG_COLOR_TYPE_PALETTE, 8, false}, {0, 1, 2}, blacks,
+              {{255, 85, 0}, -1});
+    // Grey 0 marked transparent: it shows as white, grey 85 stays dark grey.
+    write_png(path("grey.png"), 3, 1, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, {85, 0, 255}, {}, {{}, 0});
+
+    struct expectation {
+        const char *file;
+        int values[3];
+    };
+    for (const auto &e : {expectation{"palette.png", {3, 1, 0}}, expectation{"grey.png", {2, 0, 0}}}) {
+        SCOPED_TRACE(e.file);
+        ASSERT_EQ(run_tool(dir, {"to-qim", e.file, "out.qim"}).status, 0);
+        raster *r = load_raster(path("out.qim").c_str());
+        ASSERT_NE(r, nullptr);
+        for (int x = 0; x < 3; x++)
+            EXPECT_EQ(value_at(r, x, 0), e.values[x]) << "pixel " << x;
+        destroy_raster(r);
+    }
+}
+
 // Mean grey of a converted picture, read back through to-png.
 double mean_grey(const grey_picture &p, std::set<int> &greys_seen)
 {
