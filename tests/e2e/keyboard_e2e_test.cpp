@@ -13,8 +13,7 @@ struct TableKey {
 };
 
 // The key table (F10 aside: a system key), the separate keys and their keypad
-// twins.  Convert and Nonconvert are not on the X server's US map: xdotool maps
-// them for the moment it types them.
+// twins.
 const TableKey kTable[] = {
     {"Henkan_Mode", 0x7900}, {"Muhenkan", 0x7B00}, {"Prior", 0x4900},  {"Next", 0x5100},  {"End", 0x4F00},
     {"Home", 0x4700},        {"Left", 0x4B00},     {"Up", 0x4800},     {"Right", 0x4D00}, {"Down", 0x5000},
@@ -29,6 +28,8 @@ const int kMarker = 27;  // Escape, a character that no key of the table gives: 
 
 TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
 {
+    // Keys of their own for Convert and Nonconvert where the map has none.
+    e2e::shell(e2e::xhelper_path() + " map-keysyms 0xff23 0xff22");
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     struct Modifier {
         const char *prefix;
@@ -61,6 +62,9 @@ TEST_F(EndToEnd, ModifiersAloneF11F12F10AndAltCombinationsGiveNothing)
 
 TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
 {
+    // Hiragana fu and the kanji ji get keys of their own before the program
+    // starts, so that its keyboard map already has them.
+    e2e::shell(e2e::xhelper_path() + " map-keysyms 0x1003075 0x1005B57");
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::type_text("aZ5 ");
     e2e::keys("Return BackSpace Tab shift+Tab ctrl+a ctrl+z");

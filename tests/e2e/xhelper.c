@@ -7,6 +7,11 @@
  *                                  PPM (P6) on standard output
  *   xhelper pointer-grabbed        exit status 0 when some client holds an active
  *                                  pointer grab, 1 when none does
+ *   xhelper map-keysyms SYM...     gives each key symbol (a hex number such as
+ *                                  0x1003075) a key of its own on a key code that
+ *                                  has none, and keeps it there: xdotool then types
+ *                                  it without changing the map for the moment,
+ *                                  which races with the client reading the map
  *   xhelper selection NAME         prints the selection NAME (PRIMARY, CLIPBOARD)
  *                                  as UTF-8 text; status 1 when nobody owns it
  *
@@ -85,6 +90,37 @@ static int pointer_grabbed(Display *d)
     return r == AlreadyGrabbed ? 0 : 2;
 }
 
+static int map_keysyms(Display *d, int count, char **syms)
+{
+    int min, max, per;
+    XDisplayKeycodes(d, &min, &max);
+    KeySym *map = XGetKeyboardMapping(d, (KeyCode)min, max - min + 1, &per);
+    if (!map) return 1;
+    int status = 0;
+    for (int i = 0; i < count; i++) {
+        KeySym sym = (KeySym)strtoul(syms[i], NULL, 0);
+        if (XKeysymToKeycode(d, sym) != 0) continue;
+        int code = -1;
+        for (int k = max; k >= min && code < 0; k--) {
+            int empty = 1;
+            for (int j = 0; j < per; j++) {
+                if (map[(k - min) * per + j] != NoSymbol) empty = 0;
+            }
+            if (empty) code = k;
+        }
+        if (code < 0) {
+            status = 1;
+            break;
+        }
+        KeySym row[2] = {sym, sym};
+        XChangeKeyboardMapping(d, code, 2, row, 1);
+        map[(code - min) * per] = sym;
+        XSync(d, False);
+    }
+    XFree(map);
+    return status;
+}
+
 /* Asks the owner of the selection for its text and waits up to two seconds for
  * the answer. */
 static int print_selection(Display *d, const char *name)
@@ -123,7 +159,7 @@ static int print_selection(Display *d, const char *name)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed | selection NAME\n");
+        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed | map-keysyms SYM... | selection NAME\n");
         return 2;
     }
     Display *d = XOpenDisplay(NULL);
@@ -137,6 +173,8 @@ int main(int argc, char **argv)
     } else if (strcmp(argv[1], "grab") == 0 && argc == 7) {
         status = grab(d, parse_window(argv[2]), atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]),
                       (unsigned)atoi(argv[6]));
+    } else if (strcmp(argv[1], "map-keysyms") == 0 && argc >= 3) {
+        status = map_keysyms(d, argc - 2, argv + 2);
     } else if (strcmp(argv[1], "selection") == 0 && argc == 3) {
         status = print_selection(d, argv[2]);
     } else if (strcmp(argv[1], "pointer-grabbed") == 0 && argc == 2) {
