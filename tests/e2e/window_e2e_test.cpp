@@ -95,6 +95,37 @@ TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
     EXPECT_EQ(codes_until(0x4F00), std::vector<int>{0x4F00}) << "Home was dropped, End arrived";
 }
 
+// The box is modal for input only: the application goes on drawing (its waits
+// end by the wait timer) and the window goes on showing it.
+TEST_F(EndToEnd, WhileTheAboutBoxIsOpenTheWindowKeepsPaintingWhatTheApplicationDraws)
+{
+    program = e2e::start({e2e::keyprint_path(), "busy"});
+    ASSERT_GT(program.pid, 0);
+    window = e2e::find_main_window();
+    ASSERT_FALSE(window.empty());
+    menu_height = e2e::wait_client_area(window);
+    ASSERT_GT(menu_height, 0);
+    e2e::focus(window);
+    e2e::keys("alt+h");
+    e2e::keys("a");
+    ASSERT_FALSE(e2e::find_window_by_title("About", 10000).empty());
+    e2e::Image before = e2e::grab_client(window, menu_height);
+    bool changed = false;
+    for (int i = 0; i < 100 && !changed; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        e2e::Image now = e2e::grab_client(window, menu_height);
+        // Only the parts of the window that the box does not cover count: the
+        // box sits in the middle, the left and right quarters stay clear.
+        for (int y = 0; y < 240 && !changed; y++) {
+            for (int x : {10, 60, 100, 560, 600, 630}) {
+                size_t at = (static_cast<size_t>(y) * 640 + x) * 3;
+                if (now.width == 640 && before.width == 640 && now.rgb[at] != before.rgb[at]) changed = true;
+            }
+        }
+    }
+    EXPECT_TRUE(changed) << "nothing new was painted while the box was open";
+}
+
 TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice)
 {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
