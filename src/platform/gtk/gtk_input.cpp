@@ -179,6 +179,16 @@ void on_area_realize(GtkWidget *area, gpointer)
     gdk_window_set_event_compression(gtk_widget_get_window(area), FALSE);
 }
 
+/* An input method places its candidate window by the text cursor; the
+ * application's cursor is not known here, so the bottom-left corner of the
+ * screen area stands for it. */
+void on_area_size_allocate(GtkWidget *, GdkRectangle *area, gpointer data)
+{
+    auto *w = static_cast<backend_window *>(data);
+    GdkRectangle cursor = {area->x, area->y + area->height - 1, 1, 1};
+    if (w->im) gtk_im_context_set_cursor_location(w->im, &cursor);
+}
+
 /* Whether the context is a real input method: GTK's plain context (compose
  * sequences only) and its "none" context are no input method. */
 bool real_input_method(GtkIMContext *im)
@@ -193,6 +203,7 @@ void connect_input(backend_window *w)
 {
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(w->area, "realize", G_CALLBACK(on_area_realize), w);
+    g_signal_connect(w->area, "size-allocate", G_CALLBACK(on_area_size_allocate), w);
     g_signal_connect(w->area, "button-press-event", G_CALLBACK(on_button_press), w);
     g_signal_connect(w->area, "button-release-event", G_CALLBACK(on_button_release), w);
     g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(on_motion), w);
