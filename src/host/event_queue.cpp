@@ -20,6 +20,8 @@ bool app_blocked;
 
 } // extern "C"
 
+std::atomic<int> queued_values{0};
+
 namespace {
 
 CONDITION_VARIABLE wake_signal;
@@ -32,12 +34,14 @@ struct wake_signal_initialiser {
 void append(int32_t value) {
     event_queue[(queue_front + event_count) % EVENT_QUEUE_SLOTS] = value;
     ++event_count;
+    queued_values.store(event_count, std::memory_order_release);
 }
 
 int32_t remove_oldest() {
     int32_t value = event_queue[queue_front];
     queue_front = (queue_front + 1) % EVENT_QUEUE_SLOTS;
     --event_count;
+    queued_values.store(event_count, std::memory_order_release);
     return value;
 }
 

@@ -95,6 +95,9 @@ LRESULT on_mouse_move(LPARAM lparam);
 // present_rect (acquire).
 extern std::atomic<bool> screen_ready;
 
+// event_count as last written under host_lock, for a look without the lock.
+extern std::atomic<int> queued_values;
+
 // Holds host_lock for a scope.
 struct host_lock_guard {
     host_lock_guard() { EnterCriticalSection(&host_lock); }

@@ -37,6 +37,7 @@ bool held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 // nobody).
 void queue_input(int32_t code) {
     if (code <= 0) return;
+    host_lock_guard hold; // one hold for both: the window thread waits for the lock once
     post_event(code);
     wake_application();
 }
@@ -70,6 +71,9 @@ LRESULT on_timer(WPARAM wparam) {
 
 int wait_key(int timeout) {
     refresh_screen();
+    // Nothing queued and no waiting: answered without the lock, so that a program
+    // that polls in a tight loop does not keep the window thread from it.
+    if (timeout == 0 && queued_values.load(std::memory_order_acquire) == 0) return -1;
     int result;
     {
         host_lock_guard hold;

@@ -42,6 +42,7 @@ struct screen_rect {
 const int MAX_PENDING = 64;
 screen_rect pending[MAX_PENDING]; // under host_lock
 int pending_count;
+std::atomic<bool> any_pending{false}; // pending_count > 0, for a look without the lock
 
 // The region's rectangle on the screen, clipped to it; false when nothing is left.
 bool region_on_screen(const region *r, screen_rect *out) {
@@ -90,6 +91,7 @@ void defer_inversion(const screen_rect &r) {
     for (int i = 0; i < pending_count; ++i) {
         if (memcmp(&pending[i], &r, sizeof r) == 0) {
             pending[i] = pending[--pending_count];
+            any_pending.store(pending_count > 0, std::memory_order_release);
             return;
         }
     }
@@ -97,6 +99,7 @@ void defer_inversion(const screen_rect &r) {
         pending[pending_count++] = r;
     else
         invert_and_show(r);
+    any_pending.store(pending_count > 0, std::memory_order_release);
 }
 
 bool on_root(int x, int y) {
@@ -143,8 +146,10 @@ void highlight_region(region *r, int off) {
 }
 
 void apply_pending_highlights(void) {
+    if (!any_pending.load(std::memory_order_acquire)) return;
     host_lock_guard hold;
     while (pending_count > 0) invert_and_show(pending[--pending_count]);
+    any_pending.store(false, std::memory_order_release);
 }
 
 LRESULT on_left_button_down(HWND window, LPARAM lparam) {
