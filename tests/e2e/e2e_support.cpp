@@ -39,12 +39,6 @@ std::string quote(const std::string &s)
     return out + "'";
 }
 
-std::string trim(std::string s)
-{
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 std::string keyprint_path() { return E2E_KEYPRINT; }
@@ -254,6 +248,15 @@ void type_text(const std::string &utf8)
 void pointer_move(const std::string &window, int x, int y)
 {
     shell("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions)
+{
+    std::string command = "xdotool";
+    for (auto &p : positions) {
+        command += " mousemove --window " + window + " " + std::to_string(p.first) + " " + std::to_string(p.second);
+    }
+    shell(command);
 }
 
 void pointer_button(bool down)

@@ -67,6 +67,8 @@ void type_text(const std::string &utf8);
 // Pointer, in the window's own coordinates.
 void pointer_move(const std::string &window, int x, int y);
 void pointer_button(bool down);
+// Moves through these window positions in one burst, as fast as X takes them.
+void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions);
 // A polite close, as a window manager's close button: WM_DELETE_WINDOW.
 void close_window(const std::string &window);
 bool pointer_grabbed();

@@ -70,12 +70,18 @@ TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove)
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     move_to(310, 70);
     e2e::pointer_button(true);
-    for (int x = 311; x <= 315; x++) move_to(x, 70);
+    // Twenty moves in one burst: merged moves would give fewer codes.
+    std::vector<std::pair<int, int>> moves;
+    std::vector<std::string> expected = {"code 701 310 70"};
+    for (int x = 311; x <= 330; x++) {
+        moves.push_back({x, menu_height + 70});
+        expected.push_back("code 702 " + std::to_string(x) + " 70");
+    }
+    e2e::pointer_moves(window, moves);
     e2e::pointer_button(false);
     e2e::keys("Home");
-    std::vector<std::string> expected = {"code 701 310 70", "code 702 311 70", "code 702 312 70",
-                                         "code 702 313 70", "code 702 314 70", "code 702 315 70",
-                                         "code 703 315 70", "code 18176 315 70"};
+    expected.push_back("code 703 330 70");
+    expected.push_back("code 18176 330 70");
     EXPECT_EQ(lines_until_marker(program), expected);
 }
 
