@@ -1,0 +1,59 @@
+// extreme_arguments_test.cpp -- arguments at the ends of the int range that the
+// fuzzers met, each kept as a case: the call must neither crash nor invoke
+// undefined behaviour (this matters in the sanitizer build) and must change
+// nothing outside the target.
+#include "host/host.h"
+
+#include <vur.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct glyph_target : ::testing::Test {
+    // The target in the middle of a larger buffer, so that stray writes show.
+    std::vector<uint8_t> memory = std::vector<uint8_t>(3 * 16 * 40, 0x5A);
+    raster target{0, 16, 64, 40, memory.data() + 16 * 40};
+
+    static void SetUpTestSuite() {
+        if (glyph_dc) return;
+        glyph_dc = CreateCompatibleDC(NULL);
+        BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
+        void *bits = nullptr;
+        glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
+        GlobalFree(info);
+        SelectObject(glyph_dc, glyph_scratch);
+        glyph_bits = static_cast<uint8_t *>(bits);
+    }
+    void SetUp() override {
+        ASSERT_NE(glyph_bits, nullptr);
+        draw_target = &target;
+        target_stack.count = 0;
+        view_origin = vur_point{0, 0};
+        select_color(3);
+    }
+    void TearDown() override { set_font(0, 0); }
+    void expect_outside_untouched() {
+        for (size_t i = 0; i < 16 * 40; ++i) ASSERT_EQ(memory[i], 0x5A) << "before the target, byte " << i;
+        for (size_t i = 2 * 16 * 40; i < memory.size(); ++i) ASSERT_EQ(memory[i], 0x5A) << "after, byte " << i;
+    }
+};
+
+// set_font stores any size; the font made from the most negative one must not be
+// negated as an int when the character is rendered.
+TEST_F(glyph_target, DISABLED_TheMostNegativeFontSizeDrawsWithoutOverflow) {
+    for (int size : {INT_MIN, INT_MIN + 1, -1, INT_MAX}) {
+        SCOPED_TRACE(size);
+        set_font(size, FONT_BOLD | FONT_ITALIC);
+        draw_char(3, 4, 'A');
+        draw_char_rotated(10, 10, 0x82A0, 1);
+        draw_string(0, 0, "ab\x82\xa0");
+        expect_outside_untouched();
+    }
+}
+
+} // namespace
