@@ -64,6 +64,18 @@ TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
+// The box goes with its owner, and the close request that the open box kept
+// out is made again.
+TEST_F(EndToEnd, AWindowDestroyedWhileTheAboutBoxIsOpenStillEndsTheProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
+    e2e::keys("alt+h");
+    e2e::keys("a");
+    ASSERT_FALSE(e2e::find_window_by_title("About", 10000).empty());
+    e2e::shell("xdotool windowclose " + window);
+    EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
+}
+
 TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
 {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());

@@ -9,11 +9,36 @@
 namespace vur_gtk {
 namespace {
 
+struct OpenBox {
+    int id;
+    backend_window *owner;
+    bool answered;
+};
+
+/* Answers once, whether OK was pressed, the box was closed, or it went away
+ * with its owner window. */
+void answer(OpenBox *box)
+{
+    if (box->answered) return;
+    box->answered = true;
+    vur_platform::core_message_box_answer(box->id, IDOK);
+    /* A close request that came while the box was open was dropped as input to
+     * a disabled owner; if the owner's window has vanished meanwhile, ask again
+     * now that the owner takes input, or the program would go on without it. */
+    if (box->owner && !box->owner->window && !box->owner->hiding) vur_platform::core_close_request(box->owner->hwnd);
+}
+
 void on_response(GtkDialog *dialog, gint, gpointer data)
 {
-    int id = GPOINTER_TO_INT(data);
+    answer(static_cast<OpenBox *>(data));
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    vur_platform::core_message_box_answer(id, IDOK);
+}
+
+void on_box_destroy(GtkWidget *, gpointer data)
+{
+    auto *box = static_cast<OpenBox *>(data);
+    answer(box);
+    delete box;
 }
 
 }  // namespace
@@ -33,7 +58,9 @@ void message_box_open(backend_window *owner, const char *caption, const char *te
     g_list_free(labels);
     /* Enter presses OK wherever the focus is in the box. */
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), GINT_TO_POINTER(id));
+    auto *box = new OpenBox{id, owner, false};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), box);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(on_box_destroy), box);
     gtk_widget_show(dialog);
 }
 
