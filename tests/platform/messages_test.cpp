@@ -153,7 +153,8 @@ TEST(Messages, InvalidationsCoalesceIntoOnePaintAfterOtherMessages) {
             headless::menu(7); // posted: handled before the paint
             return LRESULT(0);
         });
-        auto got = only(until_marker(w), {WM_PAINT, WM_COMMAND});
+        ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) { return !only(v, {WM_PAINT}).empty(); }));
+        auto got = only(rec().snapshot(), {WM_PAINT, WM_COMMAND});
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0].message, UINT(WM_COMMAND));
         EXPECT_EQ(got[1].message, UINT(WM_PAINT));

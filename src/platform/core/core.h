@@ -93,6 +93,10 @@ struct thread_record {
     LPVOID param;
     std::atomic<bool> finished;
     std::atomic<bool> parked; // stopped by TerminateThread
+    // TerminateThread gave up waiting for it to park (a signal that is not
+    // delivered: ThreadSanitizer defers signals to a thread that never enters
+    // the C library); treated as stopped from then on.
+    std::atomic<bool> given_up;
     std::atomic<bool> stop_requested;
     // message queue (core_mutex)
     queued_message queue[QUEUE_CAPACITY];

@@ -119,6 +119,9 @@ struct cs_impl {
     pthread_mutex_t mutex; // held by the owner for as long as it owns the section
     std::atomic<thread_record *> owner;
     int count;
+    // The mutex stays with a stopped thread for good: from then on ownership
+    // passes through `owner` alone (compare-and-swap, waits in slices).
+    std::atomic<bool> taken_over;
 };
 static_assert(sizeof(cs_impl) <= sizeof(CRITICAL_SECTION), "critical section storage");
 static_assert(alignof(cs_impl) <= alignof(CRITICAL_SECTION), "critical section alignment");
@@ -186,7 +189,7 @@ uint64_t now_ms() {
 
 bool layer_threads_asleep_locked() {
     for (auto &t : thread_pool) {
-        if (!t.in_use || !t.made_by_layer || t.finished.load() || t.parked.load()) continue;
+        if (!t.in_use || !t.made_by_layer || t.finished.load() || t.parked.load() || t.given_up.load()) continue;
         if (!t.sleeping_on_condition) return false;
     }
     return true;
@@ -243,15 +246,16 @@ BOOL WINAPI TerminateThread(HANDLE thread, DWORD) {
         if (&r == t && r.in_use && r.made_by_layer) valid = true;
     if (!valid) return FALSE;
     if (t == self_record) park_forever();
-    if (t->finished.load() || t->parked.load()) return TRUE;
+    if (t->finished.load() || t->parked.load() || t->given_up.load()) return TRUE;
     t->stop_requested.store(true);
     pthread_kill(t->pthread, stop_signal());
     // Wait until it is parked; a thread inside a termination_guard gets there
     // within a slice.  Never wait for ever.
-    for (int i = 0; i < 1000 && !t->parked.load() && !t->finished.load(); ++i) {
+    for (int i = 0; i < 300 && !t->parked.load() && !t->finished.load(); ++i) {
         struct timespec ms = {0, 1000000L};
         nanosleep(&ms, nullptr);
     }
+    if (!t->parked.load()) t->given_up.store(true);
     {
         // Wake it if it sleeps on a condition variable or waits for messages, so
         // that it notices the request at once (its slices would anyway).
@@ -284,8 +288,32 @@ void WINAPI InitializeCriticalSection(CRITICAL_SECTION *cs) {
     cs_impl *c = cs_of(cs);
     pthread_mutex_init(&c->mutex, nullptr);
     new (&c->owner) std::atomic<thread_record *>(nullptr);
+    new (&c->taken_over) std::atomic<bool>(false);
     c->count = 0;
 }
+
+namespace {
+
+bool stopped(thread_record *t) { return t && (t->parked.load() || t->given_up.load()); }
+
+// Ownership once the mutex is lost to a stopped thread.
+void enter_taken_over(cs_impl *c, thread_record *me) {
+    for (;;) {
+        {
+            termination_guard guard;
+            thread_record *owner = c->owner.load(std::memory_order_acquire);
+            if ((!owner || stopped(owner)) &&
+                c->owner.compare_exchange_strong(owner, me, std::memory_order_acq_rel)) {
+                c->count = 1;
+                return;
+            }
+        }
+        struct timespec ms = {0, 200000L};
+        nanosleep(&ms, nullptr);
+    }
+}
+
+} // namespace
 
 void WINAPI EnterCriticalSection(CRITICAL_SECTION *cs) {
     cs_impl *c = cs_of(cs);
@@ -295,6 +323,7 @@ void WINAPI EnterCriticalSection(CRITICAL_SECTION *cs) {
         return;
     }
     for (;;) {
+        if (c->taken_over.load(std::memory_order_acquire)) return enter_taken_over(c, me);
         {
             termination_guard guard;
             struct timespec ts = deadline_after(SLICE_MS);
@@ -308,14 +337,9 @@ void WINAPI EnterCriticalSection(CRITICAL_SECTION *cs) {
                 c->count = 1;
                 return;
             }
-            // Still owned: by a thread that was stopped?  Then take it over; the
-            // stopped thread never runs again.
-            thread_record *owner = c->owner.load(std::memory_order_relaxed);
-            if (owner && owner != me && owner->parked.load()) {
-                c->owner.store(me, std::memory_order_relaxed);
-                c->count = 1;
-                return;
-            }
+            // Still owned: by a thread that was stopped?  Then the mutex is lost
+            // with it, and the section goes on without it.
+            if (stopped(c->owner.load(std::memory_order_relaxed))) c->taken_over.store(true, std::memory_order_release);
         }
     }
 }
@@ -325,8 +349,12 @@ void WINAPI LeaveCriticalSection(CRITICAL_SECTION *cs) {
     termination_guard guard;
     if (c->count <= 0) return;
     if (--c->count == 0) {
-        c->owner.store(nullptr, std::memory_order_relaxed);
-        pthread_mutex_unlock(&c->mutex);
+        if (c->taken_over.load(std::memory_order_acquire)) {
+            c->owner.store(nullptr, std::memory_order_release);
+        } else {
+            c->owner.store(nullptr, std::memory_order_relaxed);
+            pthread_mutex_unlock(&c->mutex);
+        }
     }
 }
 
@@ -351,8 +379,12 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
         v->tail = &node;
         me->sleeping_on_condition = true;
         c->count = 0;
-        c->owner.store(nullptr, std::memory_order_relaxed);
-        pthread_mutex_unlock(&c->mutex);
+        if (c->taken_over.load(std::memory_order_acquire)) {
+            c->owner.store(nullptr, std::memory_order_release);
+        } else {
+            c->owner.store(nullptr, std::memory_order_relaxed);
+            pthread_mutex_unlock(&c->mutex);
+        }
 
         uint64_t deadline = ms == INFINITE ? 0 : now_ms() + ms;
         while (!node.woken && !stop_pending) {
