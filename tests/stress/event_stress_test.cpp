@@ -37,7 +37,7 @@ namespace {
 #endif
 
 #ifdef STRESS_UNDER_TSAN
-constexpr long event_goal = 60000;
+constexpr long event_goal = 300000;
 #else
 constexpr long event_goal = 1200000;
 #endif
