@@ -14,7 +14,7 @@
 
 namespace {
 
-struct glyph_target : ::testing::Test {
+struct ExtremeArguments : ::testing::Test {
     // The target in the middle of a larger buffer, so that stray writes show.
     std::vector<uint8_t> memory = std::vector<uint8_t>(3 * 16 * 40, 0x5A);
     raster target{0, 16, 64, 40, memory.data() + 16 * 40};
@@ -45,7 +45,7 @@ struct glyph_target : ::testing::Test {
 
 // set_font stores any size; the font made from the most negative one must not be
 // negated as an int when the character is rendered.
-TEST_F(glyph_target, DISABLED_TheMostNegativeFontSizeDrawsWithoutOverflow) {
+TEST_F(ExtremeArguments, DISABLED_TheMostNegativeFontSizeDrawsWithoutOverflow) {
     for (int size : {INT_MIN, INT_MIN + 1, -1, INT_MAX}) {
         SCOPED_TRACE(size);
         set_font(size, FONT_BOLD | FONT_ITALIC);
