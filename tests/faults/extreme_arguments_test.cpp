@@ -56,4 +56,42 @@ TEST_F(ExtremeArguments, DISABLED_TheMostNegativeFontSizeDrawsWithoutOverflow) {
     }
 }
 
+// A window at an x that is not a multiple of 4 draws `x mod 4` columns into its
+// view; with the cursor at the far right of the int range and an advance so
+// negative that the line does not break, that shift must not overflow.  The glyph
+// scratch is not needed for it (the character cells and the blit are enough), so
+// these cases run without it.
+struct CursorAtTheEndOfTheRange : ::testing::Test {
+    std::vector<uint8_t> memory = std::vector<uint8_t>(3 * 16 * 40, 0x5A);
+    raster target{0, 16, 64, 40, memory.data() + 16 * 40};
+    uint8_t tile_bytes[8] = {0xE4, 0x1B, 0xE4, 0x1B, 0xE4, 0x1B, 0xE4, 0x1B};
+    raster tile{0, 1, 4, 8, tile_bytes};
+    void SetUp() override {
+        draw_target = &target;
+        target_stack.count = 0;
+        view_origin = vur_point{0, 0};
+        select_color(3);
+    }
+    void TearDown() override { set_font(0, 0); }
+};
+
+TEST_F(CursorAtTheEndOfTheRange, DISABLED_WritingWithANegativeAdvanceDoesNotOverflowTheShift) {
+    for (int transparent : {0, 1}) {
+        text_window *w = open_text_window(&target, 5, 3, 50, 30, 0);
+        ASSERT_NE(w, nullptr);
+        set_font(INT_MIN, 0);
+        locate_cursor(w, INT_MAX, 0);
+        print_in_window(w, "\x82\xa0", transparent);
+        close_text_window(w);
+    }
+}
+
+TEST_F(CursorAtTheEndOfTheRange, DISABLED_APutRasterWithASizeFromAFarSourceColumnDoesNotOverflowTheShift) {
+    text_window *w = open_text_window(&target, 5, 3, 50, 30, 0);
+    ASSERT_NE(w, nullptr);
+    locate_cursor(w, INT_MAX, 0);
+    put_raster_in_window(w, &tile, INT_MAX, 0, -1, 4, 0);
+    close_text_window(w);
+}
+
 } // namespace
