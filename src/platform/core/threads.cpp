@@ -130,10 +130,12 @@ cs_impl *cs_of(CRITICAL_SECTION *cs) { return reinterpret_cast<cs_impl *>(cs); }
 
 // ---- condition variables ---------------------------------------------------
 
+struct cs_impl;
 struct cv_waiter {
     thread_record *thread;
     bool woken;
     cv_waiter *next;
+    cs_impl *section; // the section it takes again on waking
 };
 struct cv_impl {
     cv_waiter *head;
@@ -142,6 +144,28 @@ struct cv_impl {
 static_assert(sizeof(cv_impl) <= sizeof(CONDITION_VARIABLE), "condition variable storage");
 
 cv_impl *cv_of(CONDITION_VARIABLE *cv) { return reinterpret_cast<cv_impl *>(cv); }
+
+// A thread woken while the waker holds the section it needs would only wake to
+// block on that section: its signal waits until the waker leaves the section.
+enum { MAX_DEFERRED = 8 };
+__thread thread_record *deferred_thread[MAX_DEFERRED];
+__thread cs_impl *deferred_section[MAX_DEFERRED];
+__thread int deferred_count;
+
+void signal_thread(thread_record *t) { pthread_cond_signal(&t->wakeup); }
+
+void flush_deferred(cs_impl *c) {
+    int kept = 0;
+    for (int i = 0; i < deferred_count; ++i) {
+        if (deferred_section[i] == c) {
+            signal_thread(deferred_thread[i]);
+        } else {
+            deferred_thread[kept] = deferred_thread[i];
+            deferred_section[kept++] = deferred_section[i];
+        }
+    }
+    deferred_count = kept;
+}
 
 void remove_waiter(cv_impl *cv, cv_waiter *w) {
     cv_waiter **link = &cv->head;
@@ -355,6 +379,7 @@ void WINAPI LeaveCriticalSection(CRITICAL_SECTION *cs) {
             c->owner.store(nullptr, std::memory_order_relaxed);
             pthread_mutex_unlock(&c->mutex);
         }
+        if (deferred_count) flush_deferred(c);
     }
 }
 
@@ -365,7 +390,7 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
     thread_record *me = current_thread();
     if (!me || c->owner.load(std::memory_order_relaxed) != me) return FALSE;
     cv_impl *v = cv_of(cv);
-    cv_waiter node{me, false, nullptr};
+    cv_waiter node{me, false, nullptr, c};
     int saved_count = c->count;
     bool woken;
     {
@@ -385,6 +410,7 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
             c->owner.store(nullptr, std::memory_order_relaxed);
             pthread_mutex_unlock(&c->mutex);
         }
+        if (deferred_count) flush_deferred(c);
 
         uint64_t deadline = ms == INFINITE ? 0 : now_ms() + ms;
         while (!node.woken && !stop_pending) {
@@ -408,14 +434,27 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
 
 void WINAPI WakeConditionVariable(CONDITION_VARIABLE *cv) {
     cv_impl *v = cv_of(cv);
-    core_lock lock;
-    cv_waiter *w = v->head;
-    if (!w) return;
-    v->head = w->next;
-    if (!v->head) v->tail = nullptr;
-    w->woken = true;
-    w->thread->sleeping_on_condition = false;
-    pthread_cond_signal(&w->thread->wakeup);
+    thread_record *target;
+    cs_impl *section;
+    {
+        core_lock lock;
+        cv_waiter *w = v->head;
+        if (!w) return;
+        v->head = w->next;
+        if (!v->head) v->tail = nullptr;
+        w->woken = true;
+        w->thread->sleeping_on_condition = false;
+        target = w->thread;
+        section = w->section;
+        // w lives on the waiter's stack and may be gone once the lock is left.
+    }
+    thread_record *me = current_thread();
+    if (me && section->owner.load(std::memory_order_relaxed) == me && deferred_count < MAX_DEFERRED) {
+        deferred_thread[deferred_count] = target;
+        deferred_section[deferred_count++] = section;
+        return;
+    }
+    signal_thread(target);
 }
 
 } // extern "C"
