@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,16 +26,20 @@ namespace {
 // ThreadSanitizer holds back the signal that stops a thread while that thread is
 // blocked, so stopping the application thread takes the layer's longest wait
 // there; the bound is widened under it.
+// Each close then also takes about a second, so fewer closes are made.
 #if defined(__SANITIZE_THREAD__)
-const auto end_limit = std::chrono::seconds(3);
+#define UNDER_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-const auto end_limit = std::chrono::seconds(3);
-#else
-const auto end_limit = std::chrono::seconds(1);
+#define UNDER_THREAD_SANITIZER 1
 #endif
+#endif
+#if defined(UNDER_THREAD_SANITIZER)
+const auto end_limit = std::chrono::seconds(3);
+const int closes_per_kind = 15;
 #else
 const auto end_limit = std::chrono::seconds(1);
+const int closes_per_kind = 40;
 #endif
 
 struct outcome {
@@ -46,6 +51,23 @@ struct outcome {
 bool wait_readable(int fd, int timeout_ms) {
     pollfd p = {fd, POLLIN, 0};
     return poll(&p, 1, timeout_ms) == 1;
+}
+
+// Where the child's standard error goes; shown when a close fails.
+const std::string &error_file() {
+    static const std::string path = "close_child_errors." + std::to_string(getpid()) + ".txt";
+    return path;
+}
+
+std::string child_errors() {
+    std::string text;
+    if (FILE *f = fopen(error_file().c_str(), "r")) {
+        char buffer[4096];
+        size_t n = fread(buffer, 1, sizeof buffer, f);
+        text.assign(buffer, n);
+        fclose(f);
+    }
+    return text;
 }
 
 // Runs one child and reports how it ended.
@@ -61,7 +83,7 @@ outcome run_child(const std::vector<std::string> &args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, marks[1], 3);
 
     std::vector<std::string> env_strings = {"VUR_BACKEND=headless"};
@@ -110,17 +132,22 @@ TEST_P(CloseAtRandomMoments, EndsWithStatusZeroWithinASecond) {
     const std::string mode = GetParam();
     std::mt19937 random(std::hash<std::string>()(mode));
     std::uniform_int_distribution<long> delay_us(0, 60000), spin_us(0, 40000);
-    const int closes = 40;
-    for (int i = 0; i < closes; ++i) {
+    for (int i = 0; i < closes_per_kind; ++i) {
         long delay = delay_us(random);
         outcome o = run_child({mode, std::to_string(delay), std::to_string(spin_us(random))});
-        SCOPED_TRACE(mode + " closed after " + std::to_string(delay) + " us");
+        SCOPED_TRACE(mode + " closed after " + std::to_string(delay) + " us; its standard error:\n" +
+                     child_errors());
         ASSERT_TRUE(o.closed) << "the child never reached its close (status " << o.status << ")";
         ASSERT_TRUE(o.ended) << "still running too long after the close";
         ASSERT_TRUE(WIFEXITED(o.status)) << "ended by signal " << (WIFSIGNALED(o.status) ? WTERMSIG(o.status) : 0);
         ASSERT_EQ(WEXITSTATUS(o.status), 0);
     }
 }
+
+class CloseAtRandomMomentsCleanup : public ::testing::Environment {
+    void TearDown() override { unlink(error_file().c_str()); }
+};
+const auto *cleanup = ::testing::AddGlobalTestEnvironment(new CloseAtRandomMomentsCleanup);
 
 INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
                          ::testing::Values("wait", "draw", "malloc", "printf", "early", "timed"));
