@@ -176,6 +176,7 @@ HWND newest_window();
 // whether any live window exists (core_mutex held).
 window_record *first_window_to_paint(thread_record *t);
 bool any_live_window();
+bool any_window_of_locked(thread_record *t);
 // Drops what waits for a destroyed window: its senders get 0, its timers stop.
 void fail_requests_for_locked(thread_record *t, HWND hwnd);
 void kill_timers_for_locked(HWND hwnd);

@@ -219,12 +219,45 @@ bool layer_threads_asleep_locked() {
     return true;
 }
 
+namespace {
+
+// A thread the layer did not make gets its record on first use and gives it
+// back when it ends, unless a window of it still lives (its queue is that
+// window's).
+pthread_key_t foreign_key;
+pthread_once_t foreign_once = PTHREAD_ONCE_INIT;
+
+void release_foreign(void *arg) {
+    auto *t = static_cast<thread_record *>(arg);
+    {
+        core_lock lock;
+        if (any_window_of_locked(t)) return;
+        t->queue_head = t->queue_count = 0;
+        t->sent_head = t->sent_tail = nullptr;
+        t->quit_posted = false;
+        t->waiting_for_messages = false;
+        t->sleeping_on_condition = false;
+        t->key_shift = t->key_ctrl = t->key_alt = false;
+        t->last_key_char_count = 0;
+    }
+    termination_guard guard;
+    pthread_mutex_lock(&pool_mutex);
+    t->in_use = false;
+    pthread_mutex_unlock(&pool_mutex);
+}
+
+void make_foreign_key() { pthread_key_create(&foreign_key, release_foreign); }
+
+} // namespace
+
 thread_record *current_thread() {
     if (self_record) return self_record;
     thread_record *t = claim_record(false);
     if (!t) return nullptr;
     t->pthread = pthread_self();
     self_record = t;
+    pthread_once(&foreign_once, make_foreign_key);
+    pthread_setspecific(foreign_key, t);
     return t;
 }
 

@@ -153,6 +153,12 @@ window_record *first_window_to_paint(thread_record *t) {
     return nullptr;
 }
 
+bool any_window_of_locked(thread_record *t) {
+    for (auto &w : windows)
+        if (w.in_use && w.alive && w.thread == t) return true;
+    return false;
+}
+
 bool any_live_window() {
     for (auto &w : windows)
         if (w.alive) return true;
