@@ -121,6 +121,35 @@ TEST(Gdi, BitBltPaintsTheSurfaceThroughTheColourTable) {
     });
 }
 
+TEST(Gdi, CopiesAndFillsWithExtremeCoordinatesStayInside) {
+    HWND w = make_window();
+    run_loop(w, [&] {
+        dib_info info = make_info(4, -4, grey);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, nullptr, nullptr, 0);
+        SelectObject(mem, bmp);
+        on_window_thread(w, [&] {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(w, &ps);
+            const int big = 0x7fffffff, small = -0x7fffffff - 1;
+            const int values[] = {small, -5, 0, 3, big};
+            for (int a : values)
+                for (int b : values) {
+                    BitBlt(dc, a, b, big, big, mem, b, a, SRCCOPY);
+                    PatBlt(mem, a, b, b, a, PATCOPY);
+                    PatBlt(dc, a, b, a, b, PATCOPY);
+                }
+            EndPaint(w, &ps);
+            return LRESULT(0);
+        });
+        DeleteDC(mem);
+        DeleteObject(bmp);
+        // A window asked to grow without bound keeps a surface it can hold.
+        EXPECT_TRUE(SetWindowPos(w, nullptr, 0, 0, 0x7fffffff, 0x7fffffff, SWP_NOMOVE));
+        EXPECT_LE(headless::client_width(), 4096);
+    });
+}
+
 TEST(Gdi, TextOutPaintsTheCellInTheNearestPaletteEntries) {
     // Palette: 0 black, 1 white, 2 pure red, the rest a dark blue nobody asks for.
     dib_info info = make_info(32, -32, [](int i) {

@@ -69,12 +69,30 @@ dc_record *new_dc(dc_kind kind) {
     return nullptr;
 }
 
-void clip_span(int &start, int &length, int limit) {
+// Clipping in 64 bits, so that no argument can overflow it.
+void clip_span(long long &start, long long &length, long long limit) {
     if (start < 0) {
         length += start;
         start = 0;
     }
     if (start + length > limit) length = limit - start;
+}
+
+// One axis of a copy of `length` from src to dst, clipped to both [0, limit).
+bool clip_copy(long long &dst, long long &src, long long &length, long long dst_limit, long long src_limit) {
+    if (src < 0) {
+        dst -= src;
+        length += src;
+        src = 0;
+    }
+    if (dst < 0) {
+        src -= dst;
+        length += dst;
+        dst = 0;
+    }
+    if (src + length > src_limit) length = src_limit - src;
+    if (dst + length > dst_limit) length = dst_limit - dst;
+    return length > 0;
 }
 
 } // namespace
@@ -217,8 +235,9 @@ HGDIOBJ WINAPI GetStockObject(int which) {
     return nullptr;
 }
 
-BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
+BOOL WINAPI PatBlt(HDC h, int x_in, int y_in, int w_in, int h_in, DWORD rop) {
     if (rop != PATCOPY) return FALSE;
+    long long x = x_in, y = y_in, w = w_in, ht = h_in;
     if (w < 0) {
         x += w;
         w = -w;
@@ -244,7 +263,7 @@ BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
         clip_span(y, ht, b->height);
         if (w <= 0 || ht <= 0) return TRUE;
         uint8_t index = nearest_palette_index(*b, color);
-        for (int row = y; row < y + ht; ++row) memset(dib_row(*b, row) + x, index, size_t(w));
+        for (long long row = y; row < y + ht; ++row) memset(dib_row(*b, int(row)) + x, index, size_t(w));
         return TRUE;
     }
     window_record *win;
@@ -256,18 +275,18 @@ BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
     pthread_mutex_lock(&win->surface_mutex);
     clip_span(x, w, win->surface_width);
     clip_span(y, ht, win->surface_height);
-    for (int row = y; row < y + ht && w > 0; ++row)
-        for (int col = x; col < x + w; ++col) win->surface[size_t(row) * win->surface_width + col] = color;
+    for (long long row = y; row < y + ht && w > 0; ++row)
+        for (long long col = x; col < x + w; ++col) win->surface[size_t(row) * win->surface_width + size_t(col)] = color;
     pthread_mutex_unlock(&win->surface_mutex);
     if (w > 0 && ht > 0) {
         core_lock lock;
-        note_present(win, RECT{x, y, x + w, y + ht});
+        note_present(win, RECT{LONG(x), LONG(y), LONG(x + w), LONG(y + ht)});
     }
     return TRUE;
 }
 
-BOOL WINAPI BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
-    if (rop != SRCCOPY || w <= 0 || h <= 0) return FALSE;
+BOOL WINAPI BitBlt(HDC dst, int x_in, int y_in, int w_in, int h_in, HDC src, int sx_in, int sy_in, DWORD rop) {
+    if (rop != SRCCOPY || w_in <= 0 || h_in <= 0) return FALSE;
     termination_guard guard;
     dc_record *to, *from;
     gdi_object *b;
@@ -285,27 +304,22 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy,
         win = window_from_handle(to->window);
         if (!win) return FALSE;
     }
-    // Clip to the source bitmap, then to the surface, moving both origins alike.
-    if (sx < 0) { x -= sx; w += sx; sx = 0; }
-    if (sy < 0) { y -= sy; h += sy; sy = 0; }
-    if (sx + w > b->width) w = b->width - sx;
-    if (sy + h > b->height) h = b->height - sy;
+    long long x = x_in, y = y_in, w = w_in, h = h_in, sx = sx_in, sy = sy_in;
     pthread_mutex_lock(&win->surface_mutex);
-    if (x < 0) { sx -= x; w += x; x = 0; }
-    if (y < 0) { sy -= y; h += y; y = 0; }
-    if (x + w > win->surface_width) w = win->surface_width - x;
-    if (y + h > win->surface_height) h = win->surface_height - y;
-    uint32_t lut[256];
-    for (int i = 0; i < 256; ++i) lut[i] = i < b->palette_size ? b->palette[i] : 0;
-    for (int row = 0; row < h && w > 0; ++row) {
-        const uint8_t *in = dib_row(*b, sy + row) + sx;
-        uint32_t *out = win->surface + size_t(y + row) * win->surface_width + x;
-        for (int col = 0; col < w; ++col) out[col] = lut[in[col]];
+    bool any = clip_copy(x, sx, w, win->surface_width, b->width) && clip_copy(y, sy, h, win->surface_height, b->height);
+    if (any) {
+        uint32_t lut[256];
+        for (int i = 0; i < 256; ++i) lut[i] = i < b->palette_size ? b->palette[i] : 0;
+        for (long long row = 0; row < h; ++row) {
+            const uint8_t *in = dib_row(*b, int(sy + row)) + sx;
+            uint32_t *out = win->surface + size_t(y + row) * size_t(win->surface_width) + size_t(x);
+            for (long long col = 0; col < w; ++col) out[col] = lut[in[col]];
+        }
     }
     pthread_mutex_unlock(&win->surface_mutex);
-    if (w > 0 && h > 0) {
+    if (any) {
         core_lock lock;
-        note_present(win, RECT{x, y, x + w, y + h});
+        note_present(win, RECT{LONG(x), LONG(y), LONG(x + w), LONG(y + h)});
     }
     return TRUE;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/gdi_objects.h"
 #include "platform/core/resources.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,13 +52,22 @@ class_record *find_class(const char *name) {
     return nullptr;
 }
 
+constexpr long long MAX_CLIENT = 4096;
+
+// A rectangle from an origin and a size, kept within 32 bits.
+RECT rect_of(long long x, long long y, long long width, long long height) {
+    auto clamp = [](long long v) { return LONG(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    return RECT{clamp(x), clamp(y), clamp(x + (width > 0 ? width : 0)), clamp(y + (height > 0 ? height : 0))};
+}
+
 void client_from_outer(window_record *w) {
-    int ow = w->outer.right - w->outer.left;
-    int oh = w->outer.bottom - w->outer.top;
-    int cw = ow - 2 * FRAME_WIDTH;
-    int ch = oh - 2 * FRAME_WIDTH - CAPTION_HEIGHT - (w->menu ? MENU_HEIGHT : 0);
-    w->client_width = cw < 0 ? 0 : cw;
-    w->client_height = ch < 0 ? 0 : ch;
+    long long ow = (long long)w->outer.right - w->outer.left;
+    long long oh = (long long)w->outer.bottom - w->outer.top;
+    long long cw = ow - 2 * FRAME_WIDTH;
+    long long ch = oh - 2 * FRAME_WIDTH - CAPTION_HEIGHT - (w->menu ? MENU_HEIGHT : 0);
+    // Kept within what a surface can hold.
+    w->client_width = int(cw < 0 ? 0 : cw > MAX_CLIENT ? MAX_CLIENT : cw);
+    w->client_height = int(ch < 0 ? 0 : ch > MAX_CLIENT ? MAX_CLIENT : ch);
 }
 
 // Runs a lambda on the window thread (directly when already there).
@@ -279,7 +289,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
         width = 640;
         height = 480;
     }
-    w->outer = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+    w->outer = rect_of(x, y, width, height);
     client_from_outer(w);
     w->visible = false;
     w->update_set = false;
@@ -467,17 +477,17 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT fla
             core_lock lock;
             w = window_from_handle(hwnd);
             if (!w) return;
-            int ow = w->outer.right - w->outer.left, oh = w->outer.bottom - w->outer.top;
+            long long ow = (long long)w->outer.right - w->outer.left, oh = (long long)w->outer.bottom - w->outer.top;
+            long long left = w->outer.left, top = w->outer.top;
             if (!(flags & SWP_NOMOVE)) {
-                w->outer.left = x;
-                w->outer.top = y;
+                left = x;
+                top = y;
             }
             if (!(flags & NOSIZE)) {
-                ow = cx < 0 ? 0 : cx;
-                oh = cy < 0 ? 0 : cy;
+                ow = cx;
+                oh = cy;
             }
-            w->outer.right = w->outer.left + ow;
-            w->outer.bottom = w->outer.top + oh;
+            w->outer = rect_of(left, top, ow, oh);
             int cw = w->client_width, ch = w->client_height;
             client_from_outer(w);
             resized = cw != w->client_width || ch != w->client_height;
