@@ -87,7 +87,7 @@ void invert_and_show(const screen_rect &r) {
 // Records an inversion for the application thread; two of the same rectangle
 // cancel.  With the record full (which takes a region moved while it is shown,
 // many times over), the inversion is done at once.
-void defer_inversion(const screen_rect &r) {
+void defer_inversion(screen_rect r) {
     for (int i = 0; i < pending_count; ++i) {
         if (memcmp(&pending[i], &r, sizeof r) == 0) {
             pending[i] = pending[--pending_count];

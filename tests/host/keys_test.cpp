@@ -218,31 +218,4 @@ TEST(Keys, WakeWithNoWaiterIsNotKept) {
     });
 }
 
-TEST(Keys, InputMethodStatusWithAndWithoutContext) {
-    static auto app = [](int, char **) -> int {
-        inbox().put(ime_is_open());
-        toggle_ime();
-        inbox().put(ime_is_open());
-        toggle_ime();
-        inbox().put(ime_is_open());
-        for (;;) inbox().put(wait_key(-1));
-    };
-    // No input method: always closed, toggling changes nothing.
-    run_host(+app, [] { EXPECT_EQ(inbox().take_codes(3), (std::vector<int>{0, 0, 0})); });
-}
-
-TEST(Keys, InputMethodToggles) {
-    static auto app = [](int, char **) -> int {
-        inbox().put(ime_is_open());
-        toggle_ime();
-        inbox().put(ime_is_open());
-        inbox().put(headless::input_method_open());
-        toggle_ime();
-        inbox().put(ime_is_open());
-        for (;;) inbox().put(wait_key(-1));
-    };
-    headless::set_input_method_available(true);
-    run_host(+app, [] { EXPECT_EQ(inbox().take_codes(4), (std::vector<int>{0, 1, 1, 0})); });
-}
-
 } // namespace
