@@ -102,7 +102,11 @@ int run(app_entry app_main, const char *command_text, std::function<void()> driv
     }
     vur_platform::force_backend(vur_platform::headless_backend());
     const char *text = command_text ? command_text : "";
-    char *buffer = static_cast<char *>(malloc(strlen(text) + 1)); // lives as long as the process
+    // The host's argv points into it: it lives as long as the process.
+    static char *buffer = nullptr;
+    free(buffer);
+    buffer = static_cast<char *>(malloc(strlen(text) + 1));
+    if (!buffer) return 0;
     strcpy(buffer, text);
     std::thread drive([&driver] {
         if (driver) driver();
