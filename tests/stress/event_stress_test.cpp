@@ -280,4 +280,49 @@ TEST(EventStress, DISABLED_AWaitWithoutLimitNeverEndsWithoutAnEvent) {
     EXPECT_EQ(result().endless_waits_ended_empty, 0) << "wait_key(-1) returned -1 without an event";
 }
 
+// The same interleaving, step by step: the handler's post is taken at once by a
+// wait_key(0), the application then blocks in wait_key(-1), and only then does the
+// handler's wake arrive.  The wait must go on until an event is really queued.
+std::atomic<int> late_wake_result{0};
+std::atomic<int> late_wake_stage{0};
+std::atomic<bool> late_wake_posted{false};
+
+int take_then_wait(int, char **) {
+    init_graphics();
+    late_wake_stage = 1;
+    while (!late_wake_posted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int first = wait_key(0);
+    late_wake_stage = first == 'A' ? 2 : -1;
+    late_wake_result = wait_key(-1);
+    late_wake_stage = 3;
+    for (;;) wait_key(-1);
+}
+
+bool wait_for_stage(int stage) {
+    for (int i = 0; i < 5000 && late_wake_stage != stage; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return late_wake_stage == stage;
+}
+
+TEST(EventStress, DISABLED_AWakeArrivingAfterItsEventWasTakenDoesNotEndAWaitWithoutLimit) {
+    int status = headless::run(take_then_wait, "", [] {
+        [] {
+            ASSERT_TRUE(headless::wait_window());
+            ASSERT_TRUE(wait_for_stage(1));
+            post_event('A'); // the handler's first hold: the value is queued
+            late_wake_posted = true;
+            ASSERT_TRUE(wait_for_stage(2)) << "wait_key(0) did not take the value";
+            ASSERT_TRUE(headless::wait_idle()) << "the application did not block in wait_key(-1)";
+            wake_application(); // the handler's second hold: the wake
+            headless::wait_idle();
+            EXPECT_EQ(late_wake_stage.load(), 2) << "wait_key(-1) ended with " << late_wake_result.load();
+            headless::key("PageDown");
+            ASSERT_TRUE(wait_for_stage(3));
+            EXPECT_EQ(late_wake_result.load(), 0x5100);
+        }();
+        headless::close();
+    });
+    EXPECT_EQ(status, 0);
+}
+
 } // namespace
