@@ -30,7 +30,15 @@ pthread_mutex_t core_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 namespace {
 
-enum { MAX_THREADS = 64, SLICE_MS = 10 };
+enum { MAX_THREADS = 64, SLICE_MS = 10, SPIN_ROUNDS = 2000 };
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
 
 thread_record thread_pool[MAX_THREADS];
 std::atomic<DWORD> next_thread_id{1};
@@ -133,7 +141,7 @@ cs_impl *cs_of(CRITICAL_SECTION *cs) { return reinterpret_cast<cs_impl *>(cs); }
 struct cs_impl;
 struct cv_waiter {
     thread_record *thread;
-    bool woken;
+    std::atomic<bool> woken; // set under core_mutex; read without it while spinning
     cv_waiter *next;
     cs_impl *section; // the section it takes again on waking
 };
@@ -427,7 +435,8 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
     int saved_count = c->count;
     bool woken;
     {
-        core_lock lock;
+        termination_guard guard;
+        pthread_mutex_lock(&core_mutex);
         // Registered before the section is released: a wake given after the
         // caller looked at its condition finds this waiter.
         if (v->tail)
@@ -444,7 +453,15 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
             pthread_mutex_unlock(&c->mutex);
         }
         if (deferred_count) flush_deferred(c);
+        pthread_mutex_unlock(&core_mutex);
 
+        // A wake often follows within microseconds (a key handed over while the
+        // application is between two waits): look for it briefly before sleeping,
+        // which would cost a trip through the scheduler.
+        for (int i = 0; i < SPIN_ROUNDS && !node.woken.load(std::memory_order_acquire) && !stop_pending; ++i)
+            spin_pause();
+
+        pthread_mutex_lock(&core_mutex);
         uint64_t deadline = ms == INFINITE ? 0 : now_ms() + ms;
         while (!node.woken && !stop_pending) {
             int left = -1;
@@ -458,6 +475,7 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
         woken = node.woken;
         if (!woken) remove_waiter(v, &node);
         me->sleeping_on_condition = false;
+        pthread_mutex_unlock(&core_mutex);
         if (stop_pending) return FALSE; // parks as the guard ends, owning nothing
     }
     EnterCriticalSection(cs);
@@ -475,7 +493,7 @@ void WINAPI WakeConditionVariable(CONDITION_VARIABLE *cv) {
         if (!w) return;
         v->head = w->next;
         if (!v->head) v->tail = nullptr;
-        w->woken = true;
+        w->woken.store(true, std::memory_order_release);
         w->thread->sleeping_on_condition = false;
         target = w->thread;
         section = w->section;
