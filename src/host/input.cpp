@@ -89,9 +89,15 @@ int wait_key(int timeout) {
         }
         // A highlight recorded since the refresh above is shown before blocking.
         apply_pending_highlights();
-        wait_for_wake();
+        for (;;) {
+            wait_for_wake();
+            result = take_event();
+            // A wait without limit ends only with an event: a wake whose event an
+            // earlier call already took finds the queue empty and waits on.
+            if (result != 0 || timeout > 0) break;
+            wake_pending = false;
+        }
         timed_wait = false;
-        result = take_event();
     }
     if (timeout > 0) KillTimer(main_window, WAIT_TIMER_ID);
     return result != 0 ? result : -1;

@@ -31,6 +31,14 @@ int32_t rows_missing(int32_t cursor_y, int32_t tall, int32_t inner_height) {
     return static_cast<int32_t>(missing);
 }
 
+// The view column of cursor column x: the area's drawing is shifted right by its
+// offset (0..3).  A cursor at the very end of the int range saturates instead of
+// wrapping; such a column lies far outside any view either way.
+int32_t view_column(int32_t x, const window_area &area) {
+    int64_t column = static_cast<int64_t>(x) + area.offset;
+    return column > INT32_MAX ? INT32_MAX : static_cast<int32_t>(column);
+}
+
 void paint_cell(int32_t x, int32_t y, int32_t w, int32_t h, int32_t color) {
     int32_t kept = current_color;
     select_color(color);
@@ -81,8 +89,8 @@ void print_in_window(text_window *w, const char *text, int transparent) {
             w->cursor_y = static_cast<int32_t>(static_cast<int64_t>(ih) - lh);
         }
         if (!transparent)
-            paint_cell(w->cursor_x + area.offset, w->cursor_y, advance, max32(w->line_height, lh), w->background);
-        draw_char(w->cursor_x + area.offset, w->cursor_y, code);
+            paint_cell(view_column(w->cursor_x, area), w->cursor_y, advance, max32(w->line_height, lh), w->background);
+        draw_char(view_column(w->cursor_x, area), w->cursor_y, code);
         w->cursor_x = static_cast<int32_t>(static_cast<int64_t>(w->cursor_x) + advance);
         w->line_height = max32(w->line_height, lh);
     }
@@ -117,8 +125,8 @@ void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, i
         w->cursor_y = static_cast<int32_t>(static_cast<int64_t>(ih) - sh);
     }
     if (mode == 0 && sh < w->line_height)
-        paint_cell(w->cursor_x + area.offset, w->cursor_y, sw, w->line_height, 0);
-    blit(nullptr, w->cursor_x + area.offset, w->cursor_y, src, sx, sy, sw, sh, mode);
+        paint_cell(view_column(w->cursor_x, area), w->cursor_y, sw, w->line_height, 0);
+    blit(nullptr, view_column(w->cursor_x, area), w->cursor_y, src, sx, sy, sw, sh, mode);
     w->cursor_x = static_cast<int32_t>(static_cast<int64_t>(w->cursor_x) + sw);
     close_area(area);
 }

@@ -45,7 +45,7 @@ struct ExtremeArguments : ::testing::Test {
 
 // set_font stores any size; the font made from the most negative one must not be
 // negated as an int when the character is rendered.
-TEST_F(ExtremeArguments, DISABLED_TheMostNegativeFontSizeDrawsWithoutOverflow) {
+TEST_F(ExtremeArguments, TheMostNegativeFontSizeDrawsWithoutOverflow) {
     for (int size : {INT_MIN, INT_MIN + 1, -1, INT_MAX}) {
         SCOPED_TRACE(size);
         set_font(size, FONT_BOLD | FONT_ITALIC);
@@ -75,7 +75,7 @@ struct CursorAtTheEndOfTheRange : ::testing::Test {
     void TearDown() override { set_font(0, 0); }
 };
 
-TEST_F(CursorAtTheEndOfTheRange, DISABLED_WritingWithANegativeAdvanceDoesNotOverflowTheShift) {
+TEST_F(CursorAtTheEndOfTheRange, WritingWithANegativeAdvanceDoesNotOverflowTheShift) {
     for (int transparent : {0, 1}) {
         text_window *w = open_text_window(&target, 5, 3, 50, 30, 0);
         ASSERT_NE(w, nullptr);
@@ -86,7 +86,7 @@ TEST_F(CursorAtTheEndOfTheRange, DISABLED_WritingWithANegativeAdvanceDoesNotOver
     }
 }
 
-TEST_F(CursorAtTheEndOfTheRange, DISABLED_APutRasterWithASizeFromAFarSourceColumnDoesNotOverflowTheShift) {
+TEST_F(CursorAtTheEndOfTheRange, APutRasterWithASizeFromAFarSourceColumnDoesNotOverflowTheShift) {
     text_window *w = open_text_window(&target, 5, 3, 50, 30, 0);
     ASSERT_NE(w, nullptr);
     locate_cursor(w, INT_MAX, 0);

@@ -141,6 +141,22 @@ TEST(Messages, CloseDestroysTheWindowAndQuitEndsTheLoop) {
     EXPECT_EQ(ends[1], UINT(WM_DESTROY));
 }
 
+TEST(Messages, ACloseIsNotLostBehindAFullQueue) {
+    HWND w = make_window();
+    int code = run_loop(w, [&] {
+        ASSERT_TRUE(headless::wait_idle());
+        on_window_thread(w, [&] {
+            // The window thread is busy here, so input piles up past the queue's room.
+            for (int i = 0; i < 3 * vur_platform::QUEUE_CAPACITY; ++i) headless::menu(1);
+            headless::close();
+            return LRESULT(0);
+        });
+        // The close button's request, not the harness's own close at the end.
+        EXPECT_TRUE(rec().wait_for([](const std::vector<received> &v) { return !only(v, {WM_DESTROY}).empty(); }, 5000));
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST(Messages, InvalidationsCoalesceIntoOnePaintAfterOtherMessages) {
     HWND w = make_window();
     run_loop(w, [&] {
@@ -153,7 +169,7 @@ TEST(Messages, InvalidationsCoalesceIntoOnePaintAfterOtherMessages) {
             headless::menu(7); // posted: handled before the paint
             return LRESULT(0);
         });
-        ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) { return !only(v, {WM_PAINT}).empty(); }));
+        ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT, WM_COMMAND}).size() >= 2; }));
         auto got = only(rec().snapshot(), {WM_PAINT, WM_COMMAND});
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0].message, UINT(WM_COMMAND));

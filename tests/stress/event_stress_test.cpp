@@ -273,7 +273,7 @@ TEST(EventStress, EveryAcceptedEventArrivesOnceInOrderWhateverTheWait) {
 // hold of host_lock.  In between, the application can take the code (wait_key
 // finds it queued) and block again in wait_key(-1); the late wake then ends that
 // wait with nothing queued, and wait_key(-1) returns -1.
-TEST(EventStress, DISABLED_AWaitWithoutLimitNeverEndsWithoutAnEvent) {
+TEST(EventStress, AWaitWithoutLimitNeverEndsWithoutAnEvent) {
     stress_run run;
     run_stress(run);
     ASSERT_TRUE(run.finished);
@@ -304,7 +304,7 @@ bool wait_for_stage(int stage) {
     return late_wake_stage == stage;
 }
 
-TEST(EventStress, DISABLED_AWakeArrivingAfterItsEventWasTakenDoesNotEndAWaitWithoutLimit) {
+TEST(EventStress, AWakeArrivingAfterItsEventWasTakenDoesNotEndAWaitWithoutLimit) {
     int status = headless::run(take_then_wait, "", [] {
         [] {
             ASSERT_TRUE(headless::wait_window());

@@ -106,6 +106,9 @@ struct thread_record {
     sent_request *sent_tail;
     bool quit_posted;
     int quit_code;
+    // A close asked for while the queue was full: delivered before the queue's
+    // messages, so that a flood of input can never swallow the user's close.
+    HWND close_pending;
     bool waiting_for_messages;  // blocked in GetMessageA (or a modal loop)
     bool sleeping_on_condition; // blocked in SleepConditionVariableCS, not yet woken
     pthread_cond_t wakeup;      // with core_mutex: messages came, or a CV wake

@@ -83,7 +83,10 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     s.height = b.height;
     uint8_t ink = nearest_palette_index(b, rgb_of(d.text_color));
     uint8_t background = nearest_palette_index(b, rgb_of(d.bk_color));
-    int height = d.font->font_height < 0 ? -d.font->font_height : d.font->font_height;
+    // A negative height asks for the same cell size as its magnitude; the most
+    // negative int has no positive twin and is taken as the largest.
+    int64_t magnitude = d.font->font_height < 0 ? -int64_t(d.font->font_height) : d.font->font_height;
+    int height = magnitude > INT32_MAX ? INT32_MAX : int(magnitude);
     vur_glyphs::render_text(s, x, y, height, d.font->font_width, text, length, ink, background,
                             d.bk_mode == OPAQUE);
     return TRUE;

@@ -89,10 +89,18 @@ void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, boo
     post_input(w, m);
 }
 
-void core_close_request(HWND w) {
+void core_close_request(HWND hwnd) {
     queued_message m{};
     m.msg.message = WM_CLOSE;
-    post_input(w, m);
+    m.msg.hwnd = hwnd;
+    m.msg.time = DWORD(now_ms());
+    core_lock lock;
+    window_record *w = window_from_handle(hwnd);
+    if (!w || w->modal_depth > 0) return;
+    if (!post_locked(w->thread, m)) {
+        w->thread->close_pending = hwnd;
+        wake_thread_locked(w->thread);
+    }
 }
 
 void core_menu_command(HWND w, int id) {

@@ -160,6 +160,13 @@ int get_message(MSG *out, const bool *stop) {
                 req = t->sent_head;
                 t->sent_head = req->next;
                 if (!t->sent_head) t->sent_tail = nullptr;
+            } else if (t->close_pending) {
+                memset(out, 0, sizeof *out);
+                out->hwnd = t->close_pending;
+                out->message = WM_CLOSE;
+                out->time = message_time();
+                t->close_pending = nullptr;
+                return 1;
             } else if (t->queue_count > 0) {
                 queued_message &m = t->queue[t->queue_head];
                 t->queue_head = (t->queue_head + 1) % QUEUE_CAPACITY;
@@ -223,7 +230,7 @@ int get_message(MSG *out, const bool *stop) {
 bool idle_locked() {
     thread_record *u = ui_thread;
     if (!u || !u->waiting_for_messages) return false;
-    if (u->queue_count > 0 || u->sent_head || u->quit_posted) return false;
+    if (u->queue_count > 0 || u->sent_head || u->quit_posted || u->close_pending) return false;
     if (first_window_to_paint(u)) return false;
     if (!any_live_window()) return false;
     return layer_threads_asleep_locked();

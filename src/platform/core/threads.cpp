@@ -243,6 +243,7 @@ void release_foreign(void *arg) {
         t->queue_head = t->queue_count = 0;
         t->sent_head = t->sent_tail = nullptr;
         t->quit_posted = false;
+        t->close_pending = nullptr;
         t->waiting_for_messages = false;
         t->sleeping_on_condition = false;
         t->key_shift = t->key_ctrl = t->key_alt = false;
