@@ -52,11 +52,31 @@ bool disjoint(const raster *a, const raster *b) {
     return ae <= bb || be <= ab;
 }
 
+inline uint16_t load_pair(const uint8_t *p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline void store_pair(uint8_t *p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// Masks for the pair of bytes where one row ends and the next begins, read as one
+// 16-bit value in the machine's byte order: `last` masks the byte lower in memory
+// (the end of a row), `first` the byte after it (the start of the next row).
+struct seam_masks {
+    uint16_t take, keep;
+    seam_masks(uint8_t last, uint8_t first) {
+        const uint8_t bytes[2] = {last, first};
+        std::memcpy(&take, bytes, 2);
+        keep = static_cast<uint16_t>(~take);
+    }
+};
+
 // Rows whose runs fill the whole stride of two rasters with equal strides lie end
 // to end in memory.  When the rasters share no memory such rows are copied as one
-// block; the edge bytes that belong only partly to the rectangle are merged
-// beforehand and stored over the block's copy of them, so every pixel ends as the
-// row-by-row copy leaves it.
+// block; the bits of the edge bytes that lie outside the rectangle are kept
+// beforehand and merged back over the block's copy of those bytes, so every pixel
+// ends as the row-by-row copy leaves it.
 // left and right are the masks of the bits that the first and the last byte of a
 // row receive from the source (0xFF for a whole byte).
 bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_x_dst, int64_t run, uint8_t left,
@@ -65,30 +85,37 @@ bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_
     size_t stride = static_cast<size_t>(t.dst->stride);
     uint8_t *d = row_of(t.dst, t.dy) + first_byte_x_dst;
     const uint8_t *s = row_of(t.src, t.sy) + first_byte_x_src;
+    size_t rows = static_cast<size_t>(t.h);
     if (left == 0xFF && right == 0xFF) {
-        std::memcpy(d, s, static_cast<size_t>(t.h) * stride);
+        std::memcpy(d, s, rows * stride);
         return true;
     }
-    // The merged edge bytes are computed before the block is copied (the source
-    // is not changed by the copy) and stored after it, a few rows at a time.
-    constexpr int64_t chunk = 64;
-    uint8_t first[chunk], last[chunk];
-    uint8_t *d0 = d;
-    const uint8_t *s0 = s;
-    for (int64_t i0 = 0; i0 < t.h; i0 += chunk) {
-        int64_t rows = t.h - i0 < chunk ? t.h - i0 : chunk;
-        d = d0 + static_cast<size_t>(i0) * stride;
-        s = s0 + static_cast<size_t>(i0) * stride;
-        for (int64_t k = 0; k < rows; ++k) {
-            size_t a = static_cast<size_t>(k) * stride, b = a + stride - 1;
-            first[k] = static_cast<uint8_t>((d[a] & ~left) | (s[a] & left));
-            last[k] = static_cast<uint8_t>((d[b] & ~right) | (s[b] & right));
-        }
-        std::memcpy(d, s, static_cast<size_t>(rows) * stride);
-        for (int64_t k = 0; k < rows; ++k) {
-            size_t a = static_cast<size_t>(k) * stride;
-            d[a] = first[k];
-            d[a + stride - 1] = last[k];
+    // Partial edge bytes make run at least 2, so a row's first and last bytes
+    // differ.  Where one row ends and the next begins, the two edge bytes are
+    // neighbours and are handled as one 16-bit pair; the block's first and last
+    // bytes stand alone.  The destination bits that the rectangle leaves alone are
+    // kept before the block is copied and merged with the source bits after it,
+    // so the work beyond the one large copy is a load of each seam before it and
+    // a merge after it (the source bits are read from the source: measured
+    // faster than reading them back from the copy).  Long blocks go in chunks so
+    // that the kept bits fit a small buffer.
+    constexpr size_t chunk = 256;
+    uint16_t kept[chunk];
+    const seam_masks m(right, left);
+    const uint8_t keep_left = static_cast<uint8_t>(~left), keep_right = static_cast<uint8_t>(~right);
+    for (size_t r0 = 0; r0 < rows; r0 += chunk) {
+        size_t n = rows - r0 < chunk ? rows - r0 : chunk;
+        uint8_t *dc = d + r0 * stride;
+        const uint8_t *sc = s + r0 * stride;
+        size_t end = n * stride - 1;
+        uint8_t head = dc[0] & keep_left, tail = dc[end] & keep_right;
+        for (size_t k = 1; k < n; ++k) kept[k] = load_pair(dc + k * stride - 1) & m.keep;
+        std::memcpy(dc, sc, n * stride);
+        dc[0] = static_cast<uint8_t>(head | (sc[0] & left));
+        dc[end] = static_cast<uint8_t>(tail | (sc[end] & right));
+        for (size_t k = 1; k < n; ++k) {
+            size_t at = k * stride - 1;
+            store_pair(dc + at, static_cast<uint16_t>(kept[k] | (load_pair(sc + at) & m.take)));
         }
     }
     return true;

@@ -37,6 +37,8 @@ TEST_F(Blit, CopiesWithinOneRasterReadTheSourceFirst) {
         {7, 20, 5, 20, 100, 30},  // per pixel, 2 to the right
         {3, 18, 5, 20, 100, 30},  // per pixel, up and left
         {101, 60, 100, 61, 33, 20},
+        {1, 0, 1, 1, 637, 239},   // same phase, rows end to end, up by one
+        {1, 1, 1, 0, 637, 239},   // and down by one
     };
     for (const auto &c : cases) {
         fill_random(&physical_screen, rng);
@@ -84,22 +86,27 @@ TEST_F(Blit, TilesAndClampsToTheSource) {
 }
 
 // Rows that a copy covers from one end of the stride to the other, with and
-// without partial bytes at either end, between separate rasters.
+// without partial bytes at either end, between separate rasters: rows of two bytes
+// that are both partial, and blocks taller than the 256 rows kept at a time.
 TEST(BlitRows, FullWidthCopiesKeepThePixelsOutsideTheRectangle) {
     std::mt19937 rng(8);
     reset_context();
-    const struct { int width, x, w; } cases[] = {
-        {12, 0, 12}, {12, 0, 11}, {12, 0, 9}, {12, 1, 11}, {12, 3, 9}, {12, 1, 10}, {12, 2, 8}, {11, 0, 11}, {11, 1, 10},
-        {640, 0, 637}, {640, 1, 637}, {640, 1, 639},
+    const struct { int width, height, x, w; } cases[] = {
+        {12, 5, 0, 12},    {12, 5, 0, 11},    {12, 5, 0, 9},      {12, 5, 1, 11},   {12, 5, 3, 9},
+        {12, 5, 1, 10},    {12, 5, 2, 8},     {11, 5, 0, 11},     {11, 5, 1, 10},   {640, 5, 0, 637},
+        {640, 5, 1, 637},  {640, 5, 1, 639},  {8, 5, 1, 6},       {5, 5, 1, 4},     {6, 9, 2, 4},
+        {640, 300, 1, 637}, {6, 600, 1, 5},   {12, 514, 3, 9},    {12, 258, 0, 11}, {7, 257, 1, 6},
     };
     for (const auto &c : cases) {
         int stride = (c.width + 3) / 4;
-        guarded_raster dst(c.width, 5, stride, 0, rng), src(c.width, 5, stride, 0, rng);
+        guarded_raster dst(c.width, c.height, stride, 0, rng), src(c.width, c.height, stride, 0, rng);
+        std::vector<uint8_t> src_before = src.bytes;
         draw_target = &dst.real;
-        blit(nullptr, c.x, 1, &src.real, c.x, 0, c.w, 4, 0);
+        blit(nullptr, c.x, 1, &src.real, c.x, 0, c.w, c.height - 1, 0);
         draw_target = nullptr;
-        model_blit(&dst.model, c.x, 1, &src.model, c.x, 0, c.w, 4, 0, false);
-        EXPECT_TRUE(dst.same()) << c.width << " " << c.x << " " << c.w;
+        model_blit(&dst.model, c.x, 1, &src.model, c.x, 0, c.w, c.height - 1, 0, false);
+        EXPECT_TRUE(dst.same()) << c.width << "x" << c.height << " " << c.x << " " << c.w;
+        EXPECT_EQ(src.bytes, src_before) << c.width << "x" << c.height << " " << c.x << " " << c.w;
     }
 }
 
