@@ -27,15 +27,7 @@ void set_up_screen() {
     static uint8_t pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
     physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, pixels};
     draw_target = &physical_screen;
-    if (!glyph_dc) {
-        glyph_dc = CreateCompatibleDC(NULL);
-        BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
-        void *bits = nullptr;
-        glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
-        GlobalFree(info);
-        SelectObject(glyph_dc, glyph_scratch);
-        glyph_bits = static_cast<uint8_t *>(bits);
-    }
+    make_glyph_scratch(NULL);
     select_color(3);
 }
 

@@ -187,26 +187,14 @@ void check(world &w) {
     }
 }
 
-// The glyph scratch, made with the layer's calls as init_graphics makes it.
-void make_glyph_scratch() {
-    if (glyph_dc) return;
-    glyph_dc = CreateCompatibleDC(NULL);
-    BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
-    void *bits = nullptr;
-    glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
-    GlobalFree(info);
-    SelectObject(glyph_dc, glyph_scratch);
-    glyph_bits = static_cast<uint8_t *>(bits);
-    if (!glyph_bits) std::abort();
-}
-
 } // namespace
 
 // Undefined behaviour stops the run, as in the sanitizer test build.
 extern "C" const char *__ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    make_glyph_scratch();
+    make_glyph_scratch(NULL);
+    if (!glyph_bits) std::abort();
     input in{data, size};
     world w;
     for (size_t i = 0; i < arena_size; ++i) w.arena[i] = static_cast<uint8_t>(i * 131 + 7);

@@ -193,6 +193,13 @@ BITMAPINFO *make_gray_bitmap_info(int width, int height) {
     return info;
 }
 
+void make_glyph_scratch(HDC like) {
+    if (glyph_dc != NULL) return;
+    glyph_dc = CreateCompatibleDC(like);
+    glyph_scratch = create_gray_bitmap(glyph_dc, GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT, &glyph_bits);
+    SelectObject(glyph_dc, glyph_scratch);
+}
+
 // Called again, init_graphics keeps the screen buffer and the bitmaps it made the
 // first time (views and the window's copy may point into them) and starts them
 // afresh: white screen, black window, new region tree.
@@ -216,11 +223,9 @@ int init_graphics(void) {
     HDC window_dc = BeginPaint(main_window, &paint);
     if (screen_dc == NULL) {
         screen_dc = CreateCompatibleDC(window_dc);
-        glyph_dc = CreateCompatibleDC(screen_dc);
         screen_bitmap = create_gray_bitmap(window_dc, SCREEN_WIDTH, SCREEN_HEIGHT, &screen_bits);
         SelectObject(screen_dc, screen_bitmap);
-        glyph_scratch = create_gray_bitmap(screen_dc, GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT, &glyph_bits);
-        SelectObject(glyph_dc, glyph_scratch);
+        make_glyph_scratch(screen_dc);
     }
     {
         // The window thread may already paint from the bitmap on a second call.

@@ -20,14 +20,7 @@ struct ExtremeArguments : ::testing::Test {
     raster target{0, 16, 64, 40, memory.data() + 16 * 40};
 
     static void SetUpTestSuite() {
-        if (glyph_dc) return;
-        glyph_dc = CreateCompatibleDC(NULL);
-        BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
-        void *bits = nullptr;
-        glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
-        GlobalFree(info);
-        SelectObject(glyph_dc, glyph_scratch);
-        glyph_bits = static_cast<uint8_t *>(bits);
+        make_glyph_scratch(NULL);
     }
     void SetUp() override {
         ASSERT_NE(glyph_bits, nullptr);

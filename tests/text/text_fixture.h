@@ -1,7 +1,6 @@
 // text_fixture.h -- what the text tests need of the host without a window: a
 // screen buffer as physical_screen and the draw target, and the 32 x 32 glyph
-// scratch selected into glyph_dc, made with the layer's GDI calls as
-// init_graphics makes them.
+// scratch selected into glyph_dc, made by the host's make_glyph_scratch.
 #pragma once
 
 #include "host/host.h"
@@ -39,15 +38,7 @@ protected:
     static void SetUpTestSuite() {
         static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
         physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
-        if (!glyph_dc) {
-            glyph_dc = CreateCompatibleDC(NULL);
-            BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
-            void *bits = nullptr;
-            glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
-            GlobalFree(info);
-            SelectObject(glyph_dc, glyph_scratch);
-            glyph_bits = static_cast<uint8_t *>(bits);
-        }
+        make_glyph_scratch(NULL);
     }
 
     void SetUp() override {

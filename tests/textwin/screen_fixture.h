@@ -4,8 +4,8 @@
 // Glyph drawing needs the host's glyph scratch.  Most tests do not create it, so
 // draw_char draws and reports nothing there: what they see of text is the painted
 // character cells and the cursor, independent of any font.  Built with
-// TEXTWIN_REAL_GLYPHS, the fixture makes the 32 x 32 scratch with the layer's GDI
-// calls, as init_graphics does, and text is drawn with the platform's font.
+// TEXTWIN_REAL_GLYPHS, the fixture makes the 32 x 32 scratch with the host's
+// make_glyph_scratch, and text is drawn with the platform's font.
 #pragma once
 
 #include <vur.h>
@@ -71,15 +71,7 @@ protected:
 
     static void SetUpTestSuite() {
 #ifdef TEXTWIN_REAL_GLYPHS
-        if (!glyph_dc) {
-            glyph_dc = CreateCompatibleDC(NULL);
-            BITMAPINFO *info = make_gray_bitmap_info(GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT);
-            void *bits = nullptr;
-            glyph_scratch = CreateDIBSection(glyph_dc, info, DIB_RGB_COLORS, &bits, NULL, 0);
-            GlobalFree(info);
-            SelectObject(glyph_dc, glyph_scratch);
-            glyph_bits = static_cast<uint8_t *>(bits);
-        }
+        make_glyph_scratch(NULL);
 #endif
     }
 
