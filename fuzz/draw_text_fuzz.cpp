@@ -9,41 +9,21 @@
 // place them; a window whose parent has since become too small for it (a view
 // remade smaller, another target current for a window of none) is left alone
 // until it fits again.  Everything else is random.
+#include "fuzz_support.h"
 #include "host/host.h"
 
 #include <vur.h>
 
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 
-struct input {
-    const uint8_t *p;
-    size_t left;
-    uint8_t byte() {
-        if (!left) return 0;
-        --left;
-        return *p++;
-    }
-    uint32_t word() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = v << 8 | byte();
-        return v;
-    }
-    // Mostly coordinates near small rasters, sometimes any 32-bit value or an
-    // extreme one.
-    int value() {
-        uint8_t kind = byte();
-        switch (kind % 8) {
-        case 0: return static_cast<int>(word());
-        case 1: return kind & 8 ? INT32_MIN : INT32_MAX;
-        case 2: return static_cast<int>(static_cast<int16_t>(byte() << 8 | byte()));
-        default: return static_cast<int>(byte() % 64) - 16;
-        }
-    }
+using fuzz_support::pick;
+using fuzz_support::remake_view;
+
+// The shared reader, with character codes and text besides.
+struct input : fuzz_support::reader {
     // A character code: ASCII, a double-byte Shift_JIS character, or anything.
     unsigned code() {
         switch (byte() % 4) {
@@ -73,55 +53,15 @@ constexpr size_t arena_size = 4096;
 constexpr size_t guard = 64;
 constexpr int max_windows = 4;
 
-struct world {
-    std::vector<uint8_t> arena = std::vector<uint8_t>(arena_size);
-    std::vector<uint8_t> shadow = std::vector<uint8_t>(arena_size);
-    std::vector<uint8_t> allowed = std::vector<uint8_t>(arena_size, 0);
-    raster a{}, b{}, view{};
+struct world : fuzz_support::guarded_rasters {
+    world() : guarded_rasters(arena_size) {}
     raster *expected_target = nullptr;
     text_window *windows[max_windows] = {};
 };
 
-void allow_pixels(world &w, const raster &r) {
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x) {
-            size_t at = static_cast<size_t>(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride + (x >> 2) -
-                                            w.arena.data());
-            w.allowed[at] |= static_cast<uint8_t>(3u << (2 * (x & 3)));
-        }
-}
-
 // A raster of up to 72 x 40 pixels at `offset` in the arena, rows possibly further
 // apart than its width needs.
-raster place(world &w, input &in, size_t offset) {
-    int width = in.byte() % 73, height = in.byte() % 41;
-    int stride = (width + 3) / 4 + in.byte() % 3;
-    raster r{0, stride, width, height, w.arena.data() + offset};
-    allow_pixels(w, r);
-    return r;
-}
-
-// A view that lies inside its parent, as views must.
-void remake_view(world &w, input &in) {
-    raster *parent = in.byte() % 2 ? &w.a : &w.b;
-    if (parent->width == 0 || parent->height == 0) {
-        w.view = raster{0, parent->stride, 0, 0, parent->pixels};
-        return;
-    }
-    int x = in.byte() % parent->width, y = in.byte() % parent->height;
-    int max_w = parent->width - 4 * (x / 4), max_h = parent->height - y;
-    int vw = in.byte() % (max_w + 1), vh = in.byte() % (max_h + 1);
-    if (make_view(parent, x, y, vw, vh, &w.view) != &w.view) std::abort();
-}
-
-raster *pick(world &w, input &in, bool allow_none) {
-    switch (in.byte() % (allow_none ? 4 : 3)) {
-    case 0: return &w.a;
-    case 1: return &w.b;
-    case 2: return &w.view;
-    default: return nullptr;
-    }
-}
+raster place(world &w, input &in, size_t offset) { return fuzz_support::place(w, in, offset, 72, 40, 3); }
 
 bool fits(const text_window *t, const raster *parent) {
     if (!parent) return false;
@@ -159,32 +99,12 @@ void close_window(world &w, int slot) {
     w.windows[slot] = nullptr;
 }
 
-// Compares eight bytes at a time: this runs after every call.
-bool only_allowed_bits_changed(const world &w) {
-    const uint8_t *now = w.arena.data(), *before = w.shadow.data(), *allowed = w.allowed.data();
-    uint64_t stray = 0;
-    for (size_t i = 0; i < arena_size; i += 8) {
-        uint64_t n, b, a;
-        std::memcpy(&n, now + i, 8);
-        std::memcpy(&b, before + i, 8);
-        std::memcpy(&a, allowed + i, 8);
-        stray |= (n ^ b) & ~a;
-    }
-    return stray == 0;
-}
-
 void check(world &w) {
-    if (!only_allowed_bits_changed(w)) std::abort();
-    std::memcpy(w.shadow.data(), w.arena.data(), arena_size);
+    fuzz_support::check_only_own_pixels_changed(w);
     if (draw_target != w.expected_target) std::abort();
     if (target_stack.count != 0) std::abort();
     if (view_origin.x != 0 || view_origin.y != 0) std::abort();
-    if (dirty_rect.valid) {
-        if (dirty_rect.min_x < 0 || dirty_rect.min_x > dirty_rect.max_x || dirty_rect.max_x >= SCREEN_WIDTH)
-            std::abort();
-        if (dirty_rect.min_y < 0 || dirty_rect.min_y > dirty_rect.max_y || dirty_rect.max_y >= SCREEN_HEIGHT)
-            std::abort();
-    }
+    fuzz_support::check_dirty_rect_on_screen();
 }
 
 } // namespace
@@ -195,7 +115,7 @@ extern "C" const char *__ubsan_default_options() { return "halt_on_error=1:print
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     make_glyph_scratch(NULL);
     if (!glyph_bits) std::abort();
-    input in{data, size};
+    input in{{data, size}};
     world w;
     for (size_t i = 0; i < arena_size; ++i) w.arena[i] = static_cast<uint8_t>(i * 131 + 7);
     w.a = place(w, in, guard);

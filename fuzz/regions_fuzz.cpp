@@ -9,6 +9,7 @@
 // region the model finds (or unchanged when none is found).  At the end the whole
 // tree and every detached record are released, so that records are only ever
 // recycled, as the library promises, never lost.
+#include "fuzz_support.h"
 #include "host/host.h"
 
 #include <algorithm>
@@ -19,29 +20,9 @@
 
 namespace {
 
-struct input {
-    const uint8_t *p;
-    size_t left;
-    uint8_t byte() {
-        if (!left) return 0;
-        --left;
-        return *p++;
-    }
-    uint32_t word() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = v << 8 | byte();
-        return v;
-    }
+struct input : fuzz_support::reader {
     // Mostly small, sometimes any 32-bit value or an extreme one.
-    int value() {
-        uint8_t kind = byte();
-        switch (kind % 8) {
-        case 0: return int(word());
-        case 1: return kind & 8 ? INT32_MIN : INT32_MAX;
-        case 2: return int(int16_t(byte() << 8 | byte()));
-        default: return int(byte() % 96) - 16;
-        }
-    }
+    int value() { return reader::value(96); }
     int code() {
         switch (byte() % 4) {
         case 0:
@@ -183,7 +164,7 @@ region *make(model &m, int x, int y, int w, int h, int down, int move, int up) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    input in{data, size};
+    input in{{data, size}};
     model m;
     // Records left in the free list by earlier inputs are the model's free list.
     for (region *f = region_free_list; f; f = f->next_sibling) {

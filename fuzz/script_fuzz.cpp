@@ -6,6 +6,7 @@
 // that must give the same steps.  The other half build a script from valid steps
 // with random blanks, separators and empty steps between them: it must parse, to
 // exactly the steps it was built from.
+#include "fuzz_support.h"
 #include "platform/core/keyboard.h"
 #include "platform/headless/script.h"
 
@@ -131,15 +132,8 @@ void check_raw(const std::string &text) {
     if (!second.ok || !same_steps(second.steps, r.steps)) std::abort();
 }
 
-// Reads the fuzzer's bytes as choices; zeros once they end.
-struct input {
-    const uint8_t *p;
-    size_t left;
-    uint8_t byte() {
-        if (!left) return 0;
-        --left;
-        return *p++;
-    }
+// The shared reader, with numbers in a range besides.
+struct input : fuzz_support::reader {
     int number(int lo, int hi) {
         uint32_t v = uint32_t(byte()) << 16 | uint32_t(byte()) << 8 | byte();
         return lo + int(v % uint32_t(hi - lo + 1));
@@ -222,7 +216,7 @@ void check_built(input &in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
     if (data[0] & 1) {
-        input in{data + 1, size - 1};
+        input in{{data + 1, size - 1}};
         check_built(in);
     } else {
         check_raw(std::string(reinterpret_cast<const char *>(data + 1), size - 1));
