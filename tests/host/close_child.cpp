@@ -5,26 +5,14 @@
 // parent can time how long the process takes to end.
 #include <vur.h>
 
-#include "platform/headless/headless.h"
+#include "host/close_child_work.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
-void close_after(long delay_us) {
-    std::thread([delay_us] {
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-        char mark = 'c';
-        (void)!write(3, &mark, 1);
-        headless::close();
-    }).detach();
-}
+using namespace close_child_work;
 
 void busy_drawing() {
     for (unsigned i = 0;; ++i) {
@@ -35,32 +23,12 @@ void busy_drawing() {
     }
 }
 
-void busy_allocating() {
-    for (unsigned i = 0;; ++i) {
-        size_t size = 1 + (i * 2654435761u) % 100000;
-        char *p = static_cast<char *>(malloc(size));
-        if (p != NULL) p[size - 1] = char(i);
-        free(p);
-        delete[] new char[1 + i % 300];
-    }
-}
-
-void busy_printing() {
-    for (unsigned i = 0;; ++i) printf("line %u of a long output %s\n", i, i % 2 ? "odd" : "even");
-}
-
-void spin(long us) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < end) {
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc < 3) return 0;
     const char *mode = argv[1];
-    close_after(atol(argv[2]));
+    close_after(atol(argv[2]), false);
     if (strcmp(mode, "early") == 0) {
         spin(argc > 3 ? atol(argv[3]) : 0); // the close often comes before init_graphics
         init_graphics();

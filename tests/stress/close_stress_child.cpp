@@ -13,38 +13,19 @@
 // close button included, so no kind leaves a box open.
 #include <vur.h>
 
+#include "host/close_child_work.h"
 #include "platform/headless/headless.h"
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 namespace {
 
-std::atomic<bool> closing{false};
-
-void mark_the_close() {
-    closing = true;
-    char mark = 'c';
-    (void)!write(3, &mark, 1);
-}
-
-void close_after(long delay_us, bool by_menu) {
-    std::thread([delay_us, by_menu] {
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-        mark_the_close();
-        if (by_menu)
-            headless::menu(102);
-        else
-            headless::close();
-    }).detach();
-}
+using namespace close_child_work;
 
 // Input from a thread of its own until the close: keys, characters and clicks,
 // thousands a second, but paced: the window thread's message queue holds 1024
@@ -62,12 +43,6 @@ void pour_input() {
             }
         }
     }).detach();
-}
-
-void spin(long us) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < end) {
-    }
 }
 
 [[noreturn]] void busy_drawing() {
@@ -110,20 +85,6 @@ void spin(long us) {
     for (unsigned i = 0;; ++i) {
         if (wait_key(i % 3 == 0 ? 1 : 0) > 0) fill_box(int(i % 600), 10, 20, 20);
     }
-}
-
-[[noreturn]] void busy_allocating() {
-    for (unsigned i = 0;; ++i) {
-        size_t size = 1 + (i * 2654435761u) % 100000;
-        char *p = static_cast<char *>(malloc(size));
-        if (p != NULL) p[size - 1] = char(i);
-        free(p);
-        delete[] new char[1 + i % 300];
-    }
-}
-
-[[noreturn]] void busy_printing() {
-    for (unsigned i = 0;; ++i) printf("line %u of a long output %s\n", i, i % 2 ? "odd" : "even");
 }
 
 } // namespace
