@@ -18,7 +18,6 @@ using fuzz_support::pick;
 using fuzz_support::remake_view;
 
 constexpr size_t arena_size = 1024;
-constexpr size_t guard = 64;
 
 struct world : fuzz_support::guarded_rasters {
     world() : guarded_rasters(arena_size) {}
@@ -26,10 +25,6 @@ struct world : fuzz_support::guarded_rasters {
     raster *expected_stack[TARGET_STACK_DEPTH]{};
     int expected_count = 0;
 };
-
-// A raster of up to 40 x 12 pixels at `offset` in the arena; its rows may be
-// further apart than its width needs.
-raster place(world &w, input &in, size_t offset) { return fuzz_support::place(w, in, offset, 40, 12, 4); }
 
 void check(world &w) {
     fuzz_support::check_only_own_pixels_changed(w);
@@ -45,19 +40,9 @@ void check(world &w) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     input in{data, size};
     world w;
-    for (size_t i = 0; i < arena_size; ++i) w.arena[i] = static_cast<uint8_t>(i * 131 + 7);
-    w.a = place(w, in, guard);
-    w.b = place(w, in, arena_size / 2);
-    remake_view(w, in);
-    w.shadow = w.arena;
-
-    // Raster a plays the screen, so the dirty rectangle is exercised too.
-    physical_screen = w.a;
-    draw_target = &w.a;
-    target_stack.count = 0;
-    dirty_rect.valid = 0;
-    view_origin = vur_point{0, 0};
-    select_color(3);
+    // Rasters a and b of up to 40 x 12 pixels, rows up to 3 bytes further apart
+    // than their width needs.
+    fuzz_support::set_up(w, in, 40, 12, 4);
     w.expected_target = &w.a;
 
     for (int step = 0; step < 400 && in.left; ++step) {

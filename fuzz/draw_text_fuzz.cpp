@@ -50,7 +50,6 @@ struct input : fuzz_support::reader {
 };
 
 constexpr size_t arena_size = 4096;
-constexpr size_t guard = 64;
 constexpr int max_windows = 4;
 
 struct world : fuzz_support::guarded_rasters {
@@ -58,10 +57,6 @@ struct world : fuzz_support::guarded_rasters {
     raster *expected_target = nullptr;
     text_window *windows[max_windows] = {};
 };
-
-// A raster of up to 72 x 40 pixels at `offset` in the arena, rows possibly further
-// apart than its width needs.
-raster place(world &w, input &in, size_t offset) { return fuzz_support::place(w, in, offset, 72, 40, 3); }
 
 bool fits(const text_window *t, const raster *parent) {
     if (!parent) return false;
@@ -117,19 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!glyph_bits) std::abort();
     input in{{data, size}};
     world w;
-    for (size_t i = 0; i < arena_size; ++i) w.arena[i] = static_cast<uint8_t>(i * 131 + 7);
-    w.a = place(w, in, guard);
-    w.b = place(w, in, arena_size / 2);
-    remake_view(w, in);
-    w.shadow = w.arena;
-
-    // Raster a plays the screen, so the dirty rectangle is exercised too.
-    physical_screen = w.a;
-    draw_target = &w.a;
-    target_stack.count = 0;
-    dirty_rect.valid = 0;
-    view_origin = vur_point{0, 0};
-    select_color(3);
+    // Rasters a and b of up to 72 x 40 pixels, rows up to 2 bytes further apart
+    // than their width needs.
+    fuzz_support::set_up(w, in, 72, 40, 3);
     set_font(12, 0);
     w.expected_target = &w.a;
     char text[48];

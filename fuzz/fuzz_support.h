@@ -92,6 +92,26 @@ inline raster *pick(guarded_rasters &w, reader &in, bool allow_none) {
     }
 }
 
+// Starts a run: the arena filled with a pattern, a placed after a guard and b in
+// the middle, a view of one of them; a plays the screen, so that the dirty
+// rectangle is exercised too, and is the draw target, in colour 3, with no dirty
+// rectangle, no pushed target and no view origin.
+inline void set_up(guarded_rasters &w, reader &in, int max_width, int max_height, int max_extra_stride) {
+    const size_t guard = 64;
+    for (size_t i = 0; i < w.arena.size(); ++i) w.arena[i] = static_cast<uint8_t>(i * 131 + 7);
+    w.a = place(w, in, guard, max_width, max_height, max_extra_stride);
+    w.b = place(w, in, w.arena.size() / 2, max_width, max_height, max_extra_stride);
+    remake_view(w, in);
+    w.shadow = w.arena;
+
+    physical_screen = w.a;
+    draw_target = &w.a;
+    target_stack.count = 0;
+    dirty_rect.valid = 0;
+    view_origin = vur_point{0, 0};
+    select_color(3);
+}
+
 // Stops the run if a bit outside the rasters' pixels changed since the last
 // check, then takes the arena as it is now.  Compares eight bytes at a time: this
 // runs after every call.
