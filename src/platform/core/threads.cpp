@@ -175,6 +175,19 @@ void flush_deferred(cs_impl *c) {
     deferred_count = kept;
 }
 
+// Gives up a section whose count has reached 0: a section taken over from a
+// stopped owner holds no mutex of ours, so only its owner is cleared.  Wakes that
+// waited for the section to be left are signalled now.
+void release_section(cs_impl *c) {
+    if (c->taken_over.load(std::memory_order_acquire)) {
+        c->owner.store(nullptr, std::memory_order_release);
+    } else {
+        c->owner.store(nullptr, std::memory_order_relaxed);
+        pthread_mutex_unlock(&c->mutex);
+    }
+    if (deferred_count) flush_deferred(c);
+}
+
 void remove_waiter(cv_impl *cv, cv_waiter *w) {
     cv_waiter **link = &cv->head;
     cv_waiter *prev = nullptr;
@@ -415,13 +428,7 @@ void WINAPI LeaveCriticalSection(CRITICAL_SECTION *cs) {
     termination_guard guard;
     if (c->count <= 0) return;
     if (--c->count == 0) {
-        if (c->taken_over.load(std::memory_order_acquire)) {
-            c->owner.store(nullptr, std::memory_order_release);
-        } else {
-            c->owner.store(nullptr, std::memory_order_relaxed);
-            pthread_mutex_unlock(&c->mutex);
-        }
-        if (deferred_count) flush_deferred(c);
+        release_section(c);
     }
 }
 
@@ -447,13 +454,7 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
         v->tail = &node;
         me->sleeping_on_condition = true;
         c->count = 0;
-        if (c->taken_over.load(std::memory_order_acquire)) {
-            c->owner.store(nullptr, std::memory_order_release);
-        } else {
-            c->owner.store(nullptr, std::memory_order_relaxed);
-            pthread_mutex_unlock(&c->mutex);
-        }
-        if (deferred_count) flush_deferred(c);
+        release_section(c);
         pthread_mutex_unlock(&core_mutex);
 
         // A wake often follows within microseconds (a key handed over while the
