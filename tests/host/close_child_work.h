@@ -6,12 +6,14 @@
 
 #include "platform/headless/headless.h"
 
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace close_child_work {
@@ -25,16 +27,38 @@ inline void mark_the_close() {
     (void)!write(3, &mark, 1);
 }
 
+// Runs work on a thread that is detached from its start.  A thread detached
+// only after std::thread returns can finish, and the process end, before the
+// detach runs; ThreadSanitizer then reports the finished thread as leaked.
+inline void start_detached(std::function<void()> work) {
+    auto *owned = new std::function<void()>(std::move(work));
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    int failed = pthread_create(
+        &thread, &attr,
+        [](void *arg) -> void * {
+            auto *fn = static_cast<std::function<void()> *>(arg);
+            (*fn)();
+            delete fn;
+            return nullptr;
+        },
+        owned);
+    pthread_attr_destroy(&attr);
+    if (failed) abort();
+}
+
 // After delay_us the window is closed, by the close button or by the menu's Exit.
 inline void close_after(long delay_us, bool by_menu) {
-    std::thread([delay_us, by_menu] {
+    start_detached([delay_us, by_menu] {
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
         mark_the_close();
         if (by_menu)
             headless::menu(102);
         else
             headless::close();
-    }).detach();
+    });
 }
 
 inline void spin(long us) {

@@ -32,7 +32,7 @@ using namespace close_child_work;
 // messages and drops what comes beyond, and a close dropped that way would never
 // come.
 void pour_input() {
-    std::thread([] {
+    start_detached([] {
         for (unsigned i = 0; !closing; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             switch (i % 4) {
@@ -42,7 +42,7 @@ void pour_input() {
             default: headless::move(int(i % 640), 100); break;
             }
         }
-    }).detach();
+    });
 }
 
 [[noreturn]] void busy_drawing() {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <thread>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace vur_headless {
@@ -30,7 +30,7 @@ void say(const std::string &text) {
     if (write(2, line.data(), line.size()) < 0) return;
 }
 
-void play(std::vector<vur_script::step> steps) {
+void play(const std::vector<vur_script::step> &steps) {
     using vur_script::step_kind;
     headless::wait_window(60000);
     for (const auto &s : steps) {
@@ -66,6 +66,13 @@ void play(std::vector<vur_script::step> steps) {
     }
 }
 
+void *play_and_free(void *steps) {
+    auto *owned = static_cast<std::vector<vur_script::step> *>(steps);
+    play(*owned);
+    delete owned;
+    return nullptr;
+}
+
 } // namespace
 
 void refuse_bad_script() {
@@ -93,7 +100,21 @@ void start_script_if_any() {
         say("refused: " + r.error);
         _exit(2);
     }
-    std::thread(play, r.steps).detach();
+    // The player is born detached: a script that closes the window at once can
+    // end the process before a detach made after the start would run, and a
+    // finished thread that was never detached counts as leaked.
+    auto *steps = new std::vector<vur_script::step>(std::move(r.steps));
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t player;
+    int failed = pthread_create(&player, &attr, play_and_free, steps);
+    pthread_attr_destroy(&attr);
+    if (failed) {
+        delete steps;
+        say("refused: no thread to play the script");
+        _exit(2);
+    }
 }
 
 } // namespace vur_headless
