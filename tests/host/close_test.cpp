@@ -80,7 +80,16 @@ class CloseAtRandomMomentsCleanup : public ::testing::Environment {
 };
 const auto *cleanup = ::testing::AddGlobalTestEnvironment(new CloseAtRandomMomentsCleanup);
 
+// ThreadSanitizer's _exit flushes standard output, and so waits for ever when the
+// application thread was stopped inside printf holding the stream's lock; the
+// process entry itself flushes only a stream whose lock is free.  Under it the
+// printing kind is left to the other builds.
+#if defined(UNDER_THREAD_SANITIZER)
+INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
+                         ::testing::Values("wait", "draw", "malloc", "early", "timed"));
+#else
 INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
                          ::testing::Values("wait", "draw", "malloc", "printf", "early", "timed"));
+#endif
 
 } // namespace

@@ -94,6 +94,12 @@ DWORD WINAPI sleeps_on_condition(LPVOID) {
 // allocates, enters the section, writes to stdout if its lock is free, and exits.
 [[noreturn]] void stop_then_go_on(LPTHREAD_START_ROUTINE body, int delay_us) {
     if (!freopen("/dev/null", "w", stdout)) _exit(5);
+    // The stream gets its buffer now, so that the thread is never stopped inside
+    // the allocation of it, the one call that ThreadSanitizer intercepts while
+    // printf holds the stream's lock: its _exit flushes standard output and would
+    // wait for that lock for ever.
+    static char out_buffer[BUFSIZ];
+    setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
     InitializeCriticalSection(&cs);
     InitializeConditionVariable(&cv);
     HANDLE t = CreateThread(nullptr, 0, body, nullptr, 0, nullptr);
