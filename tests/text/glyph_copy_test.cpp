@@ -175,6 +175,18 @@ TEST_F(glyph_copy, sizes_above_32_copy_at_most_the_scratch) {
     }
 }
 
+TEST_F(glyph_copy, a_size_too_large_to_render_shows_no_earlier_glyph) {
+    // The scratch is not cleared between characters; a size that the platform
+    // renders no glyph for must still leave it blank, not holding the last one.
+    for (int size : {2049, 1 << 20, INT32_MAX}) {
+        set_font(16, 0);
+        ASSERT_FALSE(ink_of([] { draw_char(100, 100, kanji); }).empty());
+        set_font(size, 0);
+        EXPECT_TRUE(ink_of([] { draw_char(100, 100, kanji); }).empty()) << size;
+        EXPECT_TRUE(ink_of([] { draw_char_clipped(100, 100, 'A', 0, 0, 640, 240); }).empty()) << size;
+    }
+}
+
 // ---- clipping ----------------------------------------------------------------
 
 struct clip_rect {

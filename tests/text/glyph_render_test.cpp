@@ -215,6 +215,31 @@ TEST(glyph_render, nothing_is_drawn_for_empty_text_or_no_size) {
         for (int x = 0; x < 16; ++x) EXPECT_EQ(s.at(x, y), 4);
 }
 
+TEST(glyph_render, cells_taller_than_the_rasterizer_takes_are_painted_blank) {
+    // No glyph is rasterized at such a height, but an opaque background still
+    // covers the cells (cut to the surface), so nothing drawn before shows
+    // through; without the background nothing changes.
+    for (int h : {max_cell_height + 1, 1 << 30, INT32_MAX}) {
+        guarded_surface s(40, 20, 255);
+        render_text(s.view(), 3, 2, h, h / 2, "A\x8E\x9A", 3, 255, 0, true);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                EXPECT_EQ(s.at(x, y), x >= 3 && y >= 2 ? 0 : 255) << h << " " << x << "," << y;
+        EXPECT_TRUE(s.guard_intact()) << h;
+        guarded_surface clear(40, 20, 9);
+        render_text(clear.view(), 3, 2, h, h / 2, "A\x8E\x9A", 3, 255, 0, false);
+        for (int y = 0; y < clear.height; ++y)
+            for (int x = 0; x < clear.width; ++x) EXPECT_EQ(clear.at(x, y), 9) << h;
+    }
+    // Cells that start beyond the surface, or end before it, paint nothing.
+    guarded_surface s(40, 20, 7);
+    render_text(s.view(), 40, 0, max_cell_height + 1, 0, "A", 1, 255, 0, true);
+    render_text(s.view(), 0, -(max_cell_height + 1), max_cell_height + 1, 0, "A", 1, 255, 0, true);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) EXPECT_EQ(s.at(x, y), 7) << x << "," << y;
+    EXPECT_TRUE(s.guard_intact());
+}
+
 TEST(glyph_render, cached_and_fresh_cells_agree) {
     // The second drawing comes from the cache; it must match the first.
     guarded_surface first(200, 16, 0), second(200, 16, 0);

@@ -13,9 +13,8 @@
 
 namespace vur_glyphs {
 
-// Cell heights above this are neither rasterized nor drawn (render_text paints
-// nothing for them): the rasterizer's bitmap for one glyph grows with the square
-// of the size.
+// Cell heights above this are not rasterized (render_text paints their cells
+// blank): the rasterizer's bitmap for one glyph grows with the square of the size.
 constexpr int max_cell_height = 2048;
 
 // One rasterized character cell: bit (c % 64) of bits[r * words_per_row + c / 64]

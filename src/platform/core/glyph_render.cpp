@@ -105,12 +105,37 @@ void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint
     }
 }
 
+// Paints the background over the part of a w x h cell at (x, y) that lies inside
+// the surface: the cell of a character that is not rasterized.
+void paint_blank_cell(const surface &dst, int64_t x, int64_t y, int64_t w, int64_t h, uint8_t background) {
+    const int64_t row_from = std::max<int64_t>(0, y), row_to = std::min<int64_t>(dst.height, y + h);
+    const int64_t col_from = std::max<int64_t>(0, x), col_to = std::min<int64_t>(dst.width, x + w);
+    for (int64_t row = row_from; row < row_to; ++row)
+        if (col_from < col_to)
+            std::memset(dst.pixels + row * dst.stride + col_from, background, (size_t)(col_to - col_from));
+}
+
 } // namespace
 
 void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text,
                  int length, uint8_t ink, uint8_t background, bool opaque) {
     (void)font_width; // cells are h / 2 and h columns wide whatever width was asked
-    if (!dst.pixels || !text || length <= 0 || font_height <= 0 || font_height > max_cell_height) return;
+    if (!dst.pixels || !text || length <= 0 || font_height <= 0) return;
+    if (font_height > max_cell_height) {
+        // No glyph at this height, but an opaque background still covers the
+        // cells, as it would for any character the font lacks.
+        if (!opaque) return;
+        int64_t pen = x;
+        for (int i = 0; i < length && pen < dst.width; ++i) {
+            const unsigned char first = (unsigned char)text[i];
+            const bool pair = is_lead_byte(first) && i + 1 < length;
+            const int w = cell_width(font_height, pair ? 0x100u : first);
+            paint_blank_cell(dst, pen, y, w, font_height, background);
+            pen += w;
+            i += pair;
+        }
+        return;
+    }
     renderer &r = the_renderer();
     std::lock_guard<std::mutex> hold(r.lock);
     open_once(r);

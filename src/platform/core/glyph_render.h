@@ -11,7 +11,8 @@
 // h/2 columns wide, a double-byte character h columns.  Characters follow each
 // other left to right from (x, y).  With `opaque` the whole cell is first painted
 // with `background`; ink pixels get `ink`.  Rows and columns outside the cell or
-// outside the surface are never written.  A font that cannot be found or opened
+// outside the surface are never written.  Heights above max_cell_height rasterize
+// nothing: their cells are painted with `background` alone.  A font that cannot be found or opened
 // is reported once on standard error and gives blank cells.
 #pragma once
 
