@@ -1,7 +1,12 @@
 // demo_test.cpp -- runs the demonstration program headless through VUR_SCRIPT and
-// checks both pictures it shows: the boxes, tiles and fan pixel for pixel, the
-// text by where its ink lies, and after the second wait only dark-grey dots of
-// the spiral added.
+// checks both pictures it shows: the boxes, tiles and fan pixel for pixel against
+// a model of the drawing steps, the text pixel for pixel against the library's own
+// text calls made here, and the second picture as the first with the dot stamp
+// along the spiral; and which inputs end its waits.
+#include "host/graphics_state.h"
+
+#include <vur.h>
+
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -11,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,41 +137,45 @@ bool in_text(int x, int y) {
     return false;
 }
 
+// Runs the demonstration headless with the script that `steps` gives once it
+// knows the folder for the pictures; returns the exit status (1000 + signal).
+template <typename Steps> int run_demo(const std::string &name, Steps steps) {
+    const std::string dir = ::testing::TempDir() + "vur_demo_" + name + "_" + std::to_string(getpid());
+    const std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    const std::string script = steps(dir);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        setenv("VUR_BACKEND", "headless", 1);
+        setenv("VUR_SCRIPT", script.c_str(), 1);
+        execl(DEMO_PROGRAM, DEMO_PROGRAM, (char *)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
 class demo_run : public ::testing::Test {
 protected:
     static picture first, second;
     static int exit_status;
+    static std::string dir;
 
     static void SetUpTestSuite() {
-        const std::string dir = ::testing::TempDir() + "vur_demo_" + std::to_string(getpid());
-        mkdir_or_keep(dir);
-        const std::string first_png = dir + "/first.png", second_png = dir + "/second.png";
-        unlink(first_png.c_str());
-        unlink(second_png.c_str());
-        const std::string script = "snap " + first_png + "; key Return; snap " + second_png + "; key Return";
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setenv("VUR_BACKEND", "headless", 1);
-            setenv("VUR_SCRIPT", script.c_str(), 1);
-            execl(DEMO_PROGRAM, DEMO_PROGRAM, (char *)nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        first = read_png(first_png);
-        second = read_png(second_png);
-    }
-
-    static void mkdir_or_keep(const std::string &dir) {
-        const std::string command = "mkdir -p '" + dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        exit_status = run_demo("plain", [](const std::string &d) {
+            dir = d;
+            return "snap " + d + "/first.png; key Return; snap " + d + "/second.png; key Return";
+        });
+        first = read_png(dir + "/first.png");
+        second = read_png(dir + "/second.png");
     }
 };
 
 picture demo_run::first, demo_run::second;
 int demo_run::exit_status = -1;
+std::string demo_run::dir;
 
 TEST_F(demo_run, ends_with_status_0_after_two_pictures) {
     EXPECT_EQ(exit_status, 0);
@@ -224,5 +234,137 @@ TEST_F(demo_run, the_spiral_adds_only_dark_grey_dots_in_its_range) {
         }
     EXPECT_GT(changed, 100);
 }
+
+// The seven text lines drawn in this process with the library's own text calls,
+// in the order, sizes, styles, colours and places of the demonstration, on a
+// white screen: what the text areas of the first picture must show.
+std::vector<int> expected_text() {
+    static uint8_t pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
+    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, pixels};
+    draw_target = &physical_screen;
+    make_glyph_scratch(NULL);
+    select_color(0);
+    clear_target();
+    static const char sample[] = "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x48\x83\x93\x83\x67 \x8E\x9A\x91\xCC";
+    const struct {
+        int size, style, colour, x, y;
+    } lines[] = {
+        {12, 0, 3, 30, 160}, {16, 0, 3, 30, 174}, {24, 0, 3, 30, 192}, {12, 1, 3, 330, 120},
+        {12, 2, 3, 330, 140}, {12, 3, 1, 333, 163}, {12, 3, 3, 330, 160},
+    };
+    for (const auto &l : lines) {
+        set_font(l.size, l.style);
+        select_color(l.colour);
+        draw_string(l.x, l.y, sample);
+    }
+    std::vector<int> v((size_t)W * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) v[(size_t)y * W + x] = read_pixel(x, y);
+    return v;
+}
+
+TEST_F(demo_run, the_text_lines_are_exact) {
+    ASSERT_EQ(first.width, W);
+    const std::vector<int> text = expected_text();
+    ASSERT_NE(glyph_bits, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (in_text(x, y) && first.at(x, y) != text[(size_t)y * W + x] && ++wrong <= 10)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << first.at(x, y) << ", not "
+                              << text[(size_t)y * W + x];
+    EXPECT_EQ(wrong, 0);
+}
+
+// The 12 x 12 stamp as the demonstration draws it: thirty attempts, each two
+// numbers from the unseeded rand (the same sequence as after srand(1)).
+std::vector<int> expected_stamp() {
+    std::vector<int> stamp(12 * 12, 0);
+    srand(1);
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const int a = (int)(((unsigned)rand() & 0x7FFFFFFFu) % 13u);
+        const int b = (int)(((unsigned)rand() & 0x7FFFFFFFu) % 13u);
+        if ((a - 6) * (a - 6) + (b - 6) * (b - 6) <= 35) stamp[(size_t)b * 12 + a] = 2;
+    }
+    return stamp;
+}
+
+// The corners of the 1000 stamps: 8.8 fixed point from (80, 80), turning about
+// (120, 120), both coordinates updated from their old values.
+std::vector<std::pair<int, int>> spiral_corners() {
+    std::vector<std::pair<int, int>> corners;
+    int x = 80 << 8, y = 80 << 8;
+    for (int n = 0; n < 1000; ++n) {
+        corners.emplace_back(x >> 8, y >> 8);
+        const int nx = x + (y - (120 << 8)) / 32, ny = y + ((120 << 8) - x) / 32;
+        x = nx, y = ny;
+    }
+    return corners;
+}
+
+TEST(demo_spiral, corners_span_the_known_range) {
+    int x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (const auto &c : spiral_corners())
+        x0 = std::min(x0, c.first), x1 = std::max(x1, c.first), y0 = std::min(y0, c.second), y1 = std::max(y1, c.second);
+    EXPECT_EQ(x0, 35);
+    EXPECT_EQ(x1, 209);
+    EXPECT_EQ(y0, 28);
+    EXPECT_EQ(y1, 206);
+}
+
+TEST_F(demo_run, the_second_picture_is_the_first_with_the_stamp_along_the_spiral) {
+    ASSERT_EQ(first.width, W);
+    ASSERT_EQ(second.width, W);
+    const std::vector<int> stamp = expected_stamp();
+    std::vector<int> expected = first.colour;
+    for (const auto &c : spiral_corners())
+        for (int j = 0; j < 12; ++j)
+            for (int i = 0; i < 12; ++i)
+                if (stamp[(size_t)j * 12 + i] != 0) expected[(size_t)(c.second + j) * W + c.first + i] = 2;
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (second.at(x, y) != expected[(size_t)y * W + x] && ++wrong <= 10)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << second.at(x, y) << ", not "
+                              << expected[(size_t)y * W + x];
+    EXPECT_EQ(wrong, 0);
+}
+
+// What ends a wait: any key or character code; a click does not, since the
+// demonstration makes no click regions.  After the input under test, a snap
+// shows whether the wait ended (the spiral drawn) or goes on (the first picture).
+struct wait_case {
+    const char *name;
+    const char *input;
+    bool ends_the_wait;
+};
+
+const wait_case wait_cases[] = {
+    {"special_key", "key PageUp", true},
+    {"shifted_key", "key Shift+F1", true},
+    {"character", "text a", true},
+    {"control_character", "key Escape", true},
+    {"click", "click 50 50", false},
+    {"press_and_move", "press 150 60; move 200 100", false},
+};
+
+class demo_wait : public ::testing::TestWithParam<wait_case> {};
+
+TEST_P(demo_wait, ends_on_a_code_only) {
+    const wait_case &w = GetParam();
+    std::string dir;
+    const int status = run_demo(w.name, [&](const std::string &d) {
+        dir = d;
+        return "snap " + d + "/before.png; " + w.input + "; snap " + d + "/after.png; close";
+    });
+    EXPECT_EQ(status, 0);
+    const picture before = read_png(dir + "/before.png"), after = read_png(dir + "/after.png");
+    ASSERT_EQ(before.width, W);
+    ASSERT_EQ(after.width, W);
+    EXPECT_EQ(before.colour != after.colour, w.ends_the_wait);
+}
+
+INSTANTIATE_TEST_SUITE_P(inputs, demo_wait, ::testing::ValuesIn(wait_cases),
+                         [](const ::testing::TestParamInfo<wait_case> &i) { return std::string(i.param.name); });
 
 } // namespace
