@@ -86,6 +86,45 @@ TEST(Keys, CharactersAndControlCharacters) {
     });
 }
 
+// Key and character messages as the window receives them, with every field that
+// is not part of the code filled in: a key's code is its scan code (bits 16 to 23
+// of lparam) alone, whatever the repeat count, extended, context, previous-state
+// and transition bits say, and whatever lies above the virtual key in wparam; a
+// character's code is the low 16 bits of wparam.
+TEST(Keys, OnlyTheCodesBitsOfAMessageCount) {
+    run_host(record_keys, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        const struct {
+            UINT message;
+            WPARAM wparam;
+            uint32_t lparam;
+            int code; // 0: none
+        } cases[] = {
+            {WM_KEYDOWN, VK_LEFT, 0x4Bu << 16 | 1u << 24 | 1u << 30 | 3u, 0x4B00},
+            {WM_KEYDOWN, VK_HOME, 0x47u << 16 | 1u << 29 | 1u << 31, 0x4700},
+            {WM_KEYDOWN, 0x10000 | VK_F1, 0x3Bu << 16, 0x3B00},
+            {WM_KEYDOWN, 0x10000 | 'A', 0x1Eu << 16, 0}, // not a key of the table
+            {WM_KEYDOWN, VK_DELETE, 0x153u << 16, 0x5300},
+            {WM_CHAR, 0x70041, 0x1Eu << 16, 0x41},
+            {WM_CHAR, 0x100000 | 0x82, 0, 0x82},
+        };
+        for (const auto &c : cases) {
+            SendMessageA(main_window, c.message, c.wparam, LPARAM(c.lparam));
+            ASSERT_TRUE(headless::wait_idle());
+            std::vector<int> expected;
+            if (c.code != 0) expected.push_back(c.code);
+            EXPECT_EQ(inbox().take_codes(expected.size()), expected)
+                << std::hex << "message " << c.message << " wparam " << c.wparam << " lparam " << c.lparam;
+        }
+        // Each key-down of a held key (auto-repeat) gives one more code.
+        headless::key_down(VK_NEXT);
+        headless::key_down(VK_NEXT);
+        headless::key_down(VK_NEXT);
+        headless::key_up(VK_NEXT);
+        EXPECT_EQ(inbox().take_codes(3), (std::vector<int>{0x5100, 0x5100, 0x5100}));
+    });
+}
+
 TEST(Keys, TypedTextIncludingDoubleByteCharacter) {
     run_host(record_keys, [] {
         ASSERT_TRUE(headless::wait_idle());

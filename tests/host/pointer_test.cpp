@@ -121,6 +121,24 @@ TEST(Pointer, DownAndMoveCodes) {
     });
 }
 
+// A press on bare ground still holds the button: a move onto a button region
+// then highlights it, and the release there reports it.
+TEST(Pointer, PressOnGroundThenOntoAButton) {
+    run_host(buttons_app, [] {
+        ASSERT_TRUE(headless::wait_idle());
+        headless::press(600, 200);
+        headless::move(20, 15);
+        ASSERT_TRUE(headless::wait_idle());
+        headless::picture p = headless::client_area();
+        EXPECT_EQ(black_in(p, 10, 10, 40, 20), 40 * 20);
+        EXPECT_EQ(black_total(p), 40 * 20);
+        headless::release(21, 16);
+        EXPECT_EQ(inbox().take(1), (std::vector<taken>{{301, 21, 16}}));
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(black_total(headless::client_area()), 0);
+    });
+}
+
 TEST(Pointer, PressOnGroundAndCodeZeroGiveNothing) {
     run_host(buttons_app, [] {
         ASSERT_TRUE(headless::wait_idle());

@@ -151,10 +151,15 @@ TEST(Startup, RestartAndStopShowTheNoticeOnly) {
         ASSERT_TRUE(headless::wait_message_boxes(1));
         headless::menu(MENU_STOP);
         ASSERT_TRUE(headless::wait_message_boxes(2));
+        // The command is the low 16 bits of wparam; a notification code above
+        // them changes nothing.
+        SendMessageA(main_window, WM_COMMAND, WPARAM(1u << 16 | MENU_RESTART), 0);
+        ASSERT_TRUE(headless::wait_message_boxes(3));
         headless::menu(999); // an unknown command does nothing
+        SendMessageA(main_window, WM_COMMAND, WPARAM(1u << 16 | 999), 0);
         ASSERT_TRUE(headless::wait_idle());
         std::vector<headless::message_box_record> boxes = headless::message_boxes();
-        ASSERT_EQ(boxes.size(), 2u);
+        ASSERT_EQ(boxes.size(), 3u);
         for (const headless::message_box_record &box : boxes) {
             EXPECT_EQ(box.caption, "Vur Debug Message");
             EXPECT_EQ(box.text, "未実装です。 m(__)m");
@@ -201,6 +206,30 @@ TEST(Startup, TimedWaitEndsWhileAboutBoxIsOpen) {
         EXPECT_TRUE(headless::answer_message_box());
         EXPECT_TRUE(headless::wait_idle()); // the box is gone: the window takes input again
     });
+}
+
+int one_key_then_return(int, char **) {
+    init_graphics();
+    inbox().put(wait_key(-1));
+    return 0;
+}
+
+TEST(Startup, MainReturningWhileTheAboutBoxIsOpenEndsWithZero) {
+    // The closing message that the application thread sends is handled inside the
+    // box's loop on the window thread.
+    int result = headless::run(one_key_then_return, host_test::plain_command, [] {
+        headless::set_manual_message_boxes(true);
+        ASSERT_TRUE(headless::wait_window());
+        ASSERT_TRUE(headless::wait_idle());
+        headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(headless::wait_message_boxes(1));
+        // Input to the window is dropped while the box is open; a character sent
+        // to the window procedure still reaches the queue.
+        SendMessageA(main_window, WM_CHAR, 'q', 0);
+        EXPECT_EQ(inbox().take_codes(1), std::vector<int>{'q'});
+        EXPECT_TRUE(headless::wait_closed());
+    });
+    EXPECT_EQ(result, 0);
 }
 
 int debug_then_wait(int, char **) {
