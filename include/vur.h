@@ -206,7 +206,9 @@ void draw_char_rotated(int x, int y, unsigned code, int direction);
  *
  * Calls on a window of none, print_in_window with text of none and
  * put_raster_in_window with src of none do nothing.  Each call leaves
- * view_origin at (0, 0) and the caller's draw_target current. */
+ * view_origin at (0, 0) and the caller's draw_target current, also when all 32
+ * slots of the target stack are in use (the window's view is then made current
+ * without saving anything, as blit does with its destination). */
 #define TW_SAVE_BACKGROUND 1u
 #define TW_MARGIN          2u
 #define TW_FRAME           4u

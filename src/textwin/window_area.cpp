@@ -48,7 +48,12 @@ bool open_area(window_area &area, const text_window *w, int32_t inset) {
     vur_point parent_at = screen_offset_of(parent);
     view_origin.x = static_cast<int32_t>(left - area.offset) + parent_at.x;
     view_origin.y = static_cast<int32_t>(top) + parent_at.y;
-    push_target(&area.view);
+    area.caller = draw_target;
+    area.pushed = target_stack.count < TARGET_STACK_DEPTH;
+    if (area.pushed)
+        push_target(&area.view);
+    else
+        draw_target = &area.view;
 
     if (area.kept) {
         for (int32_t row = 0; row < area.height; ++row)
@@ -70,7 +75,10 @@ void close_area(window_area &area) {
             free(area.kept);
         area.kept = nullptr;
     }
-    pop_target();
+    if (area.pushed)
+        pop_target();
+    else
+        draw_target = area.caller;
     view_origin.x = 0;
     view_origin.y = 0;
 }

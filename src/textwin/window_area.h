@@ -6,7 +6,10 @@
 // of the rectangle with a record held by the caller, pushes it and sets
 // view_origin so that the view's points reach the dirty rectangle in screen
 // coordinates -- including the parent's own offset when the parent is itself a
-// view into physical_screen.  Closing pops the view and resets view_origin.
+// view into physical_screen.  Closing pops the view and resets view_origin.  With
+// the target stack full the view is made current without saving anything, and
+// closing puts the caller's target back itself, so the stack is never overrun and
+// the caller's target is current again either way.
 //
 // A view begins on a whole byte of its parent.  When the area's left edge x is not
 // a multiple of 4, the view starts at 4*floor(x/4), is made x mod 4 columns wider
@@ -30,6 +33,8 @@ struct window_area {
     int32_t height;
     uint8_t *kept;    // byte 0 of each view row, while offset > 0
     uint8_t kept_inline[256];
+    raster *caller;   // the target current when the area was opened
+    bool pushed;      // false when the target stack was full and nothing was saved
 };
 
 // Opens the area `inset` pixels inside window w's rectangle.  Returns false, with

@@ -2,7 +2,9 @@
 // and scroll_up.
 #include "screen_fixture.h"
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 using namespace textwin_test;
 
@@ -243,6 +245,72 @@ TEST_F(lifecycle, NoParentMeansTheCurrentTarget) {
     EXPECT_EQ(picture_of(*r), before);
     EXPECT_EQ(screen(), screen_before);
     destroy_raster(r);
+}
+
+// With all 32 slots of the target stack in use, every call still draws what it
+// draws with room on the stack, and leaves the caller's target current and the
+// saved targets as they were.
+TEST_F(lifecycle, CallsWithTheTargetStackFullKeepTheCallersTarget) {
+    raster *img = create_raster(9, 14, nullptr);
+    ASSERT_NE(img, nullptr);
+    randomize(*img, 8);
+    auto calls = [img](raster *parent, bool check_each) {
+        text_window *w = open_text_window(parent, 12, 6, 61, 40, TW_SAVE_BACKGROUND | TW_MARGIN | TW_FRAME);
+        ASSERT_NE(w, nullptr);
+        const std::function<void()> steps[] = {
+            [w] { set_window_color(w, 1); },
+            [w] { clear_text_window(w); },
+            [w] { print_in_window(w, "AB\x82\xa0\nC\nD\nE", 0); },
+            [w, img] { put_raster_in_window(w, img, 0, 0, -1, -1, 0); },
+            [w] { locate_cursor(w, 3, 30); },
+            [w] { print_in_window(w, "scrolls", 0); },
+            [w] { close_text_window(w); },
+        };
+        raster *caller = draw_target;
+        for (const auto &step : steps) {
+            step();
+            if (check_each) {
+                EXPECT_EQ(draw_target, caller);
+            }
+        }
+    };
+
+    raster *on = create_raster(80, 50, nullptr);
+    ASSERT_NE(on, nullptr);
+    const size_t on_bytes = static_cast<size_t>(on->stride) * on->height;
+    for (raster *parent : {&physical_screen, static_cast<raster *>(nullptr)}) {
+        SCOPED_TRACE(parent ? "parent given" : "no parent");
+        // The pictures with room on the stack, then the same calls with it full.
+        randomize(physical_screen, 9);
+        randomize(*on, 10);
+        const std::vector<uint8_t> before = screen_bytes, on_before(on->pixels, on->pixels + on_bytes);
+        push_target(on);
+        calls(parent, false);
+        pop_target();
+        picture expected = screen(), on_expected = picture_of(*on);
+        screen_bytes = before;
+        physical_screen.pixels = screen_bytes.data();
+        std::copy(on_before.begin(), on_before.end(), on->pixels);
+
+        raster saved[TARGET_STACK_DEPTH];
+        for (int i = 0; i < TARGET_STACK_DEPTH; ++i)
+            push_target(&saved[i]);
+        draw_target = on;
+        calls(parent, true);
+        EXPECT_EQ(draw_target, on);
+        EXPECT_EQ(view_origin.x, 0);
+        EXPECT_EQ(view_origin.y, 0);
+        ASSERT_EQ(target_stack.count, TARGET_STACK_DEPTH);
+        EXPECT_EQ(target_stack.slot[0], &physical_screen);
+        for (int i = 1; i < TARGET_STACK_DEPTH; ++i)
+            EXPECT_EQ(target_stack.slot[i], &saved[i - 1]);
+        target_stack.count = 0;
+        draw_target = &physical_screen;
+        EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");
+        EXPECT_EQ(first_difference(picture_of(*on), on_expected, 80), "");
+    }
+    destroy_raster(on);
+    destroy_raster(img);
 }
 
 } // namespace
