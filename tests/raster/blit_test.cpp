@@ -129,6 +129,34 @@ TEST_F(Blit, TilingTheWholeScreen) {
     }
 }
 
+// Only the same record counts as a copy within one raster.  A second record over
+// the same pixels runs forward: the byte paths move each row's bytes as a block
+// (the key bits without BLIT_TRANSPARENT do not leave them), while the per-pixel
+// path reads pixels it has already written.
+TEST(BlitRecords, TwinRecordsOverOnePixelBufferCopyForward) {
+    reset_context();
+    const int original[16] = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2, 3, 3, 0, 0};
+    const struct { bool same_record; uint32_t mode; int expected[8]; } cases[] = {
+        {false, 0, {0, 1, 2, 3, 3, 2, 1, 0}},         // whole bytes, moved
+        {false, 3, {0, 1, 2, 3, 3, 2, 1, 0}},         // still a plain copy
+        {false, BLIT_TILE, {0, 1, 2, 3, 0, 1, 2, 3}}, // per pixel, forward
+        {true, BLIT_TILE, {0, 1, 2, 3, 3, 2, 1, 0}},  // per pixel, backward
+    };
+    for (const auto &c : cases) {
+        uint8_t bytes[8] = {0};
+        raster a{0, 4, 16, 2, bytes}, b = a;
+        for (int x = 0; x < 16; ++x) put_value(&a, x, 0, original[x]);
+        bytes[4] = 0x5A;
+        blit(&a, 4, 0, c.same_record ? &a : &b, 0, 0, 8, 1, c.mode);
+        for (int x = 0; x < 16; ++x) {
+            int expected = x >= 4 && x < 12 ? c.expected[x - 4] : original[x];
+            EXPECT_EQ(value_at(&a, x, 0), expected) << "mode " << c.mode << " same " << c.same_record << " x " << x;
+        }
+        EXPECT_EQ(bytes[4], 0x5A);
+    }
+    reset_context();
+}
+
 TEST_F(Blit, TransparencyLeavesTheKeyColourOut) {
     raster *stamp = create_raster(6, 3, nullptr);
     fill_random(stamp, rng);
