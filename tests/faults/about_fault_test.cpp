@@ -1,6 +1,8 @@
-// about_fault_test.cpp -- the About command when its text buffer cannot be
-// allocated: no box, no crash, nothing kept, and the program goes on (the next
-// About shows the box, the close ends the process with 0).
+// about_fault_test.cpp -- the host's own allocations failing: the About command
+// when its text buffer cannot be allocated (no box, no crash, nothing kept, and
+// the program goes on: the next About shows the box, the close ends the process
+// with 0), and init_graphics when the screen cannot be allocated (the debug
+// message box, then the end of the process with status 1).
 #include "alloc_interposer.h"
 
 #include "host/host.h"
@@ -55,6 +57,18 @@ TEST(AboutFaults, TheAboutBoxDoesNothingWhenItsBufferCannotBeHad) {
         headless::close();
     });
     EXPECT_EQ(status, 0);
+}
+
+int application_without_screen(int, char **) {
+    alloc_faults::fail_nth(1, {SCREEN_WIDTH * SCREEN_HEIGHT / 4});
+    init_graphics();
+    return 0; // not reached: init_graphics ends the process
+}
+
+TEST(ScreenFaults, InitGraphicsSaysSoAndEndsWithOneWhenTheScreenCannotBeHad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(headless::run(application_without_screen, "", nullptr), ::testing::ExitedWithCode(1),
+                "\\[Vur Debug Message\\] malloc of physical_screen");
 }
 
 } // namespace
