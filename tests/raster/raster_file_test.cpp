@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,8 +55,9 @@ class RasterFiles : public ::testing::Test {
 
     void SetUp() override {
         reset_context();
-        char templ[] = "/tmp/vur-raster-files-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
+        // A directory of its own under the system's place for temporary files.
+        std::string templ = (std::filesystem::temp_directory_path() / "vur-raster-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
         dir = templ;
         descriptors_before = open_descriptors();
     }
