@@ -230,7 +230,10 @@ void clear_text_window(text_window *w);
 void locate_cursor(text_window *w, int x, int y);
 void set_window_color(text_window *w, int c);
 /* Scrolls the current draw_target (r must be it; only its size is read) up by n
- * rows and whitens the n rows freed at the bottom. */
+ * rows and whitens the n rows freed at the bottom, keeping the current colour.
+ * print_in_window and put_raster_in_window scroll their inner area by the rows
+ * missing below the line, but by at most the inner height: more would whiten the
+ * same rows and only report rows above the area to the dirty rectangle. */
 void scroll_up(raster *r, int n);
 void print_in_window(text_window *w, const char *text, int transparent);
 void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, int sh, uint32_t mode);
