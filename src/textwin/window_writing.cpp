@@ -3,6 +3,7 @@
 // left to right and line to line, keep the line as high as the tallest thing on
 // it and scroll the inner area up by just the missing rows; each keeps its own
 // rules for the break, the line height, the scroll and the cell background.
+#include "text/lead_byte.h"
 #include "textwin/window_area.h"
 
 #include <vur.h>
@@ -12,8 +13,6 @@
 using namespace vur_textwin;
 
 namespace {
-
-bool is_lead_byte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 int32_t max32(int32_t a, int32_t b) { return a > b ? a : b; }
 
@@ -64,7 +63,7 @@ void print_in_window(text_window *w, const char *text, int transparent) {
     while (*p) {
         unsigned code = *p++;
         int32_t advance;
-        if (is_lead_byte(code)) {
+        if (is_lead_byte(static_cast<unsigned char>(code))) {
             unsigned trail = *p;
             if (trail)
                 ++p;
