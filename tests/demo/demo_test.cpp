@@ -367,4 +367,25 @@ TEST_P(demo_wait, ends_on_a_code_only) {
 INSTANTIATE_TEST_SUITE_P(inputs, demo_wait, ::testing::ValuesIn(wait_cases),
                          [](const ::testing::TestParamInfo<wait_case> &i) { return std::string(i.param.name); });
 
+// Closing the window or Program > Exit during either wait ends the process with
+// status 0, the demonstration doing nothing of its own for it.
+TEST(demo_end, closing_during_either_wait_ends_with_status_0) {
+    const struct {
+        const char *name, *script;
+    } cases[] = {
+        {"close_first", "snap %s/a.png; close"},
+        {"exit_first", "snap %s/a.png; menu 102"},
+        {"close_second", "snap %s/a.png; key Return; snap %s/b.png; close"},
+        {"exit_second", "snap %s/a.png; key Return; snap %s/b.png; menu 102"},
+    };
+    for (const auto &c : cases) {
+        const int status = run_demo(c.name, [&](const std::string &d) {
+            std::string script = c.script;
+            for (size_t at; (at = script.find("%s")) != std::string::npos;) script.replace(at, 2, d);
+            return script;
+        });
+        EXPECT_EQ(status, 0) << c.name;
+    }
+}
+
 } // namespace
