@@ -43,7 +43,7 @@ test-asan: deps
 test-tsan: deps
 	cmake -S . -B $(BUILD)-tsan -DVUR_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)-tsan -j $(JOBS)
-	ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -L host -LE no-tsan
+	ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -L host
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

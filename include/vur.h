@@ -14,6 +14,7 @@
 #ifndef VUR_H
 #define VUR_H
 
+#include <stddef.h> /* NULL: operations that make or find nothing return it */
 #include <stdint.h>
 
 #ifdef __cplusplus

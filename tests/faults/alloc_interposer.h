@@ -7,7 +7,7 @@
 // count: a request of one size, or any size.  While watching, every matching block
 // that is handed out is remembered until it is freed, so that a test can see what
 // an operation kept.  Such programs cannot run under AddressSanitizer, which
-// brings its own allocator (they are labelled no-asan).
+// brings its own allocator (they are built only without sanitizers).
 #pragma once
 
 #include <cstddef>
