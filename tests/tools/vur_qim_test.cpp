@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -381,6 +382,10 @@ TEST_F(VurQim, UnwritableOutputsAreRefused)
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
     fs::create_directory(path("taken.png"));
     fs::create_directory(path("taken.qim"));
+    // Renaming a finished file over a pipe would replace it; writing into one
+    // is not what a picture file is for.
+    ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(path("pipe.qim").c_str(), 0644), 0);
 
     struct bad_output {
         const char *command, *input, *output;
@@ -388,19 +393,66 @@ TEST_F(VurQim, UnwritableOutputsAreRefused)
     const bad_output cases[] = {
         {"to-qim", "in.png", "no/such/folder/out.qim"},
         {"to-qim", "in.png", "taken.qim"},
+        {"to-qim", "in.png", "taken.png"}, // a folder, even though taken.png.qim would be free
+        {"to-qim", "in.png", "taken.png/"},
+        {"to-qim", "in.png", "."},
+        {"to-qim", "in.png", ""},
+        {"to-qim", "in.png", "pipe.qim"},
         {"to-png", "in.qim", "no/such/folder/out.png"},
         {"to-png", "in.qim", "taken.png"},
+        {"to-png", "in.qim", "taken.png/"},
+        {"to-png", "in.qim", "."},
+        {"to-png", "in.qim", ""},
+        {"to-png", "in.qim", "pipe.png"},
     };
     auto before = files();
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.command) + " " + c.output);
+        SCOPED_TRACE(std::string(c.command) + " '" + c.output + "'");
         auto result = run_tool(dir, {c.command, c.input, c.output});
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.err.find("vur-qim: "), std::string::npos);
-        EXPECT_NE(result.err.find(c.output), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(std::string("vur-qim: ") + c.output), std::string::npos) << result.err;
         EXPECT_EQ(files(), before);
         EXPECT_TRUE(fs::is_empty(path("taken.png")));
+        EXPECT_TRUE(fs::is_empty(path("taken.qim")));
+        EXPECT_TRUE(fs::is_fifo(path("pipe.png")));
+        EXPECT_TRUE(fs::is_fifo(path("pipe.qim")));
     }
+}
+
+TEST_F(VurQim, ReplacingAFileKeepsItsPermissionsAndFollowsALinkToIt)
+{
+    write_png(path("in.png"), 4, 4, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, std::vector<uint32_t>(16, 0));
+    ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
+    fs::create_directory(path("real"));
+
+    struct replace_case {
+        const char *command, *input, *output;
+        bool through_link;
+    };
+    const replace_case cases[] = {
+        {"to-qim", "in.png", "old.qim", false},
+        {"to-png", "in.qim", "old.png", false},
+        {"to-qim", "in.png", "link.qim", true},
+        {"to-png", "in.qim", "link.png", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.output);
+        std::string target = c.through_link ? path("real/target") : path(c.output);
+        write_text(target, "the file that was there before");
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        if (c.through_link)
+            fs::create_symlink("real/target", path(c.output));
+
+        auto result = run_tool(dir, {c.command, c.input, c.output});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(fs::is_symlink(path(c.output)), c.through_link);
+        EXPECT_NE(file_text(target), "the file that was there before");
+        EXPECT_EQ(fs::status(target).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::remove(path(c.output));
+        fs::remove(target);
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"in.png", "in.qim", "real"}));
 }
 
 TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile)
@@ -415,6 +467,7 @@ TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile)
     write_text(path("old.png"), "the picture that was there before");
     const long limit = 4096;
 
+    write_text(path("old.qim"), "the raster file that was there before");
     auto before = files();
     auto to_qim = run_tool(dir, {"to-qim", "in.png", "out.qim"}, limit);
     EXPECT_EQ(to_qim.status, 1);
@@ -426,11 +479,15 @@ TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile)
     EXPECT_NE(to_png.err.find("out.png"), std::string::npos) << to_png.err;
     EXPECT_EQ(files(), before);
 
-    // A failed picture does not replace the one already there.
+    // A failed conversion does not replace the file already there.
     auto over_old = run_tool(dir, {"to-png", "--scale", "3", "in.qim", "old.png"}, limit);
     EXPECT_EQ(over_old.status, 1);
     EXPECT_EQ(files(), before);
     EXPECT_EQ(file_text(path("old.png")), "the picture that was there before");
+    auto over_old_qim = run_tool(dir, {"to-qim", "in.png", "old.qim"}, limit);
+    EXPECT_EQ(over_old_qim.status, 1);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(file_text(path("old.qim")), "the raster file that was there before");
 }
 
 TEST_F(VurQim, CommandLineMistakesGiveUsage)

@@ -9,6 +9,7 @@
 #include <vur.h>
 
 #include "grey_levels.h"
+#include "output_file.h"
 #include "png_sink.h"
 #include "png_source.h"
 
@@ -16,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
 enum { MAX_SCALE = 64 };
@@ -39,7 +41,9 @@ static const char usage_text[] =
     "to-png  reads a Vur raster file and writes an 8-bit grey PNG picture of\n"
     "        it; --scale N (1 to 64) makes each pixel an N x N block.\n"
     "\n"
-    "Nothing is left under the output's name when a conversion fails.\n"
+    "The output names a file; a folder, a device or a pipe is refused.  A\n"
+    "conversion that fails writes nothing: no partial file is left, and a file\n"
+    "already under the output's name stays as it was.\n"
     "Exit status: 0 done, 1 conversion failed, 2 wrong command line.\n";
 
 typedef struct options {
@@ -134,19 +138,66 @@ static int fail(const char *path, const char *why)
     return EXIT_FAILED;
 }
 
-/* The stem that save_raster extends with ".qim": the output without a
- * trailing ".qim", so that "pic.qim" and "pic" both write pic.qim. */
-static char *stem_of(const char *output)
+/* The name of the raster file written for an output: the output itself when
+ * it ends in ".qim", so that "pic.qim" and "pic" both write pic.qim. */
+static char *raster_file_name(const char *output)
 {
     size_t n = strlen(output);
     if (n > 4 && !strcmp(output + n - 4, ".qim"))
         n -= 4;
-    char *stem = malloc(n + 1);
-    if (stem) {
-        memcpy(stem, output, n);
-        stem[n] = 0;
+    char *name = malloc(n + 5);
+    if (name) {
+        memcpy(name, output, n);
+        memcpy(name + n, ".qim", 5);
     }
-    return stem;
+    return name;
+}
+
+/* An output must name a file: not nothing, and not a folder (the name with
+ * ".qim" added would land beside it, or inside it for "folder/"). */
+static int check_output_name(const char *output)
+{
+    if (!output[0])
+        return fail(output, "an empty name cannot be written; give the name of a file");
+    if (names_a_folder(output))
+        return fail(output, "is a folder; give the name of a file to write");
+    return EXIT_DONE;
+}
+
+/* Saves r through save_raster into a temporary raster file beside the output,
+ * renamed over it when complete. */
+static int save_raster_file(const char *output, raster *r)
+{
+    char why[512];
+    char *name = raster_file_name(output);
+    if (!name)
+        return fail(output, "out of memory");
+    output_file out;
+    /* A new raster file gets the mode that save_raster gives the files it
+     * creates. */
+    int fd = output_begin(&out, name, ".qim", 0644, why, sizeof why);
+    if (fd < 0) {
+        int status = fail(name, why);
+        free(name);
+        return status;
+    }
+    close(fd);
+    /* save_raster adds ".qim" to the stem it is given, and reports a failed
+     * file operation itself (through perror). */
+    size_t stem_length = strlen(out.temp_path) - 4;
+    out.temp_path[stem_length] = 0;
+    int saved = save_raster(out.temp_path, r);
+    out.temp_path[stem_length] = '.';
+    int status = EXIT_DONE;
+    if (saved != 0) {
+        fprintf(stderr, "vur-qim: cannot write %s\n", name);
+        status = EXIT_FAILED;
+    } else if (output_commit(&out, why, sizeof why) != 0) {
+        status = fail(name, why);
+    }
+    output_end(&out);
+    free(name);
+    return status;
 }
 
 /* Reads every row of the picture into r, quantized. */
@@ -179,6 +230,8 @@ static int png_to_qim(const options *o)
 {
     png_source src;
     char why[512];
+    if (check_output_name(o->output) != EXIT_DONE)
+        return EXIT_FAILED;
     if (png_source_open(&src, o->input) != 0)
         return fail(o->input, src.error);
     raster *r = create_raster((int)src.width, (int)src.height, NULL);
@@ -192,27 +245,16 @@ static int png_to_qim(const options *o)
         destroy_raster(r);
         return fail(o->input, why);
     }
-    char *stem = stem_of(o->output);
-    if (!stem) {
-        destroy_raster(r);
-        return fail(o->output, "out of memory");
-    }
-    /* save_raster reports the failed file operation itself (through perror)
-     * and removes a partly written file. */
-    status = save_raster(stem, r);
+    status = save_raster_file(o->output, r);
     destroy_raster(r);
-    if (status != 0) {
-        fprintf(stderr, "vur-qim: cannot write %s.qim\n", stem);
-        free(stem);
-        return EXIT_FAILED;
-    }
-    free(stem);
-    return EXIT_DONE;
+    return status;
 }
 
 static int qim_to_png(const options *o)
 {
     char why[512];
+    if (check_output_name(o->output) != EXIT_DONE)
+        return EXIT_FAILED;
     /* Open it once first for a plain reason when it cannot be read at all;
      * load_raster then tells a damaged file from a good one. */
     FILE *probe = fopen(o->input, "rb");

@@ -1,8 +1,10 @@
-/* png_sink.c -- a raster to a grey PNG, through a temporary file and a rename. */
+/* png_sink.c -- a raster to a grey PNG, through a temporary file and a rename
+ * (output_file.h). */
 #define _POSIX_C_SOURCE 200809L
 #include "png_sink.h"
 
 #include "grey_levels.h"
+#include "output_file.h"
 
 #include <errno.h>
 #include <png.h>
@@ -11,7 +13,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 typedef struct png_job {
@@ -62,14 +63,6 @@ static int encode(png_structp png, png_infop info, png_job *job)
     return 0;
 }
 
-/* A file mode as open(path, O_CREAT, 0666) would give: mkstemp makes 0600. */
-static mode_t default_file_mode(void)
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 int write_png_picture(const char *path, const raster *r, int scale, char *error, size_t error_size)
 {
     png_job job;
@@ -82,32 +75,23 @@ int write_png_picture(const char *path, const raster *r, int scale, char *error,
         return -1;
     }
 
-    size_t path_length = strlen(path);
-    char *temp_path = malloc(path_length + 16);
     job.row = malloc((size_t)r->width * (size_t)scale);
-    if (!temp_path || !job.row) {
-        free(temp_path);
-        free(job.row);
+    if (!job.row) {
         snprintf(error, error_size, "out of memory");
         return -1;
     }
-    memcpy(temp_path, path, path_length);
-    memcpy(temp_path + path_length, ".part-XXXXXX", 13);
-
-    int fd = mkstemp(temp_path);
+    /* A new picture gets the mode that fopen would give it. */
+    output_file out;
+    int fd = output_begin(&out, path, "", 0666, error, error_size);
     if (fd < 0) {
-        snprintf(error, error_size, "cannot create a file in its folder: %s", strerror(errno));
-        free(temp_path);
         free(job.row);
         return -1;
     }
-    fchmod(fd, default_file_mode());
     job.file = fdopen(fd, "wb");
     if (!job.file) {
         snprintf(error, error_size, "cannot write: %s", strerror(errno));
         close(fd);
-        unlink(temp_path);
-        free(temp_path);
+        output_end(&out);
         free(job.row);
         return -1;
     }
@@ -135,15 +119,11 @@ int write_png_picture(const char *path, const raster *r, int scale, char *error,
         snprintf(job.message, sizeof job.message, "%s", strerror(errno));
         failed = 1;
     }
-    if (!failed && rename(temp_path, path) != 0) {
-        snprintf(job.message, sizeof job.message, "%s", strerror(errno));
-        failed = 1;
-    }
-    if (failed) {
-        unlink(temp_path);
+    if (failed)
         snprintf(error, error_size, "cannot write: %s", job.message);
-    }
-    free(temp_path);
+    else if (output_commit(&out, error, error_size) != 0)
+        failed = 1;
+    output_end(&out);
     free(job.row);
     return failed ? -1 : 0;
 }
