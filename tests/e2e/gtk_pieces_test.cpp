@@ -81,6 +81,9 @@ TEST(GtkKeyMap, ControlCharacters)
         {GDK_KEY_Escape, false, 27}, {GDK_KEY_Tab, false, 9},       {GDK_KEY_ISO_Left_Tab, false, 9},
         {GDK_KEY_a, true, 1},        {GDK_KEY_Z, true, 26},         {GDK_KEY_a, false, 0},
         {GDK_KEY_5, true, 0},        {GDK_KEY_Left, false, 0},      {GDK_KEY_F1, true, 0},
+        {GDK_KEY_Return, true, 10},  {GDK_KEY_KP_Enter, true, 10},  {GDK_KEY_BackSpace, true, 127},
+        {GDK_KEY_Escape, true, 27},  {GDK_KEY_Tab, true, 0},        {GDK_KEY_ISO_Left_Tab, true, 0},
+        {GDK_KEY_space, true, ' '},  {GDK_KEY_space, false, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(vur_gtk::control_character(c.keyval, c.ctrl), c.expected) << std::hex << c.keyval << " " << c.ctrl;

@@ -1,5 +1,8 @@
 // Keys and characters typed with real X input reach the application as the
 // codes of the key table, whatever the X server's keyboard map.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,46 @@ TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
     e2e::keys("Escape");
     std::vector<int> expected = {'a', 'Z', '5', ' ', 13, 8, 9, 0x0F09, 1, 26, 0x82, 0xD3, 0x8E, 0x9A, kMarker};
     EXPECT_EQ(codes_until(kMarker), expected);
+}
+
+// The keys that yield characters of their own, alone and with Shift, Ctrl and
+// both, give the same codes in the window as on the headless backend (where Ctrl
+// with Backspace gives 127, Ctrl with Tab nothing and Ctrl with Space 32).
+TEST_F(EndToEnd, CharacterKeysWithShiftAndCtrlGiveWhatTheHeadlessBackendGives)
+{
+    struct Key {
+        const char *xname, *script_name;
+    } keys[] = {{"Return", "Return"}, {"BackSpace", "BackSpace"}, {"Tab", "Tab"}, {"Escape", "Escape"},
+                {"space", "Space"},   {"a", "a"},                 {"5", "5"}};
+    struct Modifier {
+        const char *xprefix, *script_prefix;
+    } modifiers[] = {{"", ""}, {"shift+", "Shift+"}, {"ctrl+", "Ctrl+"}, {"ctrl+shift+", "Ctrl+Shift+"}};
+    const int end = 0x3B00;  // F1: no character
+    std::string xnames, script;
+    for (const Modifier &m : modifiers) {
+        for (const Key &k : keys) {
+            xnames += std::string(" ") + m.xprefix + k.xname;
+            script += std::string("key ") + m.script_prefix + k.script_name + "; ";
+        }
+    }
+    // The snap waits until keyprint has taken every key.
+    std::string dir = e2e::scratch_directory(), snap = dir + "/taken.png";
+    e2e::Program headless = e2e::start(
+        {e2e::keyprint_path()}, {"VUR_BACKEND=headless", "VUR_SCRIPT=" + script + "key F1; snap " + snap + "; close"});
+    std::vector<int> expected;
+    std::string line;
+    while (e2e::read_line(headless, line, 10000)) {
+        if (e2e::code_of(line) >= 0) expected.push_back(e2e::code_of(line));
+    }
+    ASSERT_EQ(e2e::wait_exit(headless, 10000), 0) << "the headless run failed";
+    std::remove(snap.c_str());
+    rmdir(dir.c_str());
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(expected.back(), end);
+
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
+    e2e::keys(xnames + " F1");
+    EXPECT_EQ(codes_until(end), expected);
 }
 
 TEST_F(EndToEnd, WithoutAnInputMethodTheStatusStaysClosed)

@@ -93,7 +93,6 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
 
     char text[8] = {0};
     int control = control_character(kv, k.ctrl);
-    if (control == 13 && k.ctrl) control = 10;
     if (control) {
         k.chars[0] = static_cast<unsigned char>(control);
         k.char_count = 1;

@@ -135,15 +135,19 @@ int control_character(unsigned keyval, bool ctrl)
     switch (keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-        return 13;
+        return ctrl ? 10 : 13;
     case GDK_KEY_BackSpace:
-        return 8;
+        return ctrl ? 127 : 8;
     case GDK_KEY_Escape:
         return 27;
     case GDK_KEY_Tab:
     case GDK_KEY_ISO_Left_Tab:
     case GDK_KEY_KP_Tab:
-        return 9;
+        return ctrl ? 0 : 9;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+        /* Without Ctrl the input method gives the space. */
+        return ctrl ? ' ' : 0;
     default:
         break;
     }

@@ -33,10 +33,11 @@ KeyIdentity identify_key(unsigned keyval);
  * instead (KP_Left for KP_4), or `keyval` itself. */
 unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock);
 
-/* The control character a key yields on its own, without the input method:
- * Return and keypad Enter 13, BackSpace 8, Escape 27, Tab (also Shift+Tab's
- * ISO_Left_Tab) 9, and with Ctrl held a letter gives 1 to 26.  0 when the key
- * yields no control character. */
+/* The character a key yields on its own, without the input method, as the
+ * layer's key table gives it (keyboard.h, key_chars): Return and keypad Enter 13
+ * (with Ctrl 10), BackSpace 8 (with Ctrl 127), Escape 27, Tab (also Shift+Tab's
+ * ISO_Left_Tab) 9 but nothing with Ctrl, and with Ctrl held Space 32 and a
+ * letter 1 to 26.  0 when the key yields no such character. */
 int control_character(unsigned keyval, bool ctrl);
 
 /* Whether a key value is a modifier or lock key (Shift, Ctrl, Alt, Caps Lock...),
