@@ -40,6 +40,8 @@ struct recorder {
     std::condition_variable changed;
     std::vector<received> messages;
     std::atomic<bool> ignore_paint{false}; // answer WM_PAINT without BeginPaint
+    // Run inside a WM_PAINT answered without BeginPaint, before the answer.
+    std::function<void()> while_ignoring_paint;
     std::thread::id window_thread;
 
     void add(const received &r) {
@@ -83,6 +85,8 @@ inline LRESULT CALLBACK test_procedure(HWND w, UINT message, WPARAM wp, LPARAM l
             BeginPaint(w, &ps);
             r.paint = ps.rcPaint;
             EndPaint(w, &ps);
+        } else if (rec().while_ignoring_paint) {
+            rec().while_ignoring_paint();
         }
         rec().add(r);
         return 0;

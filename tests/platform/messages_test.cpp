@@ -215,6 +215,37 @@ TEST(Messages, APaintLeftUnansweredComesAgainOnlyWhenTheRegionGrows) {
     });
 }
 
+TEST(Messages, ARegionGrownWhileAPaintIsLeftUnansweredIsPaintedAgain) {
+    // Another thread invalidates while the window procedure is inside a WM_PAINT
+    // that it answers without BeginPaint (as a program does until its screen is
+    // ready): that invalidation came after the paint was handed out, so it is
+    // painted, not held back until the region grows once more.
+    HWND w = make_window();
+    run_loop(w, [&] {
+        ASSERT_TRUE(headless::wait_idle());
+        rec().clear();
+        rec().while_ignoring_paint = [w] {
+            rec().ignore_paint = false; // the next paint is answered
+            std::thread other([w] {
+                RECT late{20, 30, 40, 50};
+                InvalidateRect(w, &late, FALSE);
+            });
+            other.join();
+        };
+        rec().ignore_paint = true;
+        RECT first{0, 0, 5, 5};
+        InvalidateRect(w, &first, FALSE);
+        EXPECT_TRUE(rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT}).size() >= 2; }, 2000))
+            << "the invalidation made during the unanswered paint is never painted";
+        auto paints = only(rec().snapshot(), {WM_PAINT});
+        ASSERT_EQ(paints.size(), 2u);
+        EXPECT_EQ(paints[1].paint.left, 0);
+        EXPECT_EQ(paints[1].paint.right, 40);
+        EXPECT_EQ(paints[1].paint.bottom, 50);
+        rec().while_ignoring_paint = nullptr;
+    });
+}
+
 TEST(Messages, TimersRepeatWithTheirIdUntilKilled) {
     HWND w = make_window();
     run_loop(w, [&] {

@@ -154,6 +154,7 @@ struct window_record {
     bool update_erase;
     bool paint_deferred;  // a WM_PAINT was handled without BeginPaint
     unsigned paint_count; // BeginPaint calls, to notice the above
+    unsigned update_serial; // grows with every growth of the update region
     // presentation still to be passed to the backend (core_mutex)
     bool present_set;
     RECT present;

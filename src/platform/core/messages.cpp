@@ -278,21 +278,24 @@ BOOL WINAPI TranslateMessage(const MSG *msg) {
 LRESULT WINAPI DispatchMessageA(const MSG *msg) {
     if (!msg || !msg->hwnd) return 0;
     WNDPROC proc = nullptr;
-    unsigned paints = 0;
+    unsigned paints = 0, updates = 0;
     {
         core_lock lock;
         window_record *w = window_from_handle(msg->hwnd);
         if (!w) return 0;
         proc = w->proc;
         paints = w->paint_count;
+        updates = w->update_serial;
     }
     LRESULT r = proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
         // A paint handled without BeginPaint leaves the region invalid; it comes
-        // again when the region next grows, not in a busy loop.
+        // again when the region next grows, not in a busy loop.  A region that
+        // grew while the procedure ran (another thread invalidating) has grown
+        // since this paint was handed out: it is painted again.
         core_lock lock;
         window_record *w = window_from_handle(msg->hwnd);
-        if (w && w->paint_count == paints && w->update_set) w->paint_deferred = true;
+        if (w && w->paint_count == paints && w->update_serial == updates && w->update_set) w->paint_deferred = true;
     }
     return r;
 }

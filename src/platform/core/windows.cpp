@@ -295,6 +295,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
     w->update_set = false;
     w->update_erase = false;
     w->paint_deferred = false;
+    w->update_serial = 0;
     w->present_set = false;
     w->modal_depth = 0;
     w->ime_open = false;
@@ -368,6 +369,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int show) {
             union_rect(w->update, w->update_set, all);
             w->update_erase = true;
             w->paint_deferred = false;
+            ++w->update_serial;
             wake_thread_locked(w->thread);
         }
     }
@@ -408,6 +410,7 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase) {
     union_rect(w->update, w->update_set, r);
     if (erase) w->update_erase = true;
     w->paint_deferred = false;
+    ++w->update_serial;
     wake_thread_locked(w->thread);
     return TRUE;
 }
