@@ -66,4 +66,30 @@ TEST(Dialogs, OpenBoxKeepsTimersAndPaintingWhileTheOwnerTakesNoInput) {
     });
 }
 
+TEST(Dialogs, NestedBoxesAreAnsweredNewestFirstAndEachIsAnswerable) {
+    HWND w = make_window();
+    headless::set_manual_message_boxes(true);
+    run_loop(w, [&] {
+        ASSERT_TRUE(headless::wait_idle());
+        std::atomic<int> outer{-1}, inner{-1};
+        std::thread first([&] { outer = MessageBoxA(w, "outer", "Box", MB_OK); });
+        ASSERT_TRUE(headless::wait_message_boxes(1));
+        // Shown by the window thread inside the first box's loop.
+        std::thread second([&] { inner = MessageBoxA(w, "inner", "Box", MB_OK); });
+        ASSERT_TRUE(headless::wait_message_boxes(2));
+        EXPECT_TRUE(headless::answer_message_box(IDOK));
+        second.join();
+        EXPECT_EQ(inner.load(), IDOK);
+        EXPECT_EQ(outer.load(), -1) << "the first box is still open";
+        EXPECT_TRUE(headless::answer_message_box(IDOK)) << "the first box can still be answered";
+        first.join();
+        EXPECT_EQ(outer.load(), IDOK);
+        auto boxes = headless::message_boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].result, IDOK);
+        EXPECT_EQ(boxes[1].result, IDOK);
+        EXPECT_FALSE(headless::answer_message_box());
+    });
+}
+
 } // namespace

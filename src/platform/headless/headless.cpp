@@ -236,10 +236,10 @@ bool answer_message_box(int result) {
     {
         state_lock lock;
         auto &s = the_state();
-        if (!s.open_box_id) return false;
-        id = s.open_box_id;
-        s.boxes[s.open_box_index].result = result;
-        s.open_box_id = 0;
+        if (s.open_boxes.empty()) return false;
+        id = s.open_boxes.back().id;
+        s.boxes[s.open_boxes.back().index].result = result;
+        s.open_boxes.pop_back();
     }
     vur_platform::core_message_box_answer(id, result);
     return true;

@@ -95,7 +95,8 @@ void set_manual_message_boxes(bool manual);
 std::vector<message_box_record> message_boxes();
 // Until at least `count` boxes have been shown.
 bool wait_message_boxes(size_t count, int timeout_ms = 10000);
-// Answers the open box (manual mode); false when none is open.
+// Answers the open box (manual mode), the newest one when a box was opened over
+// another; false when none is open.
 bool answer_message_box(int result = IDOK);
 
 // ---- what the window shows -------------------------------------------------

@@ -135,8 +135,7 @@ void message_box_open(backend_window *, const char *caption, const char *text, i
         index = s.boxes.size() - 1;
         manual = s.manual_boxes;
         if (manual) {
-            s.open_box_id = id;
-            s.open_box_index = index;
+            s.open_boxes.push_back({id, index});
         } else {
             s.boxes[index].result = IDOK;
         }

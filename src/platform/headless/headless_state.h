@@ -39,8 +39,13 @@ struct state {
     bool ime_available = false;
     bool manual_boxes = false;
     std::vector<headless::message_box_record> boxes;
-    int open_box_id = 0; // the unanswered box in manual mode, 0 for none
-    size_t open_box_index = 0;
+    // The unanswered boxes in manual mode, oldest first: a box opened while
+    // another is open runs inside the other's loop and is answered first.
+    struct open_box {
+        int id;
+        size_t index; // in boxes
+    };
+    std::vector<open_box> open_boxes;
     bool ended = false; // headless::run's WinMain has returned
     bool caps_lock = false;
     headless::app_entry app = nullptr;
