@@ -99,6 +99,32 @@ TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
     EXPECT_FALSE(e2e::pointer_grabbed());
 }
 
+// A message box takes the input from its owner: one that opens while the button
+// is held ends the grab, so the release (which the window no longer takes) does
+// not leave the whole display's pointer held, and the box's OK button can be
+// clicked.
+TEST_F(Pointer, AMessageBoxOpenedWhileTheButtonIsHeldEndsTheGrab)
+{
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"box"}));
+    move_to(20, 200);
+    e2e::pointer_button(true);
+    ASSERT_TRUE(e2e::pointer_grabbed());
+    e2e::keys("F8");
+    std::string box = e2e::find_window_by_title("Vur Debug Message", 10000);
+    ASSERT_FALSE(box.empty());
+    e2e::pointer_button(false);
+    EXPECT_FALSE(e2e::pointer_grabbed()) << "the pointer is still held with the box open";
+    // The OK button sits in the bottom-right corner of the box.
+    int width = 0, height = 0;
+    e2e::window_size(box, &width, &height);
+    e2e::pointer_move(box, width - 30, height - 20);
+    e2e::pointer_button(true);
+    e2e::pointer_button(false);
+    std::string line;
+    ASSERT_TRUE(e2e::read_line(program, line, 10000)) << "the click on OK did not answer the box";
+    EXPECT_EQ(line, "box 1");
+}
+
 TEST_F(Pointer, MovesWithTheButtonUpGiveNothing)
 {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());

@@ -45,6 +45,11 @@ void on_box_destroy(GtkWidget *, gpointer data)
 
 void message_box_open(backend_window *owner, const char *caption, const char *text, int id)
 {
+    /* The owner takes no input while the box is open, so it gives up a pointer
+     * grab it holds: the release would never reach it to end the grab, and
+     * meanwhile every click on the display, the box's own button included,
+     * would go to the owner. */
+    if (owner) set_grab(owner, false);
     GtkWindow *parent = owner && owner->window ? GTK_WINDOW(owner->window) : nullptr;
     GtkWidget *dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text ? text : "");
