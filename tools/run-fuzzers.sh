@@ -3,6 +3,11 @@
 # copy of its seed corpus (fuzz/corpus/NAME), so the seeds in the tree stay as
 # they are.  Usage: tools/run-fuzzers.sh BUILD_DIR SECONDS
 set -euo pipefail
+if [[ $# -ne 2 || ! $2 =~ ^[1-9][0-9]*$ ]]; then
+  # libFuzzer takes a time of 0 as no limit at all.
+  echo "usage: tools/run-fuzzers.sh BUILD_DIR SECONDS (a whole number of seconds above 0)" >&2
+  exit 2
+fi
 build=$1 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
