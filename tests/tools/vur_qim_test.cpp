@@ -305,6 +305,14 @@ TEST_F(VurQim, OutputNameGetsQimOnceOnly)
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "bare"}).status, 0);
     EXPECT_EQ(files(), (std::set<std::string>{"in.png", "named.qim", "bare.qim"}));
     EXPECT_EQ(fs::file_size(path("named.qim")), 16u + 1u);
+
+    // Names as long as a folder takes are written under exactly that name.
+    std::string long_qim = std::string(251, 'q') + ".qim", long_png = std::string(251, 'p') + ".png";
+    auto to_qim = run_tool(dir, {"to-qim", "in.png", long_qim});
+    ASSERT_EQ(to_qim.status, 0) << to_qim.err;
+    auto to_png = run_tool(dir, {"to-png", long_qim, long_png});
+    ASSERT_EQ(to_png.status, 0) << to_png.err;
+    EXPECT_EQ(files(), (std::set<std::string>{"in.png", "named.qim", "bare.qim", long_qim, long_png}));
 }
 
 void write_text(const std::string &path, const std::string &text)

@@ -26,7 +26,7 @@ static mode_t less_umask(mode_t mode)
 int output_begin(output_file *o, const char *path, const char *suffix, mode_t new_mode, char *why,
                  size_t why_size)
 {
-    static const char marker[] = ".part-XXXXXX";
+    static const char marker[] = ".vur-qim-XXXXXX";
     struct stat st;
     memset(o, 0, sizeof *o);
     if (stat(path, &st) == 0) {
@@ -53,19 +53,21 @@ int output_begin(output_file *o, const char *path, const char *suffix, mode_t ne
         return -1;
     }
 
-    size_t length = strlen(o->final_path), suffix_length = strlen(suffix);
-    size_t stem_length = length;
-    if (length >= suffix_length && !strcmp(o->final_path + length - suffix_length, suffix))
-        stem_length -= suffix_length;
-    o->temp_path = malloc(stem_length + sizeof marker + suffix_length);
+    /* A short name of its own in the output's folder, so that the rename
+     * stays within one file system and a name near the longest a folder takes
+     * still leaves room for it. */
+    const char *slash = strrchr(o->final_path, '/');
+    size_t folder_length = slash ? (size_t)(slash - o->final_path) + 1 : 0;
+    size_t suffix_length = strlen(suffix);
+    o->temp_path = malloc(folder_length + sizeof marker + suffix_length);
     if (!o->temp_path) {
         snprintf(why, why_size, "out of memory");
         output_end(o);
         return -1;
     }
-    memcpy(o->temp_path, o->final_path, stem_length);
-    memcpy(o->temp_path + stem_length, marker, sizeof marker - 1);
-    memcpy(o->temp_path + stem_length + sizeof marker - 1, suffix, suffix_length + 1);
+    memcpy(o->temp_path, o->final_path, folder_length);
+    memcpy(o->temp_path + folder_length, marker, sizeof marker - 1);
+    memcpy(o->temp_path + folder_length + sizeof marker - 1, suffix, suffix_length + 1);
 
     int fd = mkstemps(o->temp_path, (int)suffix_length);
     if (fd < 0) {

@@ -11,7 +11,6 @@
 #ifndef VUR_QIM_OUTPUT_FILE_H
 #define VUR_QIM_OUTPUT_FILE_H
 
-#include <stddef.h>
 #include <sys/types.h>
 
 typedef struct output_file {
@@ -20,9 +19,9 @@ typedef struct output_file {
     mode_t mode;      /* the permissions the finished file gets */
 } output_file;
 
-/* Checks that path may be written and creates the temporary file: the final
- * path (less suffix, where it ends in it) followed by ".part-XXXXXX" and
- * suffix, so that a file whose name must end in ".qim" still does.  Returns the
+/* Checks that path may be written and creates the temporary file in the
+ * output's folder: ".vur-qim-XXXXXX" followed by suffix, so that a file whose
+ * name must end in ".qim" still does.  Returns the
  * temporary file's descriptor, open for writing, or -1 with a message for the
  * user in why (and nothing created). */
 int output_begin(output_file *o, const char *path, const char *suffix, mode_t new_mode, char *why,
