@@ -73,6 +73,23 @@ TEST(Messages, DoubleByteTextArrivesLeadByteFirst) {
     });
 }
 
+TEST(Messages, ADoubleByteCharacterIsQueuedWholeOrNotAtAll) {
+    HWND w = make_window();
+    run_loop(w, [&] {
+        ASSERT_TRUE(headless::wait_idle());
+        on_window_thread(w, [&] {
+            // The window thread is busy here: one place is left in its queue.
+            for (int i = 0; i < vur_platform::QUEUE_CAPACITY - 1; ++i) headless::menu(1);
+            headless::text("\xE6\xBC\xA2"); // "漢": two bytes, no room for both
+            return LRESULT(0);
+        });
+        ASSERT_TRUE(headless::wait_idle()); // the queue has room again for the end marker
+        EXPECT_EQ(chars_of(until_marker(w)), std::vector<unsigned>{}) << "a lead byte without its trail byte";
+        headless::text("\xE6\xBC\xA2");
+        EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{0x8A, 0xBF}));
+    });
+}
+
 TEST(Messages, KeyMessagesCarryScanCodeAndModifierState) {
     HWND w = make_window();
     run_loop(w, [&] {

@@ -12,15 +12,22 @@ namespace vur_platform {
 
 namespace {
 
-// Queues an input message for a live window without a modal box over it.
-void post_input(HWND hwnd, queued_message m) {
+// Queues input messages for a live window without a modal box over it: all of
+// them, or none when the queue has no room for all.
+void post_inputs(HWND hwnd, queued_message *m, int count) {
     core_lock lock;
     window_record *w = window_from_handle(hwnd);
-    if (!w || w->modal_depth > 0) return;
-    m.msg.hwnd = hwnd;
-    m.msg.time = DWORD(now_ms());
-    post_locked(w->thread, m);
+    if (!w || w->modal_depth > 0 || w->thread->queue_count + count > QUEUE_CAPACITY) return;
+    for (int i = 0; i < count; ++i) {
+        m[i].msg.hwnd = hwnd;
+        m[i].msg.time = DWORD(now_ms());
+        post_locked(w->thread, m[i]);
+    }
 }
+
+void post_input(HWND hwnd, queued_message m) { post_inputs(hwnd, &m, 1); }
+
+bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 LPARAM key_lparam(const key_event &k, bool up) {
     uintptr_t lp = 1u | (uintptr_t(k.scan & 0xffu) << 16);
@@ -56,12 +63,18 @@ void core_key_down(HWND w, const key_event &key) { post_input(w, key_message(key
 void core_key_up(HWND w, const key_event &key) { post_input(w, key_message(key, true)); }
 
 void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        queued_message m{};
-        m.msg.message = WM_CHAR;
-        m.msg.wParam = bytes[i];
-        m.msg.lParam = 1;
-        post_input(w, m);
+    // A double-byte character is queued as its two WM_CHAR messages together, so
+    // that a full queue or a box opening meanwhile never leaves its lead byte alone.
+    for (size_t i = 0; i < count;) {
+        int n = is_lead_byte(bytes[i]) && i + 1 < count ? 2 : 1;
+        queued_message m[2]{};
+        for (int k = 0; k < n; ++k) {
+            m[k].msg.message = WM_CHAR;
+            m[k].msg.wParam = bytes[i + size_t(k)];
+            m[k].msg.lParam = 1;
+        }
+        post_inputs(w, m, n);
+        i += size_t(n);
     }
 }
 
