@@ -87,6 +87,24 @@ TEST(Messages, ADoubleByteCharacterIsQueuedWholeOrNotAtAll) {
         EXPECT_EQ(chars_of(until_marker(w)), std::vector<unsigned>{}) << "a lead byte without its trail byte";
         headless::text("\xE6\xBC\xA2");
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{0x8A, 0xBF}));
+
+        // The same for a key that yields a double-byte character: taking its
+        // key-down from a full queue leaves one place, not the two it needs.
+        vur_platform::key_event k{};
+        k.vk = 'A';
+        k.scan = 0x1E;
+        k.chars[0] = 0x8A;
+        k.chars[1] = 0xBF;
+        k.char_count = 2;
+        on_window_thread(w, [&] {
+            vur_platform::core_key_down(w, k);
+            for (int i = 0; i < vur_platform::QUEUE_CAPACITY - 1; ++i) headless::menu(1);
+            return LRESULT(0);
+        });
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(chars_of(until_marker(w)), std::vector<unsigned>{}) << "half a character from a key";
+        vur_platform::core_key_down(w, k);
+        EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{0x8A, 0xBF}));
     });
 }
 

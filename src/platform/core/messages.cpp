@@ -259,7 +259,8 @@ BOOL WINAPI TranslateMessage(const MSG *msg) {
         return TRUE;
     UINT char_message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     // Pushed to the front in reverse, so that the lead byte comes first, right
-    // after the key-down.
+    // after the key-down; both bytes of a double-byte character or none.
+    if (t->queue_count + t->last_key_char_count > QUEUE_CAPACITY) t->last_key_char_count = 0;
     for (int i = t->last_key_char_count - 1; i >= 0; --i) {
         queued_message m{};
         m.msg = *msg;
