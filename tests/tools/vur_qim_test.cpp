@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -424,6 +425,26 @@ TEST_F(VurQim, UnwritableOutputsAreRefused)
         EXPECT_TRUE(fs::is_empty(path("taken.qim")));
         EXPECT_TRUE(fs::is_fifo(path("pipe.png")));
         EXPECT_TRUE(fs::is_fifo(path("pipe.qim")));
+    }
+}
+
+TEST_F(VurQim, AFileThatMayNotBeWrittenIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any file";
+    write_png(path("in.png"), 4, 4, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, std::vector<uint32_t>(16, 0));
+    ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
+    struct locked_case {
+        const char *command, *input, *output;
+    };
+    for (const auto &c : {locked_case{"to-qim", "in.png", "locked.qim"}, locked_case{"to-png", "in.qim", "locked.png"}}) {
+        SCOPED_TRACE(c.output);
+        write_text(path(c.output), "kept");
+        fs::permissions(path(c.output), fs::perms::owner_read);
+        auto result = run_tool(dir, {c.command, c.input, c.output});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(std::string("vur-qim: ") + c.output), std::string::npos) << result.err;
+        EXPECT_EQ(file_text(path(c.output)), "kept");
     }
 }
 

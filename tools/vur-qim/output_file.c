@@ -38,6 +38,11 @@ int output_begin(output_file *o, const char *path, const char *suffix, mode_t ne
             snprintf(why, why_size, "is not a regular file (a device, a pipe or a socket); give the name of a file");
             return -1;
         }
+        /* The rename would replace a file that may not be written, too. */
+        if (access(path, W_OK) != 0) {
+            snprintf(why, why_size, "cannot write: %s", strerror(errno));
+            return -1;
+        }
         /* The file itself, where path is a link to it. */
         o->final_path = realpath(path, NULL);
         o->mode = st.st_mode & 07777;

@@ -5,7 +5,8 @@
  * over the output only when it is complete: a failure leaves neither a partial
  * file nor a damaged old one.  The output must name a regular file, existing or
  * not: a folder, a device or a pipe is refused, since the rename would replace
- * it.  A symbolic link to a file is followed, so that the link stays and the
+ * it, and so is a file that may not be written.  A symbolic link to a file is
+ * followed, so that the link stays and the
  * file it points to is replaced.  A file that is replaced keeps its permissions;
  * a new one gets the mode given, less the umask. */
 #ifndef VUR_QIM_OUTPUT_FILE_H
