@@ -22,7 +22,6 @@ extern "C" {
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -170,7 +169,6 @@ typedef struct _RTL_CONDITION_VARIABLE {
 #define CW_USEDEFAULT ((int)0x80000000)
 #define SW_SHOWDEFAULT 10
 #define SWP_NOMOVE 0x0002
-#define STARTF_USESHOWWINDOW 0x00000001
 
 /* Message boxes */
 #define MB_OK 0x00000000L
