@@ -339,6 +339,9 @@ TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing)
     write_text(path("text.png"), "this is not a picture\n");
     write_text(path("empty.png"), "");
     write_text(path("short.qim"), "#QIM000100040004\x01\x02");
+    // Good raster files with no pixel to show.
+    write_text(path("none.qim"), "#QIM000100000000");
+    write_text(path("no-width.qim"), "#QIM000100000005");
     write_text(path("text.qim"), "not a raster file at all\n");
     fs::create_directory(path("folder.png"));
 
@@ -351,6 +354,7 @@ TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing)
         {"to-qim", "folder.png", "out.qim"},  {"to-qim", "short.qim", "out.qim"},
         {"to-png", "missing.qim", "out.png"}, {"to-png", "text.qim", "out.png"},
         {"to-png", "short.qim", "out.png"},   {"to-png", "whole.png", "out.png"},
+        {"to-png", "none.qim", "out.png"},    {"to-png", "no-width.qim", "out.png"},
     };
     auto before = files();
     for (const auto &c : cases) {

@@ -266,6 +266,12 @@ static int qim_to_png(const options *o)
     raster *r = load_raster(o->input);
     if (!r)
         return fail(o->input, "not a raster file (no \"#QIM\" header, or cut short)");
+    if (r->width == 0 || r->height == 0) {
+        snprintf(why, sizeof why, "the raster is %d x %d pixels; a PNG picture needs at least one pixel",
+                 (int)r->width, (int)r->height);
+        destroy_raster(r);
+        return fail(o->input, why);
+    }
     int status = write_png_picture(o->output, r, o->scale, why, sizeof why);
     destroy_raster(r);
     if (status != 0)
