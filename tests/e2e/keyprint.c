@@ -13,6 +13,8 @@
  *   box    F8 shows a message box from the application thread (debug_message)
  *   return main returns after printing an Escape (27)
  *   busy   never idles: draws boxes continually between waits of a tenth of a second
+ *   number first prints "number 1.5" with printf's %.1f, as the C library's
+ *          locale formats it
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -66,6 +68,7 @@ int main(int argc, char **argv)
     init_graphics();
     draw_regions();
     if (has_argument(argc, argv, "busy")) busy_loop();
+    if (has_argument(argc, argv, "number")) printf("number %.1f\n", 1.5);
     printf("ime %d\n", ime_is_open());
     fflush(stdout);
     for (;;) {

@@ -179,6 +179,28 @@ TEST_F(EndToEnd, AMessageBoxFromTheApplicationThreadWaitsForItsAnswer)
     EXPECT_EQ(line, "box 1");
 }
 
+// The application formats numbers in the "C" locale that a program starts in,
+// whatever locale the desktop gives GTK: here one with a decimal comma, made with
+// localedef in a directory of the test's own.
+TEST_F(EndToEnd, TheApplicationFormatsNumbersInTheCLocaleWhateverTheDesktopsLocale)
+{
+    std::string dir = e2e::scratch_directory();
+    int status = 0;
+    e2e::shell("localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1", &status);
+    if (status != 0) {
+        e2e::shell("rm -rf " + dir);
+        GTEST_SKIP() << "localedef cannot make the de_DE locale here";
+    }
+    start_keyprint({"number"}, {"LOCPATH=" + dir, "LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    if (!HasFatalFailure()) {
+        EXPECT_EQ(first_line, "number 1.5");
+        // Typed text still arrives through the input method.
+        e2e::type_text("a");
+        EXPECT_EQ(codes_until('a'), std::vector<int>{'a'});
+    }
+    e2e::shell("rm -rf " + dir);
+}
+
 struct Scale {
     const char *vur_zoom;   // VUR_ZOOM
     const char *gdk_scale;  // the desktop's scale factor, as GDK_SCALE gives it

@@ -2,12 +2,27 @@
  * loop that the core's GetMessageA runs on the window thread. */
 #include "platform/gtk/gtk_window.h"
 
+#include <clocale>
+#include <initializer_list>
+
 namespace vur_gtk {
 namespace {
 
+/* gtk_init sets every category of the C library's locale from the environment.
+ * GTK needs the character type (input methods, compose sequences) and the
+ * messages (its own labels); the rest goes back to the "C" locale that a program
+ * starts in, so that the application formats and reads numbers and times as it
+ * does on the headless backend.  Runs before the application thread exists. */
+void restore_program_locale()
+{
+    for (int category : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY}) std::setlocale(category, "C");
+}
+
 bool init()
 {
-    return gtk_init_check(nullptr, nullptr);
+    bool ok = gtk_init_check(nullptr, nullptr);
+    restore_program_locale();
+    return ok;
 }
 
 gboolean on_time_out(gpointer)
