@@ -66,6 +66,33 @@ TEST(Dialogs, OpenBoxKeepsTimersAndPaintingWhileTheOwnerTakesNoInput) {
     });
 }
 
+TEST(Dialogs, InputQueuedBeforeTheBoxOpenedDoesNotReachTheOwnerWhileItIsOpen) {
+    HWND w = make_window();
+    headless::set_manual_message_boxes(true);
+    run_loop(w, [&] {
+        ASSERT_TRUE(headless::wait_idle());
+        rec().clear();
+        std::atomic<LRESULT> result{-1};
+        std::thread asker([&] {
+            result = on_window_thread(w, [&] {
+                // Typed while the window thread is busy, before the box opens.
+                headless::key("a");
+                headless::click(3, 4);
+                headless::menu(42);
+                return LRESULT(MessageBoxA(w, "wait", "Box", MB_OK));
+            });
+        });
+        ASSERT_TRUE(headless::wait_message_boxes(1));
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_TRUE(headless::answer_message_box(IDOK));
+        asker.join();
+        EXPECT_EQ(result.load(), IDOK);
+        auto got = until_marker(w);
+        EXPECT_TRUE(only(got, {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_COMMAND}).empty())
+            << "the owner took input while its box was open";
+    });
+}
+
 TEST(Dialogs, NestedBoxesAreAnsweredNewestFirstAndEachIsAnswerable) {
     HWND w = make_window();
     headless::set_manual_message_boxes(true);

@@ -36,7 +36,8 @@
 // thread); each one only queues a message for the window's thread and wakes it.
 // While a modal message box owned by the window is open, the core drops input to
 // that window (keys, characters, pointer, menu commands, close requests), as
-// Windows does for a disabled owner.
+// Windows does for a disabled owner; input queued before the box opened is
+// dropped too when the box's loop comes to it.
 //
 // Keys (the GTK backend maps GDK key values to these, keypad twins included, so
 // the codes never depend on the X server's keyboard map):

@@ -104,6 +104,12 @@ bool send_and_wait_locked(thread_record *t, sent_request *req) {
 
 DWORD message_time() { return DWORD(now_ms()); }
 
+// A live window with a modal message box over it (core_mutex held).
+bool under_box(HWND hwnd) {
+    window_record *w = window_from_handle(hwnd);
+    return w && w->modal_depth > 0;
+}
+
 } // namespace
 
 // Answers every request still waiting for the window (core_mutex held): the
@@ -160,6 +166,9 @@ int get_message(MSG *out, const bool *stop) {
                 req = t->sent_head;
                 t->sent_head = req->next;
                 if (!t->sent_head) t->sent_tail = nullptr;
+            } else if (t->close_pending && under_box(t->close_pending)) {
+                t->close_pending = nullptr; // a window under a box takes no input
+                continue;
             } else if (t->close_pending) {
                 memset(out, 0, sizeof *out);
                 out->hwnd = t->close_pending;
@@ -171,6 +180,9 @@ int get_message(MSG *out, const bool *stop) {
                 queued_message &m = t->queue[t->queue_head];
                 t->queue_head = (t->queue_head + 1) % QUEUE_CAPACITY;
                 --t->queue_count;
+                // Every queued message is input; input that came before a box
+                // opened over its window does not reach the window either.
+                if (under_box(m.msg.hwnd)) continue;
                 if (m.has_key_state) {
                     t->key_shift = m.shift;
                     t->key_ctrl = m.ctrl;
