@@ -3,7 +3,7 @@
  * window with X input can read what the application received.
  *
  * Lines:  "code C X Y"   C the code (decimal), X Y pointer_x and pointer_y
- *         "ime N"        ime_is_open() at the start and after each toggle
+ *         "ime N"        ime_is_open() at the start of main and after each toggle
  *         "box N"        debug_message's result, after F8 showed one
  * Screen: a button region (up code 700) at (100, 60, 80 x 40), light grey, and a
  * region with down, move and up codes (701, 702, 703) at (300, 60, 80 x 40),
@@ -65,11 +65,13 @@ int main(int argc, char **argv)
     strcpy(window_title, "keyprint");
     /* "The key printer" followed by the Shift_JIS for a Japanese word (kii). */
     strcpy(about_text, "The key printer \x83\x4c\x81\x5b");
+    /* Read before anything else: the status is the input method's from the start. */
+    int ime_at_start = ime_is_open();
     init_graphics();
     draw_regions();
     if (has_argument(argc, argv, "busy")) busy_loop();
     if (has_argument(argc, argv, "number")) printf("number %.1f\n", 1.5);
-    printf("ime %d\n", ime_is_open());
+    printf("ime %d\n", ime_at_start);
     fflush(stdout);
     for (;;) {
         int code = wait_key(-1);

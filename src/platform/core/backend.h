@@ -58,8 +58,9 @@
 //   chars     the code-page-932 bytes that the key yields as a character, 0, 1 or
 //             2 bytes: TranslateMessage turns them into WM_CHAR messages (lead byte
 //             first).  What keys give: printable keys their character (with Shift
-//             applied); Return 13 (Ctrl+Return 10), BackSpace 8, Escape 27, Tab 9
-//             (also with Shift; the host makes Shift+Tab 0x0F09), Space 32;
+//             applied); Return 13 (Ctrl+Return 10), BackSpace 8 (Ctrl+BackSpace
+//             127), Escape 27, Tab 9 (also with Shift, the host makes Shift+Tab
+//             0x0F09; Ctrl+Tab nothing), Space 32 (also with Ctrl);
 //             Ctrl+letter 1..26 (with or without Shift).  Special keys (arrows,
 //             Page Up, F-keys, Insert, Delete, Home, End, Convert, Nonconvert) and
 //             modifiers yield nothing.  keyboard.h's key_chars() computes this for
@@ -174,11 +175,13 @@ struct backend {
     // Pointer grab between press and release (SetCapture / ReleaseCapture).
     void (*set_grab)(backend_window *w, bool on);
 
-    // Input method.  ime_available: can this window have an input context?  Asked
-    // once after open_window.  ime_set_open: switch the input method on or off
-    // (ImmSetOpenStatus).  A backend whose user switches it reports that with
-    // core_ime_open_changed.
-    bool (*ime_available)(backend_window *w);
+    // Input method.  ime_available: can this window have an input context, and is
+    // its input method open from the start (*starts_open)?  Asked once after
+    // open_window, before the window procedure sees WM_CREATE, so the status is
+    // right from the application's first call.  ime_set_open: switch the input
+    // method on or off (ImmSetOpenStatus).  A backend whose user switches it
+    // reports that with core_ime_open_changed.
+    bool (*ime_available)(backend_window *w, bool *starts_open);
     void (*ime_set_open)(backend_window *w, bool open);
 };
 

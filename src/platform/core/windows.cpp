@@ -328,10 +328,10 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
     desc.icon_width = icon && argb ? icon->width : 0;
     desc.icon_height = icon && argb ? icon->height : 0;
     backend_window *bw = nullptr;
-    bool ime = false;
+    bool ime = false, ime_starts_open = false;
     on_window_thread([&] {
         bw = b->open_window(desc);
-        if (bw) ime = b->ime_available(bw);
+        if (bw) ime = b->ime_available(bw, &ime_starts_open);
     });
     free(argb);
     if (!bw) {
@@ -343,6 +343,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
         core_lock lock;
         w->backend_handle = bw;
         w->has_ime = ime;
+        w->ime_open = ime && ime_starts_open;
         w->alive = true;
     }
     HWND h = handle_of(w);

@@ -238,8 +238,9 @@ void set_grab(backend_window *w, bool on)
     gdk_display_flush(gtk_widget_get_display(w->area));
 }
 
-bool ime_available(backend_window *w)
+bool ime_available(backend_window *w, bool *starts_open)
 {
+    *starts_open = w && w->ime_open;
     return w && w->ime_present;
 }
 

@@ -195,10 +195,6 @@ void show_window(backend_window *w, bool visible)
     if (!w || !w->window) return;
     if (visible) {
         gtk_widget_show(w->window);
-        if (!w->ime_reported) {
-            w->ime_reported = true;
-            if (w->ime_present) vur_platform::core_ime_open_changed(w->hwnd, w->ime_open);
-        }
     } else {
         gtk_widget_hide(w->window);
     }

@@ -20,7 +20,6 @@ struct vur_platform::backend_window {
     int client_height;
     bool ime_present;           /* a real input method (not GTK's plain one) serves the window */
     bool ime_open;              /* keys go through the input method */
-    bool ime_reported;          /* the initial open status was told to the core */
     bool hiding;                /* destroy_window ran: GTK's own destroy is ours, not the user's */
     bool grabbed;               /* the pointer is grabbed for the drawing area */
 };
@@ -40,7 +39,7 @@ void present(backend_window *w, const RECT &rect);
 /* gtk_input.cpp: connects the key, focus, pointer and input method handlers. */
 void connect_input(backend_window *w);
 void set_grab(backend_window *w, bool on);
-bool ime_available(backend_window *w);
+bool ime_available(backend_window *w, bool *starts_open);
 void ime_set_open(backend_window *w, bool open);
 
 /* gtk_dialog.cpp */

@@ -149,8 +149,9 @@ void set_grab(backend_window *bw, bool on) {
     of(bw)->grabbed = on;
 }
 
-bool ime_available(backend_window *) {
+bool ime_available(backend_window *bw, bool *starts_open) {
     state_lock lock;
+    *starts_open = of(bw)->ime_open;
     return the_state().ime_available;
 }
 
