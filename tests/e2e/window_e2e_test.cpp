@@ -268,9 +268,8 @@ TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero)
                                           .count());
         slowest_ms = std::max(slowest_ms, took);
         ASSERT_EQ(status, 0) << "run " << run << (run % 2 ? " (drawing)" : " (waiting)");
+        EXPECT_LE(took, 1000) << "run " << run << ": the process ended more than a second after its close";
     }
-    // How long the slowest close took is reported, not judged: its speed
-    // depends on the machine; a close that hangs fails above.
     RecordProperty("slowest_close_ms", static_cast<int>(slowest_ms));
     std::printf("slowest close to exit: %ld ms\n", slowest_ms);
 }
