@@ -3,6 +3,7 @@
 // and mismatched alignment.  Copies within one raster run in the order that makes
 // them read every source pixel before overwriting it.
 #include "raster/raster_internal.h"
+#include "raster/target_visit.h"
 
 #include <cstring>
 
@@ -325,30 +326,14 @@ void run_transfer(transfer &t) {
 } // namespace
 
 extern "C" void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode) {
-    raster *caller = draw_target;
-    if (!src) src = caller;
-    // With the target stack full the destination is made current directly and the
-    // caller's target put back afterwards, so the stack is never overrun and the
-    // caller's target is always current again on return.
-    bool pushed = false;
-    if (dest) {
-        if (target_stack.count < TARGET_STACK_DEPTH) {
-            push_target(dest);
-            pushed = true;
-        } else {
-            draw_target = dest;
-        }
-    }
+    if (!src) src = draw_target;
+    vur_raster::target_visit visit{};
+    if (dest) visit = vur_raster::begin_target_visit(dest);
 
     transfer t{draw_target, src, dx, dy, sx, sy, w, h, mode, false};
     if (t.dst && t.src) run_transfer(t);
     mark_dirty64(t.dx, t.dy);
     mark_dirty64(t.dx + t.w - 1, t.dy + t.h - 1);
 
-    if (dest) {
-        if (pushed)
-            pop_target();
-        else
-            draw_target = caller;
-    }
+    if (dest) vur_raster::end_target_visit(visit);
 }

@@ -48,12 +48,7 @@ bool open_area(window_area &area, const text_window *w, int32_t inset) {
     vur_point parent_at = screen_offset_of(parent);
     view_origin.x = static_cast<int32_t>(left - area.offset) + parent_at.x;
     view_origin.y = static_cast<int32_t>(top) + parent_at.y;
-    area.caller = draw_target;
-    area.pushed = target_stack.count < TARGET_STACK_DEPTH;
-    if (area.pushed)
-        push_target(&area.view);
-    else
-        draw_target = &area.view;
+    area.visit = vur_raster::begin_target_visit(&area.view);
 
     if (area.kept) {
         for (int32_t row = 0; row < area.height; ++row)
@@ -75,10 +70,7 @@ void close_area(window_area &area) {
             free(area.kept);
         area.kept = nullptr;
     }
-    if (area.pushed)
-        pop_target();
-    else
-        draw_target = area.caller;
+    vur_raster::end_target_visit(area.visit);
     view_origin.x = 0;
     view_origin.y = 0;
 }

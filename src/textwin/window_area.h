@@ -20,6 +20,8 @@
 // left of the area ever changes.
 #pragma once
 
+#include "raster/target_visit.h"
+
 #include <vur.h>
 
 #include <stdint.h>
@@ -33,8 +35,7 @@ struct window_area {
     int32_t height;
     uint8_t *kept;    // byte 0 of each view row, while offset > 0
     uint8_t kept_inline[256];
-    raster *caller;   // the target current when the area was opened
-    bool pushed;      // false when the target stack was full and nothing was saved
+    vur_raster::target_visit visit; // the view made current, the caller's target kept
 };
 
 // Opens the area `inset` pixels inside window w's rectangle.  Returns false, with
