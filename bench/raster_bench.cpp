@@ -33,7 +33,9 @@ void touch(void *p) {
     benchmark::ClobberMemory();
 }
 
-void fill_box_vs_memset(benchmark::State &state) {
+// A whole-screen fill in a fresh colour each round against memset of as many
+// bytes, also in a fresh value.
+void whole_screen_vs_memset(benchmark::State &state, void (*fill_screen)(), double goal) {
     screen_setup s;
     std::vector<uint8_t> other(screen_bytes);
     Ratio ratio;
@@ -42,35 +44,22 @@ void fill_box_vs_memset(benchmark::State &state) {
         ratio.round(
             [&] {
                 select_color(++color & 3);
-                fill_box(0, 0, 640, 240);
+                fill_screen();
                 touch(s.bytes.data());
             },
             [&] {
                 std::memset(other.data(), ++color & 0xFF, screen_bytes);
                 touch(other.data());
             });
-    ratio.report(state, 1.5);
+    ratio.report(state, goal);
+}
+
+void fill_box_vs_memset(benchmark::State &state) {
+    whole_screen_vs_memset(state, [] { fill_box(0, 0, 640, 240); }, 1.5);
 }
 BENCHMARK(fill_box_vs_memset);
 
-void clear_target_vs_memset(benchmark::State &state) {
-    screen_setup s;
-    std::vector<uint8_t> other(screen_bytes);
-    Ratio ratio;
-    int color = 0;
-    for (auto _ : state)
-        ratio.round(
-            [&] {
-                select_color(++color & 3);
-                clear_target();
-                touch(s.bytes.data());
-            },
-            [&] {
-                std::memset(other.data(), ++color & 0xFF, screen_bytes);
-                touch(other.data());
-            });
-    ratio.report(state, 1.2);
-}
+void clear_target_vs_memset(benchmark::State &state) { whole_screen_vs_memset(state, [] { clear_target(); }, 1.2); }
 BENCHMARK(clear_target_vs_memset);
 
 void blit_vs_memmove(benchmark::State &state, int x, int width, double goal) {

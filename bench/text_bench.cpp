@@ -39,14 +39,19 @@ vur_glyphs::font_face *bench_face() {
     return face;
 }
 
-void BM_draw_string_vs_freetype(benchmark::State &state) {
+// The screen set up, the font at `size`, and FreeType's face for the limit; none,
+// with the benchmark skipped, when there is no font.
+vur_glyphs::font_face *prepare(benchmark::State &state, int size) {
     set_up_screen();
-    set_font(12, 0);
+    set_font(size, 0);
     vur_glyphs::font_face *face = bench_face();
-    if (!face) {
-        state.SkipWithError("no font");
-        return;
-    }
+    if (!face) state.SkipWithError("no font");
+    return face;
+}
+
+void BM_draw_string_vs_freetype(benchmark::State &state) {
+    vur_glyphs::font_face *face = prepare(state, 12);
+    if (!face) return;
     vur_bench::Ratio ratio;
     for (auto _ : state)
         ratio.round([] { draw_string(30, 160, sample_text); },
@@ -61,13 +66,8 @@ BENCHMARK(BM_draw_string_vs_freetype)->Unit(benchmark::kMicrosecond);
 
 void BM_draw_char(benchmark::State &state) {
     const int size = (int)state.range(0);
-    set_up_screen();
-    set_font(size, 0);
-    vur_glyphs::font_face *face = bench_face();
-    if (!face) {
-        state.SkipWithError("no font");
-        return;
-    }
+    vur_glyphs::font_face *face = prepare(state, size);
+    if (!face) return;
     vur_bench::Ratio ratio;
     for (auto _ : state)
         ratio.round([] { draw_char(100, 100, 0x8E9A); },
