@@ -22,6 +22,21 @@ extern "C" {
 #endif
 
 /* ---------------------------------------------------------------------------
+ * Version
+ * ------------------------------------------------------------------------- */
+
+/* The version of this header.  VUR_VERSION is MAJOR * 10000 + MINOR * 100 +
+ * PATCH (0.1.0 is 100); vur_version() gives the same number for the library
+ * actually linked, so a program can tell the two apart. */
+#define VUR_VERSION_MAJOR  0
+#define VUR_VERSION_MINOR  1
+#define VUR_VERSION_PATCH  0
+#define VUR_VERSION_STRING "0.1.0"
+#define VUR_VERSION (VUR_VERSION_MAJOR * 10000 + VUR_VERSION_MINOR * 100 + VUR_VERSION_PATCH)
+
+int vur_version(void);
+
+/* ---------------------------------------------------------------------------
  * Rasters and the drawing context
  * ------------------------------------------------------------------------- */
 

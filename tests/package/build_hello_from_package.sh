@@ -31,6 +31,17 @@ qim=$prefix/bin/vur-qim
 pc_file=$(find "$prefix" -name vur.pc -print -quit)
 [[ -n $pc_file ]] || fail "vur.pc was not installed"
 
+step "one version: the header's, the CMake package's, vur.pc's and vur-qim's"
+version=$(sed -n 's/^#define VUR_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/vur.h")
+[[ -n $version ]] || fail "the installed vur.h has no VUR_VERSION_STRING"
+config_version=$(find "$prefix" -name VurConfigVersion.cmake -print -quit)
+[[ -n $config_version ]] || fail "VurConfigVersion.cmake was not installed"
+grep -qF "set(PACKAGE_VERSION \"$version\")" "$config_version" ||
+  fail "the CMake package's version is not $version"
+pc_version=$(PKG_CONFIG_PATH=$(dirname "$pc_file") "$pkg_config" --modversion vur)
+[[ $pc_version == "$version" ]] || fail "vur.pc says version $pc_version, vur.h $version"
+[[ $("$qim" --version) == "vur-qim $version" ]] || fail "vur-qim --version does not say $version"
+
 step "build hello through find_package(Vur)"
 quiet "$cmake" -S "$hello_src" -B "$work/by-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release

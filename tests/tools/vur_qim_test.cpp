@@ -557,8 +557,16 @@ TEST_F(VurQim, HelpExplainsBothDirections)
 {
     auto result = run_tool(dir, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char *word : {"to-qim", "to-png", "--dither", "--scale", "9999"})
+    for (const char *word : {"to-qim", "to-png", "--dither", "--scale", "9999", "--version"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(VurQim, VersionIsThePackagesOnOneLine)
+{
+    auto result = run_tool(dir, {"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("vur-qim ") + VUR_VERSION_STRING + "\n");
+    EXPECT_EQ(result.err, "");
 }
 
 } // namespace

@@ -27,6 +27,7 @@ static const char usage_text[] =
     "  vur-qim to-qim IN.png OUT.qim [--dither]\n"
     "  vur-qim to-png IN.qim OUT.png [--scale N]\n"
     "  vur-qim --help\n"
+    "  vur-qim --version\n"
     "\n"
     "to-qim  reads a PNG picture of any kind (grey, palette or colour, 1 to 16\n"
     "        bits, with or without alpha) and writes a Vur raster file of the\n"
@@ -84,6 +85,12 @@ static int parse_options(int argc, char **argv, options *o, int *status)
         const char *a = argv[i];
         if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
             fputs(usage_text, stdout);
+            *status = EXIT_DONE;
+            return 1;
+        } else if (!strcmp(a, "--version")) {
+            /* The library's version as linked, which is the package's. */
+            int v = vur_version();
+            printf("vur-qim %d.%d.%d\n", v / 10000, v / 100 % 100, v % 100);
             *status = EXIT_DONE;
             return 1;
         } else if (!strcmp(a, "--dither")) {
