@@ -6,7 +6,7 @@
 // draw_char is timed at 12, 24 and 32 px, each against one uncached FreeType
 // glyph of that size.
 #include "host/host.h"
-#include "platform/core/glyph_font.h"
+#include "platform/glyphs/glyph_font.h"
 #include "ratio.h"
 
 #include <vur.h>

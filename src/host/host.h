@@ -44,7 +44,6 @@ enum {
 
 // ---- presentation --------------------------------------------------------------
 void present_rect(int x0, int y0, int x1, int y1);
-BITMAPINFO *make_gray_bitmap_info(int width, int height);
 LRESULT on_paint(HWND window);
 
 // ---- event queue and key waiting -----------------------------------------------

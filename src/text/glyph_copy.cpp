@@ -13,8 +13,8 @@
 // nothing.  Positions are worked out in 64 bits, so that no argument overflows.
 #include <vur.h>
 
-#include "host/graphics_state.h"
 #include "platform/win32.h"
+#include "text/glyph_scratch.h"
 
 #include <stdint.h>
 #include <stdio.h>

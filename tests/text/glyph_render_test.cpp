@@ -1,9 +1,9 @@
 // glyph_render_test.cpp -- the layer's text rasterizer: where glyphs sit in their
 // cells, what render_text paints and leaves alone, the glyph cache's bound, and
 // what a missing font does.
-#include "platform/core/glyph_cache.h"
-#include "platform/core/glyph_font.h"
-#include "platform/core/glyph_render.h"
+#include "platform/glyphs/glyph_cache.h"
+#include "platform/glyphs/glyph_font.h"
+#include "platform/glyphs/glyph_render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // missing_font_probe.cpp -- draws text three times in a process whose font cannot
 // be opened (the test sets VUR_FONT to no file) and checks that the opaque cells
 // are painted blank.  Exit status 0 when they are.
-#include "platform/core/glyph_render.h"
+#include "platform/glyphs/glyph_render.h"
 
 #include <vector>
 

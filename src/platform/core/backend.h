@@ -185,8 +185,8 @@ struct backend {
     void (*ime_set_open)(backend_window *w, bool open);
 };
 
-// The two backends; gtk_backend exists only when built with GTK, and then the GTK
-// folder's CMakeLists.txt adds `target_compile_definitions(vur PRIVATE VUR_HAVE_GTK)`.
+// The two backends; gtk_backend exists only when built with GTK, and then the
+// core is compiled with VUR_HAVE_GTK (src/platform/core/CMakeLists.txt).
 const backend *headless_backend();
 const backend *gtk_backend();
 

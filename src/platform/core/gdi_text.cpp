@@ -4,7 +4,7 @@
 // DC, with the DC's colours turned into the nearest entries of the DIB's palette.
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
-#include "platform/core/glyph_render.h"
+#include "platform/glyphs/glyph_render.h"
 
 namespace vur_platform {
 namespace {

@@ -6,10 +6,10 @@
 // rasterized into h-row cells (glyph_font) and kept in a bounded cache
 // (glyph_cache), then painted into the surface.  A mutex guards the face and the
 // cache: text is drawn on the application thread, but nothing forbids another.
-#include "platform/core/glyph_render.h"
+#include "platform/glyphs/glyph_render.h"
 
-#include "platform/core/glyph_cache.h"
-#include "platform/core/glyph_font.h"
+#include "platform/glyphs/glyph_cache.h"
+#include "platform/glyphs/glyph_font.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // glyph_font.cpp -- the text font: found with fontconfig (or $VUR_FONT), opened
 // with FreeType, characters converted from code page 932 with iconv and rendered
 // as hinted monochrome bitmaps into h-row cells.
-#include "platform/core/glyph_font.h"
+#include "platform/glyphs/glyph_font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

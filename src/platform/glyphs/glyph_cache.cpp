@@ -1,5 +1,5 @@
 // glyph_cache.cpp -- the bounded least-recently-used store of rasterized cells.
-#include "platform/core/glyph_cache.h"
+#include "platform/glyphs/glyph_cache.h"
 
 namespace vur_glyphs {
 

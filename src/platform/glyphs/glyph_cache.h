@@ -7,7 +7,7 @@
 // glyph_cache_max_height are kept (larger cells are rare and big).
 #pragma once
 
-#include "platform/core/glyph_font.h"
+#include "platform/glyphs/glyph_font.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,46 @@
+# The library's layers as targets.  Each layer is an object library of its own
+# whose objects go into one of the two installed libraries (vur or vur_main).
+# A layer does not get src/ as an include folder: it gets a folder of its own in
+# the build tree (layer-views/NAME) holding links to exactly the headers and
+# folders it may use, under their usual names ("platform/win32.h").  An include
+# that breaks a layer rule therefore finds no file and fails to build.
+#
+#   vur_layer(NAME INTO vur|vur_main
+#             SOURCES file...        the layer's sources, relative to the caller
+#             SEES path...           headers or folders under src/ it may include;
+#                                    its own folder under src/ is seen without
+#                                    saying so
+#             LINKS target...        system libraries it uses (linked privately)
+#             DEFINES name...)       compile definitions of its own
+#
+# The public header vur.h is seen by every layer.
+
+function(vur_layer name)
+  cmake_parse_arguments(LAYER "" "INTO" "SOURCES;SEES;LINKS;DEFINES" ${ARGN})
+  set(target vur_${name})
+  add_library(${target} OBJECT ${LAYER_SOURCES})
+
+  file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(own MATCHES "^\\.\\.")
+    set(own "") # a folder outside src/ (resources/) has no headers of its own to see
+  endif()
+  set(view ${PROJECT_BINARY_DIR}/layer-views/${name})
+  file(REMOVE_RECURSE ${view})
+  foreach(path ${own} ${LAYER_SEES})
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${path})
+      message(FATAL_ERROR "layer ${name} sees src/${path}, which does not exist")
+    endif()
+    get_filename_component(parent ${view}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${path} ${view}/${path} SYMBOLIC)
+  endforeach()
+
+  target_include_directories(${target} PRIVATE ${view} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  target_compile_definitions(${target} PRIVATE ${LAYER_DEFINES})
+  target_link_libraries(${target} PRIVATE ${LAYER_LINKS})
+  target_sources(${LAYER_INTO} PRIVATE $<TARGET_OBJECTS:${target}>)
+  if(LAYER_LINKS)
+    # A static library passes its own dependencies on to whatever links it.
+    target_link_libraries(${LAYER_INTO} PRIVATE ${LAYER_LINKS})
+  endif()
+endfunction()
