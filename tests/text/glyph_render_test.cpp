@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,33 +317,64 @@ TEST(glyph_cache, sizes_and_codes_are_kept_apart) {
     EXPECT_EQ(cache_find(cache, 12, 'B'), nullptr);
 }
 
-// The font is opened once per process, so a missing one is tried in a fresh
-// process: the probe draws with VUR_FONT naming no file and checks the cells.
-TEST(glyph_render, a_missing_font_is_reported_once_and_gives_blank_cells) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(fds[1], 2);
-        close(fds[0]);
+// The font is opened once per process, so each font that cannot be used is tried
+// in a fresh process: the probe draws with VUR_FONT naming it and checks the
+// cells.  Only a regular file is read: a FIFO nobody writes to, or a device,
+// is refused at once with the same message as a missing file (the alarm ends a
+// probe that blocks).
+TEST(glyph_render, a_font_that_cannot_be_used_is_reported_once_and_gives_blank_cells) {
+    char scratch[] = "/tmp/vur-font-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    const std::string dir = scratch;
+    ASSERT_EQ(mkfifo((dir + "/fifo.ttf").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.ttf").c_str(), 0700), 0);
+    { FILE *empty = fopen((dir + "/empty.ttf").c_str(), "w"); ASSERT_NE(empty, nullptr); fclose(empty); }
+
+    struct case_ {
+        std::string font;
+        const char *why;
+    } cases[] = {
+        {"/nonexistent/font.ttf", "no such file"},
+        {dir + "/fifo.ttf", "no such file"},
+        {dir + "/folder.ttf", "no such file"},
+        {dir + "/empty.ttf", "not a font file"},
+        {"/dev/zero", "no such file"},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.font);
+        struct stat st;
+        if (c.font == "/dev/zero" && (stat(c.font.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))) {
+            std::printf("[ SKIPPED  ] %s is not a character device on this machine: that case is left out\n",
+                        c.font.c_str());
+            continue;
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            setenv("VUR_FONT", c.font.c_str(), 1);
+            alarm(20);
+            execl(MISSING_FONT_PROBE, MISSING_FONT_PROBE, (char *)nullptr);
+            _exit(127);
+        }
         close(fds[1]);
-        setenv("VUR_FONT", "/nonexistent/font.ttf", 1);
-        execl(MISSING_FONT_PROBE, MISSING_FONT_PROBE, (char *)nullptr);
-        _exit(127);
+        std::string err;
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, (size_t)n);
+        close(fds[0]);
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "the probe was ended by signal " << WTERMSIG(status) << " (blocked?)";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: ink drawn, 2: outside the cells, 3: outside the surface";
+        EXPECT_NE(err.find("cannot open the font " + c.font + ": " + c.why), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
-    close(fds[1]);
-    std::string err;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = -1;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: ink drawn, 2: outside the cells, 3: outside the surface";
-    EXPECT_NE(err.find("/nonexistent/font.ttf"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vur_glyphs {
 
@@ -20,6 +24,8 @@ struct font_face {
     FT_Face face = nullptr;
     iconv_t from_cp932 = (iconv_t)-1;
     int sized_for = 0; // cell height the face is currently scaled to; 0 none
+    void *file_bytes = nullptr; // the font file mapped into memory, read by the face
+    size_t file_size = 0;
 };
 
 namespace {
@@ -60,6 +66,31 @@ std::string fontconfig_match(std::string &error, std::string &warning) {
         error = std::string("fontconfig found no font for \"") + font_pattern +
                 "\" (install fonts-ipafont-gothic, or set VUR_FONT to a font file)";
     return file;
+}
+
+// Maps the font file into memory when it is a regular file.  It is opened without
+// blocking and checked before anything reads it: a FIFO or a device named as the
+// font would otherwise hold the program up for good, or feed it endless bytes.
+FT_Error map_regular_file(const std::string &file, font_face &f) {
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return FT_Err_Cannot_Open_Resource;
+    struct stat st;
+    FT_Error e = 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        e = FT_Err_Cannot_Open_Resource;
+    } else if (st.st_size == 0) {
+        e = FT_Err_Unknown_File_Format;
+    } else {
+        void *bytes = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (bytes == MAP_FAILED) {
+            e = FT_Err_Cannot_Open_Resource;
+        } else {
+            f.file_bytes = bytes;
+            f.file_size = (size_t)st.st_size;
+        }
+    }
+    close(fd);
+    return e;
 }
 
 // Cell height h asks for the font scaled so that ascent plus descent is h.
@@ -129,7 +160,10 @@ font_face *open_font_face(const std::string &file, std::string &error) {
         delete f;
         return nullptr;
     }
-    e = FT_New_Face(f->library, file.c_str(), 0, &f->face);
+    e = map_regular_file(file, *f);
+    if (!e)
+        e = FT_New_Memory_Face(f->library, static_cast<const FT_Byte *>(f->file_bytes), (FT_Long)f->file_size, 0,
+                               &f->face);
     if (e) {
         const char *why = e == FT_Err_Cannot_Open_Resource ? "no such file, or not readable"
                           : e == FT_Err_Unknown_File_Format  ? "not a font file"
@@ -153,6 +187,7 @@ void close_font_face(font_face *f) {
     if (f->from_cp932 != (iconv_t)-1) iconv_close(f->from_cp932);
     if (f->face) FT_Done_Face(f->face);
     if (f->library) FT_Done_FreeType(f->library);
+    if (f->file_bytes) munmap(f->file_bytes, f->file_size);
     delete f;
 }
 
