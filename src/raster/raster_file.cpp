@@ -1,6 +1,8 @@
 // raster_file.cpp -- saving a raster to a file and loading one back: a 16-byte
 // "#QIM" header with version, width and height as four digits each, then the
-// pixel rows, raw.  Failed file operations are reported through perror.
+// pixel rows, raw.  Failed file operations are reported through perror.  A save
+// replaces the old file only when the new one is complete (file_replace.h).
+#include "raster/file_replace.h"
 #include "raster/raster_internal.h"
 
 #include <cerrno>
@@ -14,19 +16,6 @@ namespace {
 
 constexpr int header_size = 16;
 constexpr int max_dimension = 9999;
-
-// One write call per piece, retried only when interrupted; a write that does not
-// take every byte counts as a failure.
-bool write_all(int fd, const void *data, size_t n) {
-    if (n == 0) return true;
-    ssize_t written;
-    do {
-        written = write(fd, data, n);
-    } while (written < 0 && errno == EINTR);
-    if (written == static_cast<ssize_t>(n)) return true;
-    if (written >= 0) errno = EIO;
-    return false;
-}
 
 // Reads until n bytes have arrived or the file ends; returns the count read, or
 // -1 on an error.
@@ -49,12 +38,13 @@ void report_short_read(ssize_t got) {
     std::perror("read");
 }
 
-bool write_pixels(int fd, const raster *r, int64_t row_bytes) {
+bool write_pixels(vur_raster::file_replacement &f, const raster *r, int64_t row_bytes) {
     if (r->stride == row_bytes)
-        return write_all(fd, r->pixels, static_cast<size_t>(row_bytes) * static_cast<size_t>(r->height));
+        return vur_raster::replace_write(f, r->pixels, static_cast<size_t>(row_bytes) * static_cast<size_t>(r->height));
     // Rows further apart than a file row (a view): each row's visible bytes.
     for (int32_t y = 0; y < r->height; ++y)
-        if (!write_all(fd, r->pixels + static_cast<ptrdiff_t>(y) * r->stride, static_cast<size_t>(row_bytes)))
+        if (!vur_raster::replace_write(f, r->pixels + static_cast<ptrdiff_t>(y) * r->stride,
+                                       static_cast<size_t>(row_bytes)))
             return false;
     return true;
 }
@@ -76,23 +66,27 @@ int save_raster(const char *stem, raster *r) {
     std::memcpy(name, stem, stem_length);
     std::memcpy(name + stem_length, ".qim", 5);
 
-    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // The file is written beside the old one and renamed over it when complete,
+    // so a save that fails keeps the picture that was there; a new file that
+    // fails leaves nothing.
+    vur_raster::file_replacement file;
+    if (vur_raster::replace_begin(file, name) != vur_raster::replace_step::none) {
         std::perror("open");
+        vur_raster::replace_end(file);
         std::free(name);
         return -1;
     }
     char header[header_size + 1];
     std::snprintf(header, sizeof header, "#QIM%04d%04d%04d", 1, static_cast<int>(r->width),
                   static_cast<int>(r->height));
-    if (!write_all(fd, header, header_size) || !write_pixels(fd, r, row_bytes)) {
+    if (!vur_raster::replace_write(file, header, header_size) || !write_pixels(file, r, row_bytes) ||
+        !vur_raster::replace_commit(file)) {
         std::perror("write");
-        close(fd);
-        unlink(name);
+        vur_raster::replace_end(file);
         std::free(name);
         return -1;
     }
-    close(fd);
+    vur_raster::replace_end(file);
     std::free(name);
     return 0;
 }

@@ -1,8 +1,8 @@
 // save_faults_test.cpp -- raster files when the file system says no: a full
-// device, a file size limit that cuts a write short, a place that may not be
-// written, a name that is a directory.  save_raster returns -1 with its perror
-// message, leaves no file (a partial one is removed) and no open descriptor;
-// load_raster's failures leave no descriptor either.
+// device, a full file system, a file size limit that cuts a write short, a place
+// that may not be written, a name that is a directory.  save_raster returns -1
+// with its perror message, leaves no new file, keeps an old one, and leaves no
+// open descriptor; load_raster's failures leave no descriptor either.
 #include <vur.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -123,16 +126,111 @@ void expect_refused(const save_outcome &o, const char *prefix) {
     EXPECT_EQ(o.descriptors_after, o.descriptors_before) << "a descriptor was left open";
 }
 
-TEST(SaveFaults, AFullDeviceFailsTheWriteAndRemovesTheFile) {
+// A name that leads to a device is written in place (a rename would put a file
+// where the device was), and nothing is removed when the write fails: not the
+// link, not the device.
+TEST(SaveFaults, AFullDeviceBehindALinkFailsTheWriteAndBothStay) {
+    struct stat device;
+    if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+        GTEST_SKIP() << "/dev/full is not a character device on this machine";
     scratch_dir dir;
     ASSERT_EQ(symlink("/dev/full", (dir / "full.qim").c_str()), 0);
     raster *r = twelve_square();
     save_outcome o = save_here(dir / "full", r);
     expect_refused(o, "write");
     EXPECT_NE(o.said.find(std::strerror(ENOSPC)), std::string::npos) << o.said;
-    EXPECT_FALSE(exists(dir / "full.qim")) << "the name is removed";
-    EXPECT_TRUE(exists("/dev/full"));
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "full.qim").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    ASSERT_EQ(stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev);
     destroy_raster(r);
+}
+
+// A real full file system: a small tmpfs mounted on a folder of the scratch
+// directory, in a mount namespace of the child's own (so nothing outside the
+// child ever sees it), filled up.  A save over an old picture fails with the
+// system's reason and keeps the picture; a save under a new name leaves nothing.
+// The child checks the folder itself, since the mount goes with it.
+TEST(SaveFaults, AFullFileSystemKeepsTheOldPictureAndLeavesNoNewOne) {
+    scratch_dir dir;
+    std::string small = dir / "small";
+    ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        auto say = [&](const std::string &text) {
+            (void)!write(report[1], text.data(), text.size());
+            _exit(0);
+        };
+        uid_t uid = geteuid();
+        gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) say("skip: no user and mount namespace here");
+        auto put = [](const char *file, const std::string &text) {
+            int fd = open(file, O_WRONLY);
+            bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+            if (fd >= 0) close(fd);
+            return ok;
+        };
+        put("/proc/self/setgroups", "deny");
+        if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("vur-test", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+            say("skip: a tmpfs cannot be mounted in a namespace of the test's own");
+        std::string old_picture = "#QIM000100040001\x1b";
+        int fd = open((small + "/old.qim").c_str(), O_WRONLY | O_CREAT, 0644);
+        (void)!write(fd, old_picture.data(), old_picture.size());
+        close(fd);
+        fd = open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        static const char block[4096] = {};
+        while (write(fd, block, sizeof block) > 0) {
+        }
+        close(fd);
+        raster *r = twelve_square();
+        std::string text;
+        for (const char *stem : {"old", "new"}) {
+            int errors[2];
+            (void)!pipe(errors);
+            int saved_stderr = dup(2);
+            dup2(errors[1], 2);
+            close(errors[1]);
+            int result = save_raster((small + "/" + stem).c_str(), r);
+            dup2(saved_stderr, 2);
+            close(saved_stderr);
+            char said[256] = {};
+            (void)!read(errors[0], said, sizeof said - 1);
+            close(errors[0]);
+            text += std::string(stem) + " " + std::to_string(result) + " " + said;
+        }
+        std::set<std::string> listed;
+        DIR *d = opendir(small.c_str());
+        while (dirent *e = d ? readdir(d) : nullptr)
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) listed.insert(e->d_name);
+        if (d) closedir(d);
+        std::string names;
+        for (const std::string &name : listed) names += name + " ";
+        std::string kept;
+        fd = open((small + "/old.qim").c_str(), O_RDONLY);
+        char buffer[64];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) kept.assign(buffer, size_t(n));
+        close(fd);
+        say(text + "files: " + names + "\n" + (kept == old_picture ? "kept" : "changed"));
+    }
+    close(report[1]);
+    std::string said;
+    char chunk[512];
+    for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) > 0;) said.append(chunk, size_t(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said.substr(6);
+    std::string full = std::string("write: ") + std::strerror(ENOSPC) + "\n";
+    EXPECT_EQ(said, "old -1 " + full + "new -1 " + full + "files: filler old.qim \nkept");
 }
 
 // A file size limit with SIGXFSZ ignored makes write take fewer bytes than asked:

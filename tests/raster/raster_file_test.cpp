@@ -4,7 +4,10 @@
 #include "raster_test_support.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -196,23 +199,71 @@ TEST_F(RasterFiles, RefusesWhatTheFormatCannotHold) {
     EXPECT_EQ(read_file(path("wide.qim")).size(), 16u + 2500u);
 }
 
-TEST_F(RasterFiles, ShortWritesFailAndLeaveNoFile) {
+// A file size limit (SIGXFSZ ignored) cuts a write short, in the header (8) or in
+// the pixels (20); the next write gives the reason, which the message names.  A
+// new file is not left behind, and an old file under the name stays as it was.
+TEST_F(RasterFiles, ShortWritesFailAndKeepWhatWasThere) {
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     raster *r = create_raster(12, 12, nullptr);
-    for (rlim_t limit : {rlim_t(20), rlim_t(8)}) {  // in the pixels, in the header
-        struct rlimit small = old_limit;
-        small.rlim_cur = limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        std::string message;
-        int result = save(path("short"), r, message);
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(message.rfind("write: ", 0), 0u) << message;
-        EXPECT_FALSE(exists(path("short.qim")));
-    }
+    const std::string old_picture = "#QIM000100010001\x03";
+    for (bool over_old : {false, true})
+        for (rlim_t limit : {rlim_t(20), rlim_t(8)}) {
+            SCOPED_TRACE(std::string(over_old ? "over an old file" : "a new file") + ", limit " +
+                         std::to_string(limit));
+            if (over_old) write_file(path("short.qim"), old_picture);
+            struct rlimit small = old_limit;
+            small.rlim_cur = limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            // The message goes through a pipe: a file capturing it would be cut short too.
+            int errors[2];
+            ASSERT_EQ(pipe(errors), 0);
+            int saved_stderr = dup(2);
+            dup2(errors[1], 2);
+            close(errors[1]);
+            int result = save_raster(path("short").c_str(), r);
+            setrlimit(RLIMIT_FSIZE, &old_limit);
+            dup2(saved_stderr, 2);
+            close(saved_stderr);
+            char said[256] = {};
+            (void)!read(errors[0], said, sizeof said - 1);
+            close(errors[0]);
+            std::string message = said;
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(message, std::string("write: ") + std::strerror(EFBIG) + "\n");
+            if (over_old)
+                EXPECT_EQ(read_file(path("short.qim")), old_picture);
+            else
+                EXPECT_FALSE(exists(path("short.qim")));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+                      over_old ? 1 : 0)
+                << "a temporary file was left";
+            std::remove(path("short.qim").c_str());
+        }
     std::signal(SIGXFSZ, old_handler);
+    destroy_raster(r);
+}
+
+// Saving over a file replaces it whole but keeps its permissions, and a link to
+// a file stays a link, to the new picture.
+TEST_F(RasterFiles, ReplacingKeepsPermissionsAndLinks) {
+    raster *r = create_raster(4, 1, nullptr);
+    std::string message;
+    write_file(path("private.qim"), "old");
+    ASSERT_EQ(chmod(path("private.qim").c_str(), 0600), 0);
+    write_file(path("real.qim"), "old");
+    ASSERT_EQ(symlink("real.qim", path("link.qim").c_str()), 0);
+    ASSERT_EQ(save(path("private"), r, message), 0) << message;
+    ASSERT_EQ(save(path("link"), r, message), 0) << message;
+    struct stat st;
+    ASSERT_EQ(stat(path("private.qim").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(path("private.qim")).size(), 17u);
+    ASSERT_EQ(lstat(path("link.qim").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(path("real.qim")).size(), 17u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 3);
     destroy_raster(r);
 }
 
