@@ -9,20 +9,20 @@
 #             SOURCES file...        the layer's sources, relative to the caller
 #             SEES path...           headers or folders under src/ it may include;
 #                                    its own folder under src/ is seen without
-#                                    saying so
+#                                    saying so, unless ONLY_SEES is given
 #             LINKS target...        system libraries it uses (linked privately)
 #             DEFINES name...)       compile definitions of its own
 #
 # The public header vur.h is seen by every layer.
 
 function(vur_layer name)
-  cmake_parse_arguments(LAYER "" "INTO" "SOURCES;SEES;LINKS;DEFINES" ${ARGN})
+  cmake_parse_arguments(LAYER "ONLY_SEES" "INTO" "SOURCES;SEES;LINKS;DEFINES" ${ARGN})
   set(target vur_${name})
   add_library(${target} OBJECT ${LAYER_SOURCES})
 
   file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
-  if(own MATCHES "^\\.\\.")
-    set(own "") # a folder outside src/ (resources/) has no headers of its own to see
+  if(own MATCHES "^\\.\\." OR LAYER_ONLY_SEES)
+    set(own "") # outside src/ (resources/) there are no headers of its own to see
   endif()
   set(view ${PROJECT_BINARY_DIR}/layer-views/${name})
   file(REMOVE_RECURSE ${view})

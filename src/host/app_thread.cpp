@@ -1,6 +1,8 @@
 // app_thread.cpp -- the application thread: it runs the application's main and,
 // when main returns, asks the window to close, which ends the process.
-#include "host/host.h"
+#include "host/main_window.h"
+
+#include <vur.h>
 
 extern "C" {
 

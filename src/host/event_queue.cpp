@@ -4,9 +4,13 @@
 // Values greater than 0 are key, character and region codes; 0 or less are
 // pointer coordinates stored negated, two of them before the code of each pointer
 // event.  The queue has 100 slots of which at most 99 are used.  Everything here
-// runs under host_lock and needs no window system: the wake-up is a condition
-// variable bound to host_lock.
-#include "host/host.h"
+// runs under the host lock and needs no window system: the wake-up is the
+// condition variable bound to that lock.
+#include "host/event_queue.h"
+
+#include "host/host_lock.h"
+
+#include <vur.h>
 
 #include <string.h>
 
@@ -24,12 +28,7 @@ std::atomic<int> queued_values{0};
 
 namespace {
 
-CONDITION_VARIABLE wake_signal;
 int queue_front; // index of the oldest value held
-
-struct wake_signal_initialiser {
-    wake_signal_initialiser() { InitializeConditionVariable(&wake_signal); }
-} initialise_wake_signal;
 
 void append(int32_t value) {
     event_queue[(queue_front + event_count) % EVENT_QUEUE_SLOTS] = value;
@@ -83,12 +82,12 @@ int take_event(void) {
 void wake_application(void) {
     host_lock_guard hold;
     wake_pending = true;
-    WakeConditionVariable(&wake_signal);
+    signal_host_wake();
 }
 
 void wait_for_wake(void) {
     app_blocked = true;
-    while (!wake_pending) SleepConditionVariableCS(&wake_signal, &host_lock, INFINITE);
+    while (!wake_pending) wait_on_host_lock();
     app_blocked = false;
 }
 

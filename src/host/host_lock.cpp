@@ -1,18 +1,32 @@
-// host_lock.cpp -- the host's one lock, shared by the window thread and the
-// application thread.
-//
-// It is a recursive critical section: the pointer handlers hold it while they
-// reach the region and presentation operations, which take it again.  It is made
-// ready by a static initialiser, before main or WinMain run, so that the event
-// queue and the click regions can be used (and tested) without any window.
-#include "host/host.h"
+// host_lock.cpp -- the host's one lock, a recursive critical section made ready by
+// a static initialiser, and the condition variable that wakes the application.
+#include "host/host_lock.h"
+
+#include "platform/win32.h"
 
 extern "C" {
 CRITICAL_SECTION host_lock;
 }
 
 namespace {
+CONDITION_VARIABLE wake_signal;
+
 struct host_lock_initialiser {
-    host_lock_initialiser() { InitializeCriticalSection(&host_lock); }
+    host_lock_initialiser() {
+        InitializeCriticalSection(&host_lock);
+        InitializeConditionVariable(&wake_signal);
+    }
 } initialise_host_lock;
 } // namespace
+
+extern "C" {
+
+void lock_host(void) { EnterCriticalSection(&host_lock); }
+
+void unlock_host(void) { LeaveCriticalSection(&host_lock); }
+
+void signal_host_wake(void) { WakeConditionVariable(&wake_signal); }
+
+void wait_on_host_lock(void) { SleepConditionVariableCS(&wake_signal, &host_lock, INFINITE); }
+
+} // extern "C"

@@ -4,7 +4,7 @@
 // The open status lives in the platform's input context of main_window; without
 // an input method there is no context, which reads as closed and cannot be
 // switched.  No host state and no lock are involved.
-#include "host/host.h"
+#include "host/main_window.h"
 
 extern "C" {
 

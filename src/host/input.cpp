@@ -6,7 +6,12 @@
 // 0x0F09).  Each queued value wakes a blocked wait_key.  A timed wait runs the
 // window's timer 200; a timer message counts only while such a wait is blocked,
 // so one left over from an earlier wait cannot end a wait without limit.
-#include "host/host.h"
+#include "host/input.h"
+
+#include "host/event_queue.h"
+#include "host/host_lock.h"
+#include "host/main_window.h"
+#include "host/pointer.h"
 
 namespace {
 

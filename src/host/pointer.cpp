@@ -21,7 +21,12 @@
 //   nothing); otherwise it records the rectangle, and the application thread
 //   inverts it at its next refresh_screen or wait_key.  Inversions commute, so the
 //   result is the same.  Either way the inversion happens under host_lock.
-#include "host/host.h"
+#include "host/pointer.h"
+
+#include "host/event_queue.h"
+#include "host/host_lock.h"
+#include "host/present.h"
+#include "host/regions.h"
 
 #include <string.h>
 

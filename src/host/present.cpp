@@ -6,8 +6,12 @@
 // invalidates that part of the window; the paint handler copies from it.  A
 // pixel of colour v becomes the grey byte 255 - 85 v (host/grey).  Whole source
 // bytes are converted, four pixels at a time.
+#include "host/present.h"
+
 #include "host/grey/grey_conversion.h"
-#include "host/host.h"
+#include "host/host_lock.h"
+#include "host/main_window.h"
+#include "host/pointer.h"
 
 #include <stdlib.h>
 #include <string.h>

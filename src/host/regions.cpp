@@ -7,7 +7,9 @@
 // tree.  Records are recycled through region_free_list and never returned to the
 // heap, so a stale pointer (last_hit, pressed_region) always names a live record.
 // Nothing here calls the window system.
-#include "host/host.h"
+#include "host/regions.h"
+
+#include "host/host_lock.h"
 
 #include <stdlib.h>
 

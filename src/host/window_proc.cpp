@@ -7,7 +7,10 @@
 // on any of those: the screen buffer, the device contexts, the bitmaps and the
 // argument array are left to the end of the process (which follows at once), and
 // messages that still arrive afterwards are not handled by the host.
-#include "host/host.h"
+#include "host/input.h"
+#include "host/main_window.h"
+#include "host/pointer.h"
+#include "host/present.h"
 
 #include <stdio.h>
 #include <stdlib.h>

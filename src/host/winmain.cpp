@@ -1,7 +1,9 @@
 // winmain.cpp -- the process's entry on the window thread: cut the command text
 // into argc/argv, register the window class, open the main window (which starts
 // the application thread) and run the message loop until the quit message.
-#include "host/host.h"
+#include "host/main_window.h"
+
+#include <vur.h>
 
 #include <stdlib.h>
 

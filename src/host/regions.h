@@ -1,0 +1,13 @@
+// regions.h -- the click-region tree's own state beside the operations of vur.h.
+// It needs the host lock and nothing of the window system.
+#pragma once
+
+#include <vur.h>
+
+extern "C" {
+
+extern region *region_free_list;
+extern region *last_hit;
+int hit_subtree(region *r, int x, int y);
+
+} // extern "C"
