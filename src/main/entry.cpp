@@ -8,8 +8,6 @@
 // allocator's or stdio's locks: so the streams are flushed only when their lock
 // can be had at once, and the process ends with _exit, running nothing that could
 // wait on such a lock.
-#include "platform/core/core.h"
-#include "platform/headless/script_runner.h"
 #include "platform/win32.h"
 
 #include <cstdio>
@@ -44,10 +42,9 @@ void flush_if_free(FILE *stream) {
 } // namespace
 
 int main(int argc, char **argv) {
-    vur_headless::refuse_bad_script();
     static char empty[1] = {0};
     char *text = join_arguments(argc, argv);
-    int result = WinMain(vur_platform::module_instance(), nullptr, text ? text : empty, SW_SHOWDEFAULT);
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, text ? text : empty, SW_SHOWDEFAULT);
     flush_if_free(stdout);
     flush_if_free(stderr);
     _exit(result);

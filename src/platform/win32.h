@@ -49,6 +49,7 @@ typedef size_t SIZE_T;
 typedef struct vur_handle_s *HANDLE;
 typedef struct vur_window_s *HWND;
 typedef struct vur_instance_s *HINSTANCE;
+typedef HINSTANCE HMODULE;
 typedef struct vur_dc_s *HDC;
 typedef struct vur_gdiobj_s *HGDIOBJ;
 typedef HGDIOBJ HBITMAP;
@@ -284,6 +285,8 @@ void WINAPI LeaveCriticalSection(CRITICAL_SECTION *cs);
 void WINAPI InitializeConditionVariable(CONDITION_VARIABLE *cv);
 BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *cs, DWORD ms);
 void WINAPI WakeConditionVariable(CONDITION_VARIABLE *cv);
+/* NULL: the program's own module, whose instance the process entry hands to WinMain. */
+HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 
 /* IMM32 */
 HIMC WINAPI ImmGetContext(HWND w);

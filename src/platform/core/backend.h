@@ -231,4 +231,20 @@ void core_ime_open_changed(HWND w, bool open);
 bool core_lock_surface(HWND w, surface_view *out);
 void core_unlock_surface(HWND w);
 
+// ---------------------------------------------------------------------------
+// The driver section: what a backend that also drives whole programs (the
+// headless backend, for tests and VUR_SCRIPT) asks of the core beyond input.
+// Any thread.
+
+// Makes the next choice of backend `b`, whatever the settings say.
+void core_force_backend(const backend *b);
+// The most recent live top-level window, or null: where a driver's input goes.
+HWND core_newest_window();
+// True when the program waits for input: the window thread is blocked in
+// GetMessageA with nothing queued, sent or to paint, a window lives, and every
+// thread made with CreateThread sleeps on a condition variable.
+bool core_idle();
+// Milliseconds of the monotonic clock that the core's timers run on.
+uint64_t core_now_ms();
+
 } // namespace vur_platform

@@ -71,6 +71,8 @@ const backend *open_backend() {
         if (!forced && v && strcmp(v, "gtk") == 0 && !has_gtk())
             fprintf(stderr, "vur: this build has no GTK backend; using the headless backend\n");
         const backend *b = active_backend();
+        if (!forced && set("VUR_SCRIPT") && strcmp(b->name, "headless") != 0)
+            fprintf(stderr, "vur: VUR_SCRIPT: ignored: scripts are played by the headless backend (VUR_BACKEND=headless)\n");
         if (!b->init()) {
             fprintf(stderr, "vur: the %s backend cannot start (no display?); using the headless backend\n", b->name);
             b = headless_backend();

@@ -1,5 +1,5 @@
-// core.h -- the platform core's own records, shared by its files and by the
-// headless backend (never by the host, which sees only win32.h).
+// core.h -- the platform core's own records, shared by its files only: the host
+// sees win32.h, the backends backend.h.
 //
 // One process-wide mutex, core_mutex, guards the windows, the per-thread message
 // queues, timers, the idle accounting and the condition variables' waiter lists.
@@ -219,7 +219,8 @@ int run_message_box(window_record *owner, const char *caption_utf8, const char *
 bool idle_locked();
 
 // ---- backends (backend_select.cpp) -------------------------------------------
-// Makes the next active_backend() choice `b` (headless::run forces headless).
+// Makes the next active_backend() choice `b` (headless::run forces headless,
+// through core_force_backend).
 void force_backend(const backend *b);
 // The backend once opened on the window thread (null before the first window).
 const backend *opened_backend();

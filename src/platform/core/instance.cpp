@@ -1,5 +1,6 @@
 // instance.cpp -- the module's instance handle, which the process entry hands to
-// WinMain (the layer has one module: the program).
+// WinMain (the layer has one module: the program, so GetModuleHandleA knows no
+// other name).
 #include "platform/core/core.h"
 
 struct vur_instance_s {
@@ -12,3 +13,5 @@ HINSTANCE module_instance() {
     return &the_module;
 }
 } // namespace vur_platform
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR name) { return name == nullptr ? vur_platform::module_instance() : nullptr; }

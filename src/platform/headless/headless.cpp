@@ -2,7 +2,6 @@
 // the process, injecting input, waiting for idleness, reading the window.
 #include "platform/headless/headless.h"
 
-#include "platform/core/core.h"
 #include "platform/core/keyboard.h"
 #include "platform/headless/headless_state.h"
 
@@ -32,15 +31,15 @@ bool ended() {
 // run has ended.
 template <class F>
 bool poll(int timeout_ms, F &&condition) {
-    uint64_t deadline = vur_platform::now_ms() + uint64_t(timeout_ms < 0 ? 0 : timeout_ms);
+    uint64_t deadline = vur_platform::core_now_ms() + uint64_t(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
         if (condition()) return true;
-        if (ended() || vur_platform::now_ms() >= deadline) return false;
+        if (ended() || vur_platform::core_now_ms() >= deadline) return false;
         sleep_ms(1);
     }
 }
 
-HWND target() { return vur_platform::newest_window(); }
+HWND target() { return vur_platform::core_newest_window(); }
 
 // A key event with modifier state `m`; a modifier's own key-down counts itself.
 vur_platform::key_event key_event_for(unsigned vk, const modifiers &m, bool down) {
@@ -100,7 +99,7 @@ int run(app_entry app_main, const char *command_text, std::function<void()> driv
         the_state().driven = true;
         the_state().ended = false;
     }
-    vur_platform::force_backend(vur_platform::headless_backend());
+    vur_platform::core_force_backend(vur_platform::headless_backend());
     const char *text = command_text ? command_text : "";
     // The host's argv points into it: it lives as long as the process.
     static char *buffer = nullptr;
@@ -111,7 +110,7 @@ int run(app_entry app_main, const char *command_text, std::function<void()> driv
     std::thread drive([&driver] {
         if (driver) driver();
     });
-    int result = WinMain(vur_platform::module_instance(), nullptr, buffer, SW_SHOWDEFAULT);
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, buffer, SW_SHOWDEFAULT);
     {
         state_lock lock;
         the_state().ended = true;
@@ -131,14 +130,11 @@ bool wait_window(int timeout_ms) {
 }
 
 bool wait_idle(int timeout_ms) {
-    return poll(timeout_ms, [] {
-        vur_platform::core_lock lock;
-        return vur_platform::idle_locked();
-    });
+    return poll(timeout_ms, [] { return vur_platform::core_idle(); });
 }
 
 bool wait_closed(int timeout_ms) {
-    uint64_t deadline = vur_platform::now_ms() + uint64_t(timeout_ms < 0 ? 0 : timeout_ms);
+    uint64_t deadline = vur_platform::core_now_ms() + uint64_t(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
         {
             state_lock lock;
@@ -150,7 +146,7 @@ bool wait_closed(int timeout_ms) {
                 }
             if ((any && !open) || the_state().ended) return true;
         }
-        if (vur_platform::now_ms() >= deadline) return false;
+        if (vur_platform::core_now_ms() >= deadline) return false;
         sleep_ms(1);
     }
 }

@@ -3,7 +3,6 @@
 // loop waits on a condition variable that `wake` signals; message boxes write
 // their caption and text to standard error and are answered with OK at once
 // (or, for tests that ask, when the test answers).
-#include "platform/core/core.h"
 #include "platform/headless/headless_state.h"
 
 #include <cerrno>

@@ -67,7 +67,9 @@ struct state_lock {
 window *find_window(HWND hwnd);
 
 // Starts VUR_SCRIPT's steps on a thread of their own, when a script is set and no
-// test drives the program (script_runner.cpp).
+// test drives the program (script_runner.cpp).  Called as the backend opens, at
+// the program's first window and so before the program runs: a script that cannot
+// be parsed ends the process there with status 2 and a message naming the bad step.
 void start_script_if_any();
 
 } // namespace vur_headless

@@ -2,9 +2,6 @@
 // through the headless test interface.  The player starts when the headless
 // backend opens (the program's first window) unless a test drives the program
 // with headless::run; after the last step the program goes on by itself.
-#include "platform/headless/script_runner.h"
-
-#include "platform/core/core.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_state.h"
 #include "platform/headless/script.h"
@@ -74,20 +71,6 @@ void *play_and_free(void *steps) {
 }
 
 } // namespace
-
-void refuse_bad_script() {
-    const char *text = script_text();
-    if (!text) return;
-    if (strcmp(vur_platform::chosen_backend_name(), "headless") != 0) {
-        say("ignored: scripts are played by the headless backend (VUR_BACKEND=headless)");
-        return;
-    }
-    vur_script::parse_result r = vur_script::parse_script(text);
-    if (!r.ok) {
-        say("refused: " + r.error);
-        _exit(2);
-    }
-}
 
 void start_script_if_any() {
     const char *text = script_text();
