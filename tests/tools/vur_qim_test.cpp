@@ -12,7 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -304,8 +309,14 @@ TEST_F(VurQim, OutputNameGetsQimOnceOnly)
     write_png(path("in.png"), 2, 1, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, {0, 255});
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "named.qim"}).status, 0);
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "bare"}).status, 0);
-    EXPECT_EQ(files(), (std::set<std::string>{"in.png", "named.qim", "bare.qim"}));
+    // The suffix in any letter case is the suffix.
+    ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "LOUD.QIM"}).status, 0);
+    ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "Mixed.Qim"}).status, 0);
+    EXPECT_EQ(files(), (std::set<std::string>{"in.png", "named.qim", "bare.qim", "LOUD.QIM", "Mixed.Qim"}));
     EXPECT_EQ(fs::file_size(path("named.qim")), 16u + 1u);
+    EXPECT_EQ(fs::file_size(path("LOUD.QIM")), 16u + 1u);
+    fs::remove(path("LOUD.QIM"));
+    fs::remove(path("Mixed.Qim"));
 
     // Names as long as a folder takes are written under exactly that name.
     std::string long_qim = std::string(251, 'q') + ".qim", long_png = std::string(251, 'p') + ".png";
@@ -523,6 +534,145 @@ TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile)
     EXPECT_EQ(file_text(path("old.qim")), "the raster file that was there before");
 }
 
+// A 5 x 2 raster file and the grey picture it is: values 0 1 2 3 0 / 3 2 1 0 3.
+const std::string kSmallRaster = std::string("#QIM000100050002") + char(0 | 1 << 2 | 2 << 4 | 3 << 6) + char(0) +
+                                 char(3 | 2 << 2 | 1 << 4 | 0 << 6) + char(3);
+const std::vector<uint32_t> kSmallGreys = {255, 170, 85, 0, 255, 0, 85, 170, 255, 0};
+
+// Opens the named pipe for writing as soon as a reader has opened it, sends
+// content, and closes it; gives up after a minute without a reader.
+std::thread feed_pipe(const std::string &fifo, const std::string &content)
+{
+    return std::thread([fifo, content] {
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 60000; tries++) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                usleep(1000);
+        }
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETFL, 0);
+        (void)!write(fd, content.data(), content.size());
+        close(fd);
+    });
+}
+
+// "-" is the standard output and input in both directions; a named pipe as the
+// input is opened once, so the conversion gets its bytes and ends.
+TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce)
+{
+    write_png(path("in.png"), 5, 2, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, kSmallGreys);
+    write_text(path("in.qim"), kSmallRaster);
+    const std::string png_bytes = file_text(path("in.png"));
+    auto check_png = [&](const std::string &file) {
+        grey_picture back;
+        ASSERT_TRUE(read_png_grey(file, back)) << file;
+        EXPECT_EQ(std::vector<uint32_t>(back.grey.begin(), back.grey.end()), kSmallGreys) << file;
+    };
+
+    auto to_qim_out = run_tool(dir, {"to-qim", "in.png", "-"});
+    EXPECT_EQ(to_qim_out.status, 0) << to_qim_out.err;
+    EXPECT_EQ(to_qim_out.out, kSmallRaster);
+    auto to_png_out = run_tool(dir, {"to-png", "in.qim", "-"});
+    EXPECT_EQ(to_png_out.status, 0) << to_png_out.err;
+    write_text(path("sent.png"), to_png_out.out);
+    check_png(path("sent.png"));
+
+    auto to_qim_in = run_tool_with_input(dir, {"to-qim", "-", "from-stdin.qim"}, png_bytes);
+    EXPECT_EQ(to_qim_in.status, 0) << to_qim_in.err;
+    EXPECT_EQ(file_text(path("from-stdin.qim")), kSmallRaster);
+    auto to_png_in = run_tool_with_input(dir, {"to-png", "-", "from-stdin.png"}, kSmallRaster);
+    EXPECT_EQ(to_png_in.status, 0) << to_png_in.err;
+    check_png(path("from-stdin.png"));
+    auto both = run_tool_with_input(dir, {"to-png", "-", "-"}, kSmallRaster);
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, to_png_out.out);
+
+    ASSERT_EQ(mkfifo(path("pipe.qim").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0600), 0);
+    std::thread raster_feed = feed_pipe(path("pipe.qim"), kSmallRaster);
+    auto from_raster_pipe = run_tool(dir, {"to-png", "pipe.qim", "from-pipe.png"});
+    raster_feed.join();
+    EXPECT_EQ(from_raster_pipe.status, 0) << from_raster_pipe.err;
+    check_png(path("from-pipe.png"));
+    std::thread png_feed = feed_pipe(path("pipe.png"), png_bytes);
+    auto from_png_pipe = run_tool(dir, {"to-qim", "pipe.png", "from-pipe.qim"});
+    png_feed.join();
+    EXPECT_EQ(from_png_pipe.status, 0) << from_png_pipe.err;
+    EXPECT_EQ(file_text(path("from-pipe.qim")), kSmallRaster);
+
+    EXPECT_EQ(files(), (std::set<std::string>{"in.png", "in.qim", "sent.png", "from-stdin.qim", "from-stdin.png",
+                                              "pipe.qim", "pipe.png", "from-pipe.png", "from-pipe.qim"}));
+}
+
+// A picture of more than 2^28 pixels is refused before anything is written,
+// to a file (an old one stays) or to the standard output.
+TEST_F(VurQim, APictureTooLargeToWriteIsRefusedBeforeAnythingIsWritten)
+{
+    // 4097 x 4096 at scale 4 is 16388 x 16384 pixels, just over 2^28.
+    write_text(path("wide.qim"), "#QIM000140974096" + std::string(size_t(1025) * 4096, '\0'));
+    write_text(path("out.png"), "the picture that was there");
+    const auto before = files();
+    for (const char *output : {"out.png", "new.png", "-"}) {
+        SCOPED_TRACE(output);
+        auto result = run_tool(dir, {"to-png", "wide.qim", output, "--scale", "4"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("16388 x 16384"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("2^28"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(files(), before);
+    }
+    EXPECT_EQ(file_text(path("out.png")), "the picture that was there");
+}
+
+// Interrupted while it writes its picture, the tool removes the unfinished
+// file and ends by the signal (a shell reports 130, 143, 129).  The tool is
+// stopped as soon as its temporary file appears and the signal sent meanwhile,
+// so the signal always lands in the middle of the writing.
+TEST_F(VurQim, AnInterruptedConversionLeavesNoFile)
+{
+    // 9999 x 2000 pixels of noise: slow enough to compress to be caught mid-way.
+    std::string raster = "#QIM000199992000";
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < size_t(2500) * 2000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        raster += char(seed >> 24);
+    }
+    write_text(path("noise.qim"), raster);
+    write_text(path("out.png"), "the picture that was there");
+    const auto before = files();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(127);
+            alarm(60);
+            execl(VUR_QIM_PATH, VUR_QIM_PATH, "to-png", "noise.qim", "out.png", (char *)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        bool caught = false;
+        for (int tries = 0; !caught && tries < 60000; tries++) {
+            for (const std::string &name : files())
+                if (name.rfind(".vur-qim-", 0) == 0)
+                    caught = true;
+            if (!caught)
+                usleep(1000);
+        }
+        kill(child, SIGSTOP);
+        kill(child, sig);
+        kill(child, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(caught) << "no temporary file was seen";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(file_text(path("out.png")), "the picture that was there");
+    }
+}
+
 TEST_F(VurQim, CommandLineMistakesGiveUsage)
 {
     write_png(path("in.png"), 1, 1, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, {0});
@@ -557,7 +707,7 @@ TEST_F(VurQim, HelpExplainsBothDirections)
 {
     auto result = run_tool(dir, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char *word : {"to-qim", "to-png", "--dither", "--scale", "9999", "--version"})
+    for (const char *word : {"to-qim", "to-png", "--dither", "--scale", "9999", "--version", "standard input", "standard output", "2^28", "SIGTERM"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 

@@ -3,12 +3,14 @@
  *   vur-qim to-qim IN.png OUT.qim [--dither]
  *   vur-qim to-png IN.qim OUT.png [--scale N]
  *
+ * IN or OUT "-" is the standard input or output. *
  * Exit status: 0 done, 1 the conversion failed (nothing written), 2 the
  * command line was wrong. */
 #define _POSIX_C_SOURCE 200809L
 #include <vur.h>
 
 #include "grey_levels.h"
+#include "interrupt.h"
 #include "output_file.h"
 #include "png_sink.h"
 #include "png_source.h"
@@ -17,6 +19,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
@@ -42,9 +46,16 @@ static const char usage_text[] =
     "to-png  reads a Vur raster file and writes an 8-bit grey PNG picture of\n"
     "        it; --scale N (1 to 64) makes each pixel an N x N block.\n"
     "\n"
+    "IN given as - is the standard input, OUT given as - the standard output:\n"
+    "the tool then reads a pipe or writes into one (not a terminal); a file\n"
+    "called - is named ./-.\n"
     "The output names a file; a folder, a device or a pipe is refused.  A\n"
     "conversion that fails writes nothing: no partial file is left, and a file\n"
-    "already under the output's name stays as it was.\n"
+    "already under the output's name stays as it was (on the standard output,\n"
+    "what was sent before a failure stays sent).  Interrupted (Ctrl-C,\n"
+    "SIGTERM, SIGHUP), the tool removes its unfinished file before it ends.\n"
+    "A picture of more than 268435456 pixels (2^28) is refused before anything\n"
+    "is written.\n"
     "Exit status: 0 done, 1 conversion failed, 2 wrong command line.\n";
 
 typedef struct options {
@@ -145,13 +156,27 @@ static int fail(const char *path, const char *why)
     return EXIT_FAILED;
 }
 
+/* "-" is the standard input or output, not a file of that name. */
+static int is_standard_stream(const char *name)
+{
+    return !strcmp(name, "-");
+}
+
+static const char *shown_input(const char *input)
+{
+    return is_standard_stream(input) ? "standard input" : input;
+}
+
 /* The name of the raster file written for an output: the output itself when
- * it ends in ".qim", so that "pic.qim" and "pic" both write pic.qim. */
+ * it ends in ".qim" in any letter case, so that "pic.qim", "PIC.QIM" and "pic"
+ * write pic.qim, PIC.QIM and pic.qim. */
 static char *raster_file_name(const char *output)
 {
     size_t n = strlen(output);
-    if (n > 4 && !strcmp(output + n - 4, ".qim"))
-        n -= 4;
+    if (n > 4 && !strcasecmp(output + n - 4, ".qim")) {
+        char *name = strdup(output);
+        return name;
+    }
     char *name = malloc(n + 5);
     if (name) {
         memcpy(name, output, n);
@@ -161,13 +186,46 @@ static char *raster_file_name(const char *output)
 }
 
 /* An output must name a file: not nothing, and not a folder (the name with
- * ".qim" added would land beside it, or inside it for "folder/"). */
+ * ".qim" added would land beside it, or inside it for "folder/").  The standard
+ * output must not be a terminal, where a picture's bytes are of no use. */
 static int check_output_name(const char *output)
 {
+    if (is_standard_stream(output)) {
+        if (isatty(STDOUT_FILENO))
+            return fail("standard output", "is a terminal; send the picture into a pipe or a file");
+        return EXIT_DONE;
+    }
     if (!output[0])
         return fail(output, "an empty name cannot be written; give the name of a file");
     if (names_a_folder(output))
         return fail(output, "is a folder; give the name of a file to write");
+    return EXIT_DONE;
+}
+
+static int check_input_stream(const char *input)
+{
+    if (is_standard_stream(input) && isatty(STDIN_FILENO))
+        return fail("standard input", "is a terminal; send the picture in through a pipe or from a file");
+    return EXIT_DONE;
+}
+
+/* The raster file onto the standard output: the 16-byte header, then the rows. */
+static int send_raster_file(raster *r)
+{
+    char header[17];
+    snprintf(header, sizeof header, "#QIM%04d%04d%04d", 1, (int)r->width, (int)r->height);
+    size_t row_bytes = ((size_t)r->width + 3) / 4;
+    int failed = fwrite(header, 1, 16, stdout) != 16;
+    for (int y = 0; !failed && y < r->height; y++)
+        failed = fwrite(r->pixels + (size_t)y * (size_t)r->stride, 1, row_bytes, stdout) != row_bytes;
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout))
+        failed = 1;
+    if (failed) {
+        char why[256];
+        snprintf(why, sizeof why, "cannot write: %s", strerror(errno ? errno : EIO));
+        return fail("standard output", why);
+    }
     return EXIT_DONE;
 }
 
@@ -176,6 +234,8 @@ static int check_output_name(const char *output)
 static int save_raster_file(const char *output, raster *r)
 {
     char why[512];
+    if (is_standard_stream(output))
+        return send_raster_file(r);
     char *name = raster_file_name(output);
     if (!name)
         return fail(output, "out of memory");
@@ -190,11 +250,15 @@ static int save_raster_file(const char *output, raster *r)
     }
     close(fd);
     /* save_raster adds ".qim" to the stem it is given, and reports a failed
-     * file operation itself (through perror). */
+     * file operation itself (through perror).  It writes a file of its own
+     * beside the temporary one, which the signal handler does not know: the
+     * signals wait until it is done. */
     size_t stem_length = strlen(out.temp_path) - 4;
     out.temp_path[stem_length] = 0;
+    interrupt_hold();
     int saved = save_raster(out.temp_path, r);
     out.temp_path[stem_length] = '.';
+    interrupt_release();
     int status = EXIT_DONE;
     if (saved != 0) {
         fprintf(stderr, "vur-qim: cannot write %s\n", name);
@@ -237,52 +301,70 @@ static int png_to_qim(const options *o)
 {
     png_source src;
     char why[512];
-    if (check_output_name(o->output) != EXIT_DONE)
+    if (check_output_name(o->output) != EXIT_DONE || check_input_stream(o->input) != EXIT_DONE)
         return EXIT_FAILED;
     if (png_source_open(&src, o->input) != 0)
-        return fail(o->input, src.error);
+        return fail(shown_input(o->input), src.error);
     raster *r = create_raster((int)src.width, (int)src.height, NULL);
     if (!r) {
         png_source_close(&src);
-        return fail(o->input, "out of memory for the raster");
+        return fail(shown_input(o->input), "out of memory for the raster");
     }
     int status = quantize_picture(&src, r, o->dither, why, sizeof why);
     png_source_close(&src);
     if (status != 0) {
         destroy_raster(r);
-        return fail(o->input, why);
+        return fail(shown_input(o->input), why);
     }
     status = save_raster_file(o->output, r);
     destroy_raster(r);
     return status;
 }
 
+/* Why an input cannot be read at all, found without opening it: a pipe is
+ * opened only once, by the load itself, since whatever it holds can be read
+ * only once.  0 when it may be read. */
+static int input_unreadable(const char *input, char *why, size_t why_size)
+{
+    struct stat st;
+    if (is_standard_stream(input))
+        return 0;
+    if (stat(input, &st) != 0 || access(input, R_OK) != 0) {
+        snprintf(why, why_size, "cannot open it: %s", strerror(errno));
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        snprintf(why, why_size, "is a folder, not a raster file");
+        return -1;
+    }
+    return 0;
+}
+
 static int qim_to_png(const options *o)
 {
     char why[512];
-    if (check_output_name(o->output) != EXIT_DONE)
+    if (check_output_name(o->output) != EXIT_DONE || check_input_stream(o->input) != EXIT_DONE)
         return EXIT_FAILED;
-    /* Open it once first for a plain reason when it cannot be read at all;
-     * load_raster then tells a damaged file from a good one. */
-    FILE *probe = fopen(o->input, "rb");
-    if (!probe) {
-        snprintf(why, sizeof why, "cannot open it: %s", strerror(errno));
+    if (input_unreadable(o->input, why, sizeof why))
         return fail(o->input, why);
-    }
-    fclose(probe);
-    raster *r = load_raster(o->input);
+    /* load_raster opens a path: the standard input is reached through its own. */
+    raster *r = load_raster(is_standard_stream(o->input) ? "/dev/stdin" : o->input);
     if (!r)
-        return fail(o->input, "not a raster file (no \"#QIM\" header, or cut short)");
+        return fail(shown_input(o->input), "not a raster file (no \"#QIM\" header, or cut short)");
     if (r->width == 0 || r->height == 0) {
         snprintf(why, sizeof why, "the raster is %d x %d pixels; a PNG picture needs at least one pixel",
                  (int)r->width, (int)r->height);
         destroy_raster(r);
-        return fail(o->input, why);
+        return fail(shown_input(o->input), why);
     }
-    int status = write_png_picture(o->output, r, o->scale, why, sizeof why);
+    /* Too large a picture is refused before anything is written. */
+    int status = png_picture_fits(r, o->scale, why, sizeof why);
+    if (status == 0)
+        status = is_standard_stream(o->output) ? write_png_stream(stdout, r, o->scale, why, sizeof why)
+                                               : write_png_picture(o->output, r, o->scale, why, sizeof why);
     destroy_raster(r);
     if (status != 0)
-        return fail(o->output, why);
+        return fail(is_standard_stream(o->output) ? "standard output" : o->output, why);
     return EXIT_DONE;
 }
 
@@ -292,6 +374,7 @@ int main(int argc, char **argv)
     int status;
     if (parse_options(argc, argv, &o, &status) != 0)
         return status;
+    interrupt_install();
     if (!strcmp(o.command, "to-qim"))
         return png_to_qim(&o);
     return qim_to_png(&o);

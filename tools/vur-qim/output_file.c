@@ -3,6 +3,8 @@
 #define _DEFAULT_SOURCE /* mkstemps, realpath */
 #include "output_file.h"
 
+#include "interrupt.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -74,7 +76,12 @@ int output_begin(output_file *o, const char *path, const char *suffix, mode_t ne
     memcpy(o->temp_path + folder_length, marker, sizeof marker - 1);
     memcpy(o->temp_path + folder_length + sizeof marker - 1, suffix, suffix_length + 1);
 
+    /* The file and the handler's note of it appear together. */
+    interrupt_hold();
     int fd = mkstemps(o->temp_path, (int)suffix_length);
+    if (fd >= 0)
+        interrupt_remove_on_signal(o->temp_path);
+    interrupt_release();
     if (fd < 0) {
         snprintf(why, why_size, "cannot create a file in its folder: %s", strerror(errno));
         free(o->temp_path);
@@ -87,11 +94,15 @@ int output_begin(output_file *o, const char *path, const char *suffix, mode_t ne
 
 int output_commit(output_file *o, char *why, size_t why_size)
 {
+    interrupt_hold();
     if (chmod(o->temp_path, o->mode) != 0 || rename(o->temp_path, o->final_path) != 0) {
         snprintf(why, why_size, "cannot write: %s", strerror(errno));
+        interrupt_release();
         return -1;
     }
     /* It is the output now: nothing left to remove. */
+    interrupt_remove_on_signal(NULL);
+    interrupt_release();
     free(o->temp_path);
     o->temp_path = NULL;
     return 0;
@@ -99,8 +110,11 @@ int output_commit(output_file *o, char *why, size_t why_size)
 
 void output_end(output_file *o)
 {
+    interrupt_hold();
     if (o->temp_path)
         unlink(o->temp_path);
+    interrupt_remove_on_signal(NULL);
+    interrupt_release();
     free(o->temp_path);
     free(o->final_path);
     o->temp_path = o->final_path = NULL;

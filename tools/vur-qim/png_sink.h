@@ -6,10 +6,21 @@
 #define VUR_QIM_PNG_SINK_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include <vur.h>
 
-/* 0 on success; -1 with a message for the user in error. */
+/* 0 when the picture of r grown by scale is one the tool writes: at least one
+ * pixel, no side beyond libpng's limit and at most 2^28 pixels.  -1 with a
+ * message for the user in error otherwise. */
+int png_picture_fits(const raster *r, int scale, char *error, size_t error_size);
+
+/* 0 on success; -1 with a message for the user in error.  Nothing is written
+ * when the picture does not fit. */
 int write_png_picture(const char *path, const raster *r, int scale, char *error, size_t error_size);
+
+/* The same onto an open stream (the standard output), which is flushed; a
+ * failure part way leaves what was written. */
+int write_png_stream(FILE *file, const raster *r, int scale, char *error, size_t error_size);
 
 #endif

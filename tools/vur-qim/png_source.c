@@ -17,6 +17,7 @@
 
 struct png_source_state {
     FILE *file;
+    int borrowed;        /* file is the standard input: read, never closed */
     png_structp png;
     png_infop info;
     int passes;          /* more than 1 for an interlaced picture */
@@ -47,7 +48,7 @@ void png_source_close(png_source *s)
         return;
     if (st->png)
         png_destroy_read_struct(&st->png, st->info ? &st->info : NULL, NULL);
-    if (st->file)
+    if (st->file && !st->borrowed)
         fclose(st->file);
     free(st->rgba_row);
     free(st->rgba_image);
@@ -105,7 +106,8 @@ int png_source_open(png_source *s, const char *path)
         return -1;
     }
     s->state->error = s->error;
-    s->state->file = fopen(path, "rb");
+    s->state->borrowed = !strcmp(path, "-");
+    s->state->file = s->state->borrowed ? stdin : fopen(path, "rb");
     if (!s->state->file) {
         snprintf(s->error, sizeof s->error, "cannot open it: %s", strerror(errno));
         png_source_close(s);

@@ -15,7 +15,7 @@ typedef struct png_source {
     struct png_source_state *state;
 } png_source;
 
-/* Opens the picture and reads its header.  0 on success; -1 with error set
+/* Opens the picture ("-": the standard input) and reads its header.  0 on success; -1 with error set
  * (the source is then closed already). */
 int png_source_open(png_source *s, const char *path);
 
