@@ -197,6 +197,20 @@ typedef struct _RTL_CONDITION_VARIABLE {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_BACK 0x08
+#define VK_CLEAR 0x0C
+#define VK_PAUSE 0x13
+#define VK_NUMPAD0 0x60
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_OEM_MINUS 0xBD /* - _ */
+#define VK_OEM_4 0xDB     /* [ { */
+#define VK_OEM_5 0xDC     /* \ | */
+#define VK_OEM_6 0xDD     /* ] } */
 #define VK_F1 0x70
 #define VK_F10 0x79
 #define VK_F11 0x7A

@@ -5,6 +5,7 @@
 
 #include "platform/core/keyboard.h"
 #include "platform/gtk/key_map.h"
+#include "platform/win32.h"
 #include "platform/gtk/menu_text.h"
 #include "platform/gtk/zoom.h"
 
@@ -33,9 +34,9 @@ TEST(GtkKeyMap, KeypadTwinsGiveTheSeparateKeysVirtualKeyAndScanCode)
     }
 }
 
-// The scan codes agree with the layer's own key table, which the headless
-// backend uses: a program sees the same codes on both backends.
-TEST(GtkKeyMap, AgreesWithTheLayersKeyTable)
+// Every key the map knows is a key of the layer's table, which gives the scan
+// code: the separate keys have the codes the headless backend gives them.
+TEST(GtkKeyMap, KnownKeysAreKeysOfTheLayersTable)
 {
     const unsigned keyvals[] = {GDK_KEY_Henkan, GDK_KEY_Muhenkan, GDK_KEY_Page_Up, GDK_KEY_Page_Down, GDK_KEY_End,
                                 GDK_KEY_Home,   GDK_KEY_Left,     GDK_KEY_Up,      GDK_KEY_Right,     GDK_KEY_Down,
@@ -48,6 +49,7 @@ TEST(GtkKeyMap, AgreesWithTheLayersKeyTable)
         const vur_platform::key_info *info = vur_platform::find_key_by_vk(id.vk);
         ASSERT_NE(info, nullptr) << "key value " << std::hex << kv << " vk " << id.vk;
         EXPECT_EQ(info->scan, id.scan) << info->name;
+        EXPECT_EQ(info->extended, id.extended) << info->name;
     }
 }
 
@@ -70,23 +72,24 @@ TEST(GtkKeyMap, ShiftWithAKeypadDigitAndNumLockOffIsTheNavigationKey)
     EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_a, true, false), unsigned(GDK_KEY_a));
 }
 
-TEST(GtkKeyMap, ControlCharacters)
+// The key values X gives for the keys whose Ctrl combinations give control
+// characters are the keys they are typed on, shifted or not, so the layer's
+// control rule (tested on the headless backend) sees the same virtual key.
+TEST(GtkKeyMap, ShiftedSymbolsAreTheKeysTheyAreTypedOn)
 {
     struct Case {
-        unsigned keyval;
-        bool ctrl;
-        int expected;
+        unsigned keyval, vk;
     } cases[] = {
-        {GDK_KEY_Return, false, 13}, {GDK_KEY_KP_Enter, false, 13}, {GDK_KEY_BackSpace, false, 8},
-        {GDK_KEY_Escape, false, 27}, {GDK_KEY_Tab, false, 9},       {GDK_KEY_ISO_Left_Tab, false, 9},
-        {GDK_KEY_a, true, 1},        {GDK_KEY_Z, true, 26},         {GDK_KEY_a, false, 0},
-        {GDK_KEY_5, true, 0},        {GDK_KEY_Left, false, 0},      {GDK_KEY_F1, true, 0},
-        {GDK_KEY_Return, true, 10},  {GDK_KEY_KP_Enter, true, 10},  {GDK_KEY_BackSpace, true, 127},
-        {GDK_KEY_Escape, true, 27},  {GDK_KEY_Tab, true, 0},        {GDK_KEY_ISO_Left_Tab, true, 0},
-        {GDK_KEY_space, true, ' '},  {GDK_KEY_space, false, 0},
+        {GDK_KEY_bracketleft, VK_OEM_4}, {GDK_KEY_braceleft, VK_OEM_4},    {GDK_KEY_backslash, VK_OEM_5},
+        {GDK_KEY_bar, VK_OEM_5},         {GDK_KEY_bracketright, VK_OEM_6}, {GDK_KEY_braceright, VK_OEM_6},
+        {GDK_KEY_minus, VK_OEM_MINUS},   {GDK_KEY_underscore, VK_OEM_MINUS}, {GDK_KEY_at, '2'},
+        {GDK_KEY_asciicircum, '6'},      {GDK_KEY_exclam, '1'},            {GDK_KEY_parenright, '0'},
+        {GDK_KEY_ISO_Left_Tab, VK_TAB},  {GDK_KEY_KP_Tab, VK_TAB},         {GDK_KEY_KP_Enter, VK_RETURN},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(vur_gtk::control_character(c.keyval, c.ctrl), c.expected) << std::hex << c.keyval << " " << c.ctrl;
+        vur_gtk::KeyIdentity id = identify_key(c.keyval);
+        EXPECT_EQ(id.vk, c.vk) << std::hex << c.keyval;
+        EXPECT_NE(id.scan, 0u) << std::hex << c.keyval;
     }
 }
 

@@ -80,13 +80,17 @@ TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
 
 // The keys that yield characters of their own, alone and with Shift, Ctrl and
 // both, give the same codes in the window as on the headless backend (where Ctrl
-// with Backspace gives 127, Ctrl with Tab nothing and Ctrl with Space 32).
+// with Backspace gives 127, Ctrl with Tab nothing, Ctrl with Space 32, Ctrl with
+// [ \ ] 27 to 29, Ctrl+Shift with 6 and minus 30 and 31, Ctrl+Shift+2 nothing
+// and Ctrl+Shift+U 21).
 TEST_F(EndToEnd, CharacterKeysWithShiftAndCtrlGiveWhatTheHeadlessBackendGives)
 {
     struct Key {
         const char *xname, *script_name;
     } keys[] = {{"Return", "Return"}, {"BackSpace", "BackSpace"}, {"Tab", "Tab"}, {"Escape", "Escape"},
-                {"space", "Space"},   {"a", "a"},                 {"5", "5"}};
+                {"space", "Space"},   {"a", "a"},                 {"u", "u"},   {"5", "5"},
+                {"2", "2"},           {"6", "6"},                 {"minus", "-"}, {"bracketleft", "["},
+                {"backslash", "\\"}, {"bracketright", "]"}};
     struct Modifier {
         const char *xprefix, *script_prefix;
     } modifiers[] = {{"", ""}, {"shift+", "Shift+"}, {"ctrl+", "Ctrl+"}, {"ctrl+shift+", "Ctrl+Shift+"}};
@@ -154,6 +158,14 @@ TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
     e2e::type_text("a");
     e2e::keys("Escape");
     EXPECT_EQ(codes_until(kMarker), (std::vector<int>{0x84, 0x70, kMarker}));
+
+    // Ctrl+Shift+U is the application's Ctrl+U, not the toolkit's Unicode
+    // entry (which would swallow the keys after it); the Ctrl codes of
+    // punctuation pass the open input method too.
+    e2e::keys("ctrl+shift+u ctrl+u ctrl+bracketright ctrl+shift+minus");
+    e2e::type_text("a");
+    e2e::keys("Escape");
+    EXPECT_EQ(codes_until(kMarker), (std::vector<int>{21, 21, 29, 31, 0x84, 0x70, kMarker}));
 }
 
 }  // namespace

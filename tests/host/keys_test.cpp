@@ -52,7 +52,10 @@ TEST(Keys, EveryKeyOfTheTableWithShiftAndCtrl) {
 TEST(Keys, KeysThatGiveNothingDoNotWake) {
     run_host(record_keys, [] {
         ASSERT_TRUE(headless::wait_idle());
-        for (const char *name : {"Shift", "Ctrl", "F10", "F11", "F12", "CapsLock", "CapsLock", "Shift+F11"}) {
+        // Ctrl+@ (Ctrl+Shift+2) gives the character 0, which is not queued.
+        for (const char *name : {"Shift", "Ctrl", "F10", "F11", "F12", "CapsLock", "CapsLock", "Shift+F11",
+                                 "Ctrl+Shift+2", "Ctrl+2", "Ctrl+6", "Ctrl+-", "Ctrl+Shift+[", "Ctrl+Shift+]",
+                                 "Ctrl+Shift+\\", "Ctrl+Tab", "Ctrl+5"}) {
             ASSERT_TRUE(headless::key(name)) << name;
             ASSERT_TRUE(headless::wait_idle());
             EXPECT_TRUE(inbox().take_codes().empty()) << name;
@@ -76,7 +79,11 @@ TEST(Keys, CharactersAndControlCharacters) {
         } cases[] = {
             {"a", 'a'},         {"Shift+a", 'A'}, {"z", 'z'},       {"0", '0'},      {"9", '9'},
             {"Space", ' '},     {"Return", 13},   {"BackSpace", 8}, {"Escape", 27},  {"Tab", 9},
-            {"Shift+Tab", 0x0F09}, {"Ctrl+a", 1}, {"Ctrl+z", 26},
+            {"Shift+Tab", 0x0F09}, {"Ctrl+a", 1}, {"Ctrl+z", 26}, {"Ctrl+Shift+u", 21},
+            {"Ctrl+[", 27},     {"Ctrl+\\", 28}, {"Ctrl+]", 29},  {"Ctrl+Shift+6", 30}, {"Ctrl+Shift+-", 31},
+            {"Ctrl+Return", 10}, {"Ctrl+BackSpace", 127}, {"Ctrl+Space", ' '}, {"Ctrl+Escape", 27},
+            {"-", '-'},         {"Shift+-", '_'}, {"[", '['},       {"Shift+[", '{'}, {"\\", '\\'},
+            {"Shift+\\", '|'}, {"]", ']'},      {"Shift+]", '}'}, {"Shift+6", '^'}, {"Shift+2", '@'},
         };
         for (const auto &c : cases) {
             ASSERT_TRUE(headless::key(c.name)) << c.name;

@@ -1,5 +1,5 @@
 // keyboard.cpp -- the key table (virtual-key code, scan code set 1, name) and
-// the characters keys yield on a US layout.
+// the characters keys yield: the control rule and a US layout's printable keys.
 #include "platform/core/keyboard.h"
 
 #include "platform/win32.h"
@@ -11,32 +11,75 @@ namespace vur_platform {
 namespace {
 
 const key_info keys[] = {
-    {"PageUp", VK_PRIOR, 0x49, true},     {"PageDown", VK_NEXT, 0x51, true},  {"End", VK_END, 0x4F, true},
-    {"Home", VK_HOME, 0x47, true},        {"Left", VK_LEFT, 0x4B, true},      {"Up", VK_UP, 0x48, true},
-    {"Right", VK_RIGHT, 0x4D, true},      {"Down", VK_DOWN, 0x50, true},      {"Insert", VK_INSERT, 0x52, true},
-    {"Delete", VK_DELETE, 0x53, true},    {"Convert", VK_CONVERT, 0x79, false},
-    {"Nonconvert", VK_NONCONVERT, 0x7B, false},
-    {"F1", VK_F1, 0x3B, false},           {"F2", VK_F1 + 1, 0x3C, false},     {"F3", VK_F1 + 2, 0x3D, false},
-    {"F4", VK_F1 + 3, 0x3E, false},       {"F5", VK_F1 + 4, 0x3F, false},     {"F6", VK_F1 + 5, 0x40, false},
-    {"F7", VK_F1 + 6, 0x41, false},       {"F8", VK_F1 + 7, 0x42, false},     {"F9", VK_F1 + 8, 0x43, false},
-    {"F10", VK_F10, 0x44, false},         {"F11", VK_F11, 0x57, false},       {"F12", VK_F12, 0x58, false},
-    {"Return", VK_RETURN, 0x1C, false},   {"Tab", VK_TAB, 0x0F, false},       {"Escape", VK_ESCAPE, 0x01, false},
-    {"BackSpace", VK_BACK, 0x0E, false},  {"Space", VK_SPACE, 0x39, false},   {"Shift", VK_SHIFT, 0x2A, false},
-    {"Ctrl", VK_CONTROL, 0x1D, false},    {"CapsLock", VK_CAPITAL, 0x3A, false},
-    {"Alt", VK_MENU, 0x38, false},
-    {"a", 'A', 0x1E, false}, {"b", 'B', 0x30, false}, {"c", 'C', 0x2E, false}, {"d", 'D', 0x20, false},
-    {"e", 'E', 0x12, false}, {"f", 'F', 0x21, false}, {"g", 'G', 0x22, false}, {"h", 'H', 0x23, false},
-    {"i", 'I', 0x17, false}, {"j", 'J', 0x24, false}, {"k", 'K', 0x25, false}, {"l", 'L', 0x26, false},
-    {"m", 'M', 0x32, false}, {"n", 'N', 0x31, false}, {"o", 'O', 0x18, false}, {"p", 'P', 0x19, false},
-    {"q", 'Q', 0x10, false}, {"r", 'R', 0x13, false}, {"s", 'S', 0x1F, false}, {"t", 'T', 0x14, false},
-    {"u", 'U', 0x16, false}, {"v", 'V', 0x2F, false}, {"w", 'W', 0x11, false}, {"x", 'X', 0x2D, false},
-    {"y", 'Y', 0x15, false}, {"z", 'Z', 0x2C, false},
-    {"1", '1', 0x02, false}, {"2", '2', 0x03, false}, {"3", '3', 0x04, false}, {"4", '4', 0x05, false},
-    {"5", '5', 0x06, false}, {"6", '6', 0x07, false}, {"7", '7', 0x08, false}, {"8", '8', 0x09, false},
-    {"9", '9', 0x0A, false}, {"0", '0', 0x0B, false},
+    {"PageUp", VK_PRIOR, 0x49, true, false},   {"PageDown", VK_NEXT, 0x51, true, false},
+    {"End", VK_END, 0x4F, true, false},        {"Home", VK_HOME, 0x47, true, false},
+    {"Left", VK_LEFT, 0x4B, true, false},      {"Up", VK_UP, 0x48, true, false},
+    {"Right", VK_RIGHT, 0x4D, true, false},    {"Down", VK_DOWN, 0x50, true, false},
+    {"Insert", VK_INSERT, 0x52, true, false},  {"Delete", VK_DELETE, 0x53, true, false},
+    {"Convert", VK_CONVERT, 0x79, false, false}, {"Nonconvert", VK_NONCONVERT, 0x7B, false, false},
+    {"F1", VK_F1, 0x3B, false, false},         {"F2", VK_F1 + 1, 0x3C, false, false},
+    {"F3", VK_F1 + 2, 0x3D, false, false},     {"F4", VK_F1 + 3, 0x3E, false, false},
+    {"F5", VK_F1 + 4, 0x3F, false, false},     {"F6", VK_F1 + 5, 0x40, false, false},
+    {"F7", VK_F1 + 6, 0x41, false, false},     {"F8", VK_F1 + 7, 0x42, false, false},
+    {"F9", VK_F1 + 8, 0x43, false, false},     {"F10", VK_F10, 0x44, false, false},
+    {"F11", VK_F11, 0x57, false, false},       {"F12", VK_F12, 0x58, false, false},
+    {"Return", VK_RETURN, 0x1C, false, false}, {"Tab", VK_TAB, 0x0F, false, false},
+    {"Escape", VK_ESCAPE, 0x01, false, false}, {"BackSpace", VK_BACK, 0x0E, false, false},
+    {"Space", VK_SPACE, 0x39, false, false},   {"Shift", VK_SHIFT, 0x2A, false, false},
+    {"Ctrl", VK_CONTROL, 0x1D, false, false},  {"CapsLock", VK_CAPITAL, 0x3A, false, false},
+    {"Alt", VK_MENU, 0x38, false, false},
+    {"a", 'A', 0x1E, false, false}, {"b", 'B', 0x30, false, false}, {"c", 'C', 0x2E, false, false},
+    {"d", 'D', 0x20, false, false}, {"e", 'E', 0x12, false, false}, {"f", 'F', 0x21, false, false},
+    {"g", 'G', 0x22, false, false}, {"h", 'H', 0x23, false, false}, {"i", 'I', 0x17, false, false},
+    {"j", 'J', 0x24, false, false}, {"k", 'K', 0x25, false, false}, {"l", 'L', 0x26, false, false},
+    {"m", 'M', 0x32, false, false}, {"n", 'N', 0x31, false, false}, {"o", 'O', 0x18, false, false},
+    {"p", 'P', 0x19, false, false}, {"q", 'Q', 0x10, false, false}, {"r", 'R', 0x13, false, false},
+    {"s", 'S', 0x1F, false, false}, {"t", 'T', 0x14, false, false}, {"u", 'U', 0x16, false, false},
+    {"v", 'V', 0x2F, false, false}, {"w", 'W', 0x11, false, false}, {"x", 'X', 0x2D, false, false},
+    {"y", 'Y', 0x15, false, false}, {"z", 'Z', 0x2C, false, false},
+    {"1", '1', 0x02, false, false}, {"2", '2', 0x03, false, false}, {"3", '3', 0x04, false, false},
+    {"4", '4', 0x05, false, false}, {"5", '5', 0x06, false, false}, {"6", '6', 0x07, false, false},
+    {"7", '7', 0x08, false, false}, {"8", '8', 0x09, false, false}, {"9", '9', 0x0A, false, false},
+    {"0", '0', 0x0B, false, false},
+    {"-", VK_OEM_MINUS, 0x0C, false, false},   {"[", VK_OEM_4, 0x1A, false, false},
+    {"]", VK_OEM_6, 0x1B, false, false},       {"\\", VK_OEM_5, 0x2B, false, false},
+    // Keys that scripts do not name; the GTK backend meets them.
+    {nullptr, VK_PRIOR, 0x49, false, true},    {nullptr, VK_NEXT, 0x51, false, true},
+    {nullptr, VK_END, 0x4F, false, true},      {nullptr, VK_HOME, 0x47, false, true},
+    {nullptr, VK_LEFT, 0x4B, false, true},     {nullptr, VK_UP, 0x48, false, true},
+    {nullptr, VK_RIGHT, 0x4D, false, true},    {nullptr, VK_DOWN, 0x50, false, true},
+    {nullptr, VK_INSERT, 0x52, false, true},   {nullptr, VK_DELETE, 0x53, false, true},
+    {nullptr, VK_RETURN, 0x1C, true, true},    // keypad Enter
+    {nullptr, VK_SHIFT, 0x36, false, true},    {nullptr, VK_CONTROL, 0x1D, true, true},
+    {nullptr, VK_MENU, 0x38, true, true},
+    {nullptr, VK_CLEAR, 0x4C, false, false},   // keypad 5 without Num Lock
+    {nullptr, VK_NUMLOCK, 0x45, false, false}, {nullptr, VK_SCROLL, 0x46, false, false},
+    {nullptr, VK_PAUSE, 0x45, false, false},
+    {nullptr, VK_NUMPAD0, 0x52, false, false}, {nullptr, VK_NUMPAD0 + 1, 0x4F, false, false},
+    {nullptr, VK_NUMPAD0 + 2, 0x50, false, false}, {nullptr, VK_NUMPAD0 + 3, 0x51, false, false},
+    {nullptr, VK_NUMPAD0 + 4, 0x4B, false, false}, {nullptr, VK_NUMPAD0 + 5, 0x4C, false, false},
+    {nullptr, VK_NUMPAD0 + 6, 0x4D, false, false}, {nullptr, VK_NUMPAD0 + 7, 0x47, false, false},
+    {nullptr, VK_NUMPAD0 + 8, 0x48, false, false}, {nullptr, VK_NUMPAD0 + 9, 0x49, false, false},
+    {nullptr, VK_MULTIPLY, 0x37, false, false}, {nullptr, VK_ADD, 0x4E, false, false},
+    {nullptr, VK_SUBTRACT, 0x4A, false, false}, {nullptr, VK_DECIMAL, 0x53, false, false},
+    {nullptr, VK_DIVIDE, 0x35, true, false},
 };
 
 const char shifted_digits[] = ")!@#$%^&*("; // Shift+0 .. Shift+9
+
+// The printable character of a key on a US layout, or -1.
+int printable_character(unsigned vk, bool shift, bool caps_lock) {
+    if (vk >= 'A' && vk <= 'Z') return int((shift != caps_lock) ? vk : vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9') return shift ? shifted_digits[vk - '0'] : int(vk);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_OEM_MINUS: return shift ? '_' : '-';
+    case VK_OEM_4: return shift ? '{' : '[';
+    case VK_OEM_5: return shift ? '|' : '\\';
+    case VK_OEM_6: return shift ? '}' : ']';
+    default: return -1;
+    }
+}
 
 } // namespace
 
@@ -48,35 +91,45 @@ const key_info *key_table(size_t *count) {
 const key_info *find_key_by_name(const char *name) {
     if (!name) return nullptr;
     for (const key_info &k : keys)
-        if (strcmp(k.name, name) == 0) return &k;
+        if (k.name && strcmp(k.name, name) == 0) return &k;
     return nullptr;
 }
 
-const key_info *find_key_by_vk(unsigned vk) {
-    for (const key_info &k : keys)
-        if (k.vk == vk) return &k;
-    return nullptr;
+const key_info *find_key_by_vk(unsigned vk, bool twin) {
+    const key_info *first = nullptr;
+    for (const key_info &k : keys) {
+        if (k.vk != vk) continue;
+        if (k.twin == twin) return &k;
+        if (!first) first = &k;
+    }
+    return first;
+}
+
+int control_character(unsigned vk, bool shift, bool ctrl) {
+    switch (vk) {
+    case VK_RETURN: return ctrl ? 10 : 13;
+    case VK_BACK: return ctrl ? 127 : 8;
+    case VK_ESCAPE: return 27;
+    case VK_TAB: return ctrl ? -1 : 9;
+    default: break;
+    }
+    if (!ctrl) return -1;
+    if (vk >= 'A' && vk <= 'Z') return int(vk - 'A' + 1);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_OEM_4: return shift ? -1 : 27;
+    case VK_OEM_5: return shift ? -1 : 28;
+    case VK_OEM_6: return shift ? -1 : 29;
+    case '2': return shift ? 0 : -1; // Ctrl+@: NUL
+    case '6': return shift ? 30 : -1; // Ctrl+^
+    case VK_OEM_MINUS: return shift ? 31 : -1; // Ctrl+_
+    default: return -1;
+    }
 }
 
 int key_chars(unsigned vk, bool shift, bool ctrl, bool caps_lock, unsigned char out[2]) {
-    int c = -1;
-    if (vk >= 'A' && vk <= 'Z') {
-        if (ctrl)
-            c = int(vk - 'A' + 1);
-        else
-            c = int((shift != caps_lock) ? vk : vk - 'A' + 'a');
-    } else if (vk >= '0' && vk <= '9') {
-        if (!ctrl) c = shift ? shifted_digits[vk - '0'] : int(vk);
-    } else {
-        switch (vk) {
-        case VK_RETURN: c = ctrl ? 10 : 13; break;
-        case VK_BACK: c = ctrl ? 127 : 8; break;
-        case VK_ESCAPE: c = 27; break;
-        case VK_TAB: c = ctrl ? -1 : 9; break;
-        case VK_SPACE: c = ' '; break;
-        default: break;
-        }
-    }
+    int c = control_character(vk, shift, ctrl);
+    if (c < 0 && !ctrl) c = printable_character(vk, shift, caps_lock);
     if (c < 0) return 0;
     out[0] = static_cast<unsigned char>(c);
     return 1;

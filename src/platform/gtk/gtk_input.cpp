@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/keyboard.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/key_map.h"
 #include "platform/gtk/zoom.h"
@@ -61,6 +62,16 @@ key_event describe_key(const GdkEventKey *e)
     return k;
 }
 
+/* Which keys the input method sees while it has the keys.  GTK's plain one
+ * ignores Ctrl combinations but would start its Unicode entry on Ctrl+Shift+U,
+ * so it gets none; a real one gets them all but Ctrl+Shift+U, which is the
+ * application's Ctrl+U (21) as on Windows, not the toolkit's Unicode entry. */
+bool wanted_by_im(const backend_window *w, const key_event &k)
+{
+    if (!k.ctrl) return true;
+    return w->ime_present && !(k.shift && k.vk == 'U');
+}
+
 /* Shift with a keypad key while Num Lock is off: the navigation key.  The event
  * itself when nothing changes, so that the input method sees GTK's own event. */
 GdkEventKey *with_keypad_twin(GdkEventKey *e, GdkEventKey *storage)
@@ -86,14 +97,14 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
         vur_platform::core_key_down(w->hwnd, k);
         return FALSE;
     }
-    /* GTK's plain input method would start its Unicode entry on Ctrl+Shift+U and
-     * otherwise ignores Ctrl combinations; a real one gets them all. */
-    bool to_im = keys_through_im(w) && (w->ime_present || !k.ctrl);
+    bool to_im = keys_through_im(w) && wanted_by_im(w, k);
     if (to_im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
 
     char text[8] = {0};
-    int control = control_character(kv, k.ctrl);
-    if (control) {
+    int control = vur_platform::control_character(k.vk, k.shift, k.ctrl);
+    if (control >= 0) {
+        /* Ctrl+@ gives 0, as the platform's key translation does; the host
+         * queues no code 0. */
         k.chars[0] = static_cast<unsigned char>(control);
         k.char_count = 1;
     } else if (!k.ctrl && !is_modifier_key(kv)) {
@@ -114,7 +125,9 @@ gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data)
     GdkEventKey *e = with_keypad_twin(original, &storage);
     key_event k = describe_key(e);
     bool system = k.alt || e->keyval == GDK_KEY_F10;
-    if (!system && keys_through_im(w) && w->ime_present && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+    if (!system && keys_through_im(w) && w->ime_present && wanted_by_im(w, k) &&
+        gtk_im_context_filter_keypress(w->im, e))
+        return TRUE;
     vur_platform::core_key_up(w->hwnd, k);
     return system ? FALSE : TRUE;
 }

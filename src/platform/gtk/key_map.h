@@ -7,8 +7,10 @@
  * X server's map, and lets the numeric keypad's navigation twins map to the same
  * virtual key and scan code as the separate keys.
  *
- * Pure functions over key values: no GTK objects, so the table can be tested
- * without a display.
+ * The virtual key's scan code, and the characters keys give by the control rule,
+ * are the layer's (platform/core/keyboard.h), which the headless backend uses
+ * too.  Pure functions over key values: no GTK objects, so the table can be
+ * tested without a display.
  */
 #ifndef VUR_PLATFORM_GTK_KEY_MAP_H
 #define VUR_PLATFORM_GTK_KEY_MAP_H
@@ -24,7 +26,9 @@ struct KeyIdentity {
 };
 
 /* The identity of the key that produced `keyval`; vk 0 for key values this table
- * does not know (they still may yield a character through the input method). */
+ * does not know (they still may yield a character through the input method).
+ * Shifted symbols of a US layout are the keys they are typed on (at is the 2
+ * key, underscore the minus key, braceleft the [ key). */
 KeyIdentity identify_key(unsigned keyval);
 
 /* X gives a keypad key with Shift held and Num Lock off its digit (KP_4), where
@@ -32,13 +36,6 @@ KeyIdentity identify_key(unsigned keyval);
  * value and whether Shift is held and Num Lock on, returns the key value to use
  * instead (KP_Left for KP_4), or `keyval` itself. */
 unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock);
-
-/* The character a key yields on its own, without the input method, as the
- * layer's key table gives it (keyboard.h, key_chars): Return and keypad Enter 13
- * (with Ctrl 10), BackSpace 8 (with Ctrl 127), Escape 27, Tab (also Shift+Tab's
- * ISO_Left_Tab) 9 but nothing with Ctrl, and with Ctrl held Space 32 and a
- * letter 1 to 26.  0 when the key yields no such character. */
-int control_character(unsigned keyval, bool ctrl);
 
 /* Whether a key value is a modifier or lock key (Shift, Ctrl, Alt, Caps Lock...),
  * which never reaches the input method as text. */
