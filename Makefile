@@ -7,21 +7,25 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench fuzz test-asan test-tsan install clean
+.PHONY: all deps configure build test demo bench fuzz test-asan test-tsan install clean
 
 all: build
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo needs the library and the demo program only, not the tests.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vur_demo
 	@tools/run-demo.sh $(BUILD)
 
 bench: deps
@@ -45,7 +49,9 @@ test-tsan: deps
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -L host
 
-install: build
+# Builds what is installed (the two libraries and vur-qim), then installs it.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vur vur_main vur-qim
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:

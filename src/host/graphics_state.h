@@ -13,9 +13,9 @@
 extern "C" {
 #endif
 
-extern HBITMAP screen_bitmap;  // 640 x 240, 8 bits a pixel, grey palette, top-down
-extern uint8_t *screen_bits;   // its pixel memory, 640 bytes a row
-extern HDC screen_dc;          // memory DC holding screen_bitmap
+extern HBITMAP screen_bitmap; // 640 x 240, 8 bits a pixel, grey palette, top-down
+extern uint8_t *screen_bits;  // its pixel memory, 640 bytes a row
+extern HDC screen_dc;         // memory DC holding screen_bitmap
 #ifdef __cplusplus
 }
 #endif

@@ -25,8 +25,8 @@ bool cpu_has_avx512() { return false; }
 const grey_kernel grey_kernels[] = {
     {"scalar", 1, true, grey_convert_scalar},
     {"sse2", 16, grey_have_sse2, grey_convert_sse2},
-    {"avx2", 32, grey_have_wide && cpu_has_avx2(), grey_convert_avx2},
-    {"avx512", 64, grey_have_wide && cpu_has_avx512(), grey_convert_avx512},
+    {"avx2", 32, (grey_have_wide && cpu_has_avx2()), grey_convert_avx2},
+    {"avx512", 64, (grey_have_wide && cpu_has_avx512()), grey_convert_avx512},
 };
 const int grey_kernel_count = sizeof grey_kernels / sizeof grey_kernels[0];
 

@@ -61,15 +61,33 @@ backend_window *open(const vur_platform::window_desc &desc)
     return open_window(desc);
 }
 
-const vur_platform::backend kBackend = {
-    "gtk",       init,      open,      destroy_window, show_window,   set_title,     set_client_size,
-    present,     wait_events, wake,    message_box_open, set_grab,    ime_available, ime_set_open,
-};
+// The backend's record, filled field by field so that no function can land in
+// another's place.
+vur_platform::backend make_backend()
+{
+    vur_platform::backend b{};
+    b.name = "gtk";
+    b.init = init;
+    b.open_window = open;
+    b.destroy_window = destroy_window;
+    b.show_window = show_window;
+    b.set_title = set_title;
+    b.set_client_size = set_client_size;
+    b.present = present;
+    b.wait_events = wait_events;
+    b.wake = wake;
+    b.message_box_open = message_box_open;
+    b.set_grab = set_grab;
+    b.ime_available = ime_available;
+    b.ime_set_open = ime_set_open;
+    return b;
+}
 
 }  // namespace
 }  // namespace vur_gtk
 
 const vur_platform::backend *vur_platform::gtk_backend()
 {
-    return &vur_gtk::kBackend;
+    static const vur_platform::backend the_backend = vur_gtk::make_backend();
+    return &the_backend;
 }

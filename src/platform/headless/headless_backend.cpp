@@ -159,14 +159,33 @@ void ime_set_open(backend_window *bw, bool open) {
     of(bw)->ime_open = open;
 }
 
-const vur_platform::backend headless = {
-    "headless",    init,      open_window,      destroy_window, show_window, set_title,     set_client_size,
-    present,       wait_events, wake,           message_box_open, set_grab, ime_available, ime_set_open,
-};
+// The backend's record, filled field by field so that no function can land in
+// another's place.
+vur_platform::backend make_backend() {
+    vur_platform::backend b{};
+    b.name = "headless";
+    b.init = init;
+    b.open_window = open_window;
+    b.destroy_window = destroy_window;
+    b.show_window = show_window;
+    b.set_title = set_title;
+    b.set_client_size = set_client_size;
+    b.present = present;
+    b.wait_events = wait_events;
+    b.wake = wake;
+    b.message_box_open = message_box_open;
+    b.set_grab = set_grab;
+    b.ime_available = ime_available;
+    b.ime_set_open = ime_set_open;
+    return b;
+}
 
 } // namespace
 } // namespace vur_headless
 
 namespace vur_platform {
-const backend *headless_backend() { return &vur_headless::headless; }
+const backend *headless_backend() {
+    static const backend the_backend = vur_headless::make_backend();
+    return &the_backend;
+}
 } // namespace vur_platform
