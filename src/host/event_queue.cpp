@@ -5,13 +5,16 @@
 // pointer coordinates stored negated, two of them before the code of each pointer
 // event.  The queue has 100 slots of which at most 99 are used.  Everything here
 // runs under the host lock and needs no window system: the wake-up is the
-// condition variable bound to that lock.
+// condition variable bound to that lock.  A code that finds the queue full is
+// dropped and counted, and the count is reported on the standard error stream,
+// so that a program that does not read in time learns why codes are missing.
 #include "host/event_queue.h"
 
 #include "host/host_lock.h"
 
 #include <vur.h>
 
+#include <stdio.h>
 #include <string.h>
 
 extern "C" {
@@ -25,6 +28,11 @@ bool app_blocked;
 } // extern "C"
 
 std::atomic<int> queued_values{0};
+
+namespace {
+// Codes dropped since the last report (a pointer event counts as one code).
+std::atomic<long> dropped_codes{0};
+} // namespace
 
 namespace {
 
@@ -50,7 +58,10 @@ extern "C" {
 
 void post_event(int32_t value) {
     host_lock_guard hold;
-    if (event_count <= EVENT_QUEUE_LIMIT - 1) append(value);
+    if (event_count <= EVENT_QUEUE_LIMIT - 1)
+        append(value);
+    else if (value > 0)
+        dropped_codes.fetch_add(1, std::memory_order_relaxed);
 }
 
 void post_pointer_event(int x, int y, int32_t code) {
@@ -61,7 +72,17 @@ void post_pointer_event(int x, int y, int32_t code) {
         append(-x);
         append(-y);
         append(code);
+    } else {
+        dropped_codes.fetch_add(1, std::memory_order_relaxed);
     }
+}
+
+void report_dropped_codes(void) {
+    if (dropped_codes.load(std::memory_order_relaxed) == 0) return;
+    long n = dropped_codes.exchange(0, std::memory_order_relaxed);
+    if (n > 0)
+        fprintf(stderr, "vur: the event queue was full: %ld code%s dropped (the program did not read in time)\n", n,
+                n == 1 ? " was" : "s were");
 }
 
 int take_event(void) {

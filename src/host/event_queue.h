@@ -20,6 +20,10 @@ extern bool app_blocked;
 
 void post_event(int32_t value);
 void post_pointer_event(int x, int y, int32_t code);
+// When codes were dropped because the queue was full, says how many on the
+// standard error stream (once for each run of drops).  Called without the host
+// lock: by wait_key, when the program reads again, and when the window goes.
+void report_dropped_codes(void);
 void wake_application(void);
 int take_event(void);
 // Blocks the calling thread until wake_pending is set; the host lock must be held

@@ -75,6 +75,7 @@ LRESULT on_timer(WPARAM wparam) {
 }
 
 int wait_key(int timeout) {
+    report_dropped_codes();
     refresh_screen();
     // Nothing queued and no waiting: answered without the lock, so that a program
     // that polls in a tight loop does not keep the window thread from it.

@@ -7,6 +7,7 @@
 // on any of those: the screen buffer, the device contexts, the bitmaps and the
 // argument array are left to the end of the process (which follows at once), and
 // messages that still arrive afterwards are not handled by the host.
+#include "host/event_queue.h"
 #include "host/input.h"
 #include "host/main_window.h"
 #include "host/pointer.h"
@@ -72,6 +73,9 @@ LRESULT on_create(HWND window) {
 
 LRESULT on_destroy() {
     window_destroyed = true;
+    // Before the application thread is stopped: it cannot then be holding the
+    // standard error stream's lock for good.
+    report_dropped_codes();
     if (app_thread != NULL) TerminateThread(app_thread, 1);
     PostQuitMessage(0);
     return 0;

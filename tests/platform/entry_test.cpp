@@ -75,6 +75,14 @@ TEST(Entry, ABadScriptIsRefusedBeforeTheProgramRuns) {
     EXPECT_EQ(o.out, "") << "the program must not have run";
 }
 
+TEST(Entry, WhenGtkCannotStartTheHeadlessBackendPlaysTheScriptAndSaysSo) {
+    outcome o = run_child("VUR_BACKEND=gtk VUR_SCRIPT='key a; key b'", "");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("key=97\nkey=98\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("VUR_SCRIPT: played by the headless backend"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("ignored"), std::string::npos) << o.err;
+}
+
 TEST(Entry, ClosingTheWindowEndsTheProgramWithZero) {
     // The snap waits until the key has been taken and the program waits again.
     std::string snap = temp("sync.png");

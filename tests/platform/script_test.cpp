@@ -27,6 +27,8 @@ TEST(Script, GoodScriptsGiveTheirSteps) {
          {step_kind::click, step_kind::press, step_kind::move, step_kind::release}},
         {"menu 103; wait 5; close", {step_kind::menu, step_kind::wait, step_kind::close}},
         {"\tsnap  dir/with space.png  \r\n", {step_kind::snap}},
+        {"expect a.png; expect dir/B.QIM; char 59; char U+3042",
+         {step_kind::expect, step_kind::expect, step_kind::character, step_kind::character}},
     };
     for (const auto &c : cases) {
         auto r = parse_script(c.text);
@@ -48,6 +50,13 @@ TEST(Script, StepsKeepTheirArguments) {
     EXPECT_EQ(r.steps[3].y, -4);
     EXPECT_EQ(r.steps[4].x, 65535);
     EXPECT_EQ(r.steps[5].x, 36000);
+    EXPECT_EQ(r.steps[5].number, 6);
+    EXPECT_EQ(r.steps[5].text, "wait 36000");
+    r = parse_script("char 59;\nchar u+3042 ;char U+1F600");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.steps[0].argument, ";");
+    EXPECT_EQ(r.steps[1].argument, "\xE3\x81\x82");
+    EXPECT_EQ(r.steps[2].argument, "\xF0\x9F\x98\x80");
 }
 
 TEST(Script, BadScriptsNameTheBadStep) {
@@ -79,6 +88,15 @@ TEST(Script, BadScriptsNameTheBadStep) {
         {"wait 36001", "wait needs"},
         {"wait 1.5", "wait needs"},
         {"close\n\nsnap a.png\nfly", "step 3 \"fly\""},
+        {"expect", "expect needs a file name"},
+        {"expect a.gif", "named .png or .qim"},
+        {"expect .png", "named .png or .qim"},
+        {"char", "char needs"},
+        {"char 0", "char needs"},
+        {"char U+D800", "char needs"},
+        {"char U+110000", "char needs"},
+        {"char U+", "char needs"},
+        {"char 5 9", "char needs"},
     };
     for (const auto &c : cases) {
         auto r = parse_script(c.text);

@@ -246,6 +246,9 @@ HWND core_newest_window();
 // GetMessageA with nothing queued, sent or to paint, a window lives, and every
 // thread made with CreateThread sleeps on a condition variable.
 bool core_idle();
+// True when the window thread is blocked in GetMessageA with nothing queued or
+// sent: it has handled all input so far (the application may still be busy).
+bool core_input_handled();
 // Milliseconds of the monotonic clock that the core's timers run on.
 uint64_t core_now_ms();
 

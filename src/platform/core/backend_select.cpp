@@ -35,6 +35,19 @@ bool set(const char *name) {
     const char *v = getenv(name);
     return v && *v;
 }
+// A script is played only by the headless backend and a recording is made only
+// by the GTK one: said once the backend in use is known, so that it is true also
+// when GTK could not start and the headless backend runs instead.
+void note_ignored_settings(const backend *b, bool fell_back) {
+    if (forced) return;
+    if (b != headless_backend() && set("VUR_SCRIPT"))
+        fprintf(stderr, "vur: VUR_SCRIPT: ignored: scripts are played by the headless backend (VUR_BACKEND=headless)\n");
+    if (fell_back && set("VUR_SCRIPT"))
+        fprintf(stderr, "vur: VUR_SCRIPT: played by the headless backend, which runs because the GTK backend could not start\n");
+    if (b == headless_backend() && set("VUR_RECORD"))
+        fprintf(stderr, "vur: VUR_RECORD: ignored: recordings are made by the GTK backend\n");
+}
+
 } // namespace
 
 const char *chosen_backend_name() {
@@ -71,11 +84,12 @@ const backend *open_backend() {
         if (!forced && v && strcmp(v, "gtk") == 0 && !has_gtk())
             fprintf(stderr, "vur: this build has no GTK backend; using the headless backend\n");
         const backend *b = active_backend();
-        if (!forced && set("VUR_SCRIPT") && strcmp(b->name, "headless") != 0)
-            fprintf(stderr, "vur: VUR_SCRIPT: ignored: scripts are played by the headless backend (VUR_BACKEND=headless)\n");
-        if (!b->init()) {
+        if (b->init()) {
+            note_ignored_settings(b, false);
+        } else {
             fprintf(stderr, "vur: the %s backend cannot start (no display?); using the headless backend\n", b->name);
             b = headless_backend();
+            note_ignored_settings(b, true);
             b->init();
         }
         {

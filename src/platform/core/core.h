@@ -217,6 +217,8 @@ int run_message_box(window_record *owner, const char *caption_utf8, const char *
 // ---- idle (messages.cpp) -----------------------------------------------------
 // The headless test interface's idle condition (see headless.h), under core_mutex.
 bool idle_locked();
+// The window thread waits for events with no message posted or sent to it.
+bool input_handled_locked();
 
 // ---- backends (backend_select.cpp) -------------------------------------------
 // Makes the next active_backend() choice `b` (headless::run forces headless,

@@ -15,6 +15,11 @@ bool core_idle() {
     return idle_locked();
 }
 
+bool core_input_handled() {
+    core_lock lock;
+    return input_handled_locked();
+}
+
 uint64_t core_now_ms() { return now_ms(); }
 
 } // namespace vur_platform

@@ -239,10 +239,15 @@ int get_message(MSG *out, const bool *stop) {
     }
 }
 
+bool input_handled_locked() {
+    thread_record *u = ui_thread;
+    return u && u->waiting_for_messages && u->queue_count == 0 && !u->sent_head && !u->quit_posted &&
+           !u->close_pending;
+}
+
 bool idle_locked() {
     thread_record *u = ui_thread;
-    if (!u || !u->waiting_for_messages) return false;
-    if (u->queue_count > 0 || u->sent_head || u->quit_posted || u->close_pending) return false;
+    if (!input_handled_locked()) return false;
     if (first_window_to_paint(u)) return false;
     if (!any_live_window()) return false;
     return layer_threads_asleep_locked();

@@ -133,6 +133,10 @@ bool wait_idle(int timeout_ms) {
     return poll(timeout_ms, [] { return vur_platform::core_idle(); });
 }
 
+bool wait_input_handled(int timeout_ms) {
+    return poll(timeout_ms, [] { return vur_platform::core_input_handled(); });
+}
+
 bool wait_closed(int timeout_ms) {
     uint64_t deadline = vur_platform::core_now_ms() + uint64_t(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {

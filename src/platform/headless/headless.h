@@ -49,6 +49,9 @@ bool wait_window(int timeout_ms = 10000);
 // thread is waiting for events with no message posted or sent, and no window has
 // anything left to paint.  false on time-out or when the window is gone.
 bool wait_idle(int timeout_ms = 10000);
+// Until the window thread has handled every message posted or sent to it and
+// waits for events again (the application thread may still be busy).
+bool wait_input_handled(int timeout_ms = 10000);
 // Until the window has been destroyed (or WinMain has returned).
 bool wait_closed(int timeout_ms = 10000);
 

@@ -1,6 +1,9 @@
 // png_files.cpp -- pictures of the client area as 8-bit RGB PNG files (libpng's
-// simplified interface), for VUR_SCRIPT's snap and for tests.
+// simplified interface), for VUR_SCRIPT's snap and for tests.  A picture is
+// encoded in memory and written whole (whole_files.h): a snap file is complete or
+// absent, also when the process ends meanwhile.
 #include "platform/headless/headless.h"
+#include "platform/headless/whole_files.h"
 
 #include <png.h>
 
@@ -25,12 +28,19 @@ bool write_png(const picture &p, const std::string &path, std::string *error) {
     image.width = png_uint_32(p.width);
     image.height = png_uint_32(p.height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
         if (error) *error = std::string("cannot write ") + path + ": " + image.message;
         png_image_free(&image);
         return false;
     }
-    return true;
+    std::vector<unsigned char> encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        if (error) *error = std::string("cannot write ") + path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return vur_headless::write_whole_file(path, encoded.data(), size, error);
 }
 
 bool read_png(const std::string &path, picture *p, std::string *error) {

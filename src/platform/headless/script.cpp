@@ -3,9 +3,11 @@
 
 #include "platform/core/keyboard.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace vur_script {
 
@@ -54,6 +56,49 @@ bool valid_utf8(const std::string &s) {
     return true;
 }
 
+bool ends_with_either_case(const std::string &s, const char *suffix) {
+    size_t n = strlen(suffix);
+    return s.size() > n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+// A code point written in decimal or as U+hex; never 0 (it ends a C string) nor
+// a surrogate (no character).
+bool code_point(const std::string &s, int *out) {
+    int v = 0;
+    if (s.size() > 2 && (s[0] == 'U' || s[0] == 'u') && s[1] == '+') {
+        if (s.size() > 8) return false;
+        for (size_t i = 2; i < s.size(); ++i) {
+            if (!isxdigit(static_cast<unsigned char>(s[i]))) return false;
+            v = v * 16 + (isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0' : (tolower(s[i]) - 'a' + 10));
+        }
+    } else if (!integer(s, 1, 0x10FFFF, &v)) {
+        return false;
+    }
+    if (v < 1 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    *out = v;
+    return true;
+}
+
+std::string utf8_of(int c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 // The key names a script may use: the table's, without Alt.
 bool key_name_ok(const std::string &name, std::string *why) {
     std::string rest = name;
@@ -88,7 +133,8 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
         step_kind kind;
     };
     static const verb_info verbs[] = {
-        {"snap", step_kind::snap},   {"key", step_kind::key},         {"text", step_kind::text},
+        {"snap", step_kind::snap},   {"expect", step_kind::expect},   {"key", step_kind::key},
+        {"text", step_kind::text},   {"char", step_kind::character},
         {"click", step_kind::click}, {"press", step_kind::press},     {"move", step_kind::move},
         {"release", step_kind::release}, {"menu", step_kind::menu},   {"close", step_kind::close},
         {"wait", step_kind::wait},
@@ -106,6 +152,20 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
         if (rest.empty()) return *why = "snap needs a file name", false;
         out->argument = rest;
         return true;
+    case step_kind::expect:
+        if (rest.empty()) return *why = "expect needs a file name", false;
+        if (!ends_with_either_case(rest, ".png") && !ends_with_either_case(rest, ".qim"))
+            return *why = "expect needs a picture named .png or .qim", false;
+        out->argument = rest;
+        return true;
+    case step_kind::character: {
+        int code = 0;
+        if (w.size() != 2 || !code_point(w[1], &code))
+            return *why = "char needs one Unicode code point (59 or U+3B), not a surrogate", false;
+        out->argument = utf8_of(code);
+        out->x = code;
+        return true;
+    }
     case step_kind::text:
         if (rest.empty()) return *why = "text needs the text to type", false;
         if (!valid_utf8(rest)) return *why = "text is not valid UTF-8", false;
@@ -162,6 +222,8 @@ parse_result parse_script(const std::string &text) {
             r.steps.clear();
             return r;
         }
+        s.number = number;
+        s.text = piece;
         r.steps.push_back(s);
     }
     r.ok = true;

@@ -4,11 +4,15 @@
 // that it can be tested with tables and fuzzed.  Steps are separated by ';' or
 // line ends; blanks around a step and empty steps are ignored.
 //   snap FILE      the client area as a PNG file, once the application is idle
+//   expect FILE    the client area compared with a reference picture (a name
+//                  ending in .png or .qim, in any letter case)
 //   key NAME       a key press; NAME is a key name of keyboard.h's table
 //                  (PageUp ... F12 Return Tab Escape BackSpace Space Shift Ctrl
 //                  CapsLock, a..z, 0..9) after any of the prefixes Shift+ and
 //                  Ctrl+, each at most once, in any order
 //   text UTF-8     typed characters (the rest of the step)
+//   char CODE      one typed character by its Unicode code point, decimal or
+//                  U+hex: what a text step cannot hold (';', a leading blank)
 //   click X Y, press X Y, move X Y, release X Y    the left button, client pixels
 //   menu ID        a menu command (0..65535)
 //   close          the window's close button
@@ -20,13 +24,16 @@
 
 namespace vur_script {
 
-enum class step_kind { snap, key, text, click, press, move, release, menu, close, wait };
+enum class step_kind { snap, expect, key, text, character, click, press, move, release, menu, close, wait };
 
 struct step {
     step_kind kind;
-    std::string argument; // snap: the file; key: the whole name with prefixes; text: the text
+    std::string argument; // snap, expect: the file; key: the whole name with prefixes;
+                          // text: the text; character: the character in UTF-8
     int x = 0;            // click/press/move/release; menu: the id; wait: the tenths
     int y = 0;
+    int number = 0;       // 1 for the first step, as error messages count them
+    std::string text;     // the step as written, blanks around it removed
 };
 
 struct parse_result {

@@ -1,0 +1,270 @@
+// script_player.cpp -- plays VUR_SCRIPT's steps, paced by the program, so that a
+// script gives the same codes and pictures on every run.
+//
+// Catching up.  A step whose outcome depends on the program's state (a pointer
+// step, snap, expect, menu, close) is played once the program has caught up
+// with the steps before it: it is idle (blocked in wait_key, the window thread
+// with nothing queued and nothing left to paint).  So a click at the start meets
+// the regions that main attached before its first wait.  A program that is not
+// idle within the patience (VUR_SCRIPT_PATIENCE, 30 s by default) is taken as
+// one that never waits (a loop polling
+// wait_key(0)): from then on such a step is played as soon as the window thread
+// has handled everything before it (after a short look for idleness, which puts
+// the player back to waiting for it).
+//
+// Pacing.  Keys and text are queued without waiting, but never more than
+// IN_FLIGHT_SLOTS event-queue slots beyond what the program has caught up with:
+// then the player waits as above before it sends more.  So a long text step
+// arrives whole and in order while the program reads, and the window's message
+// queue and the event queue never overflow because of the script.
+#include "platform/headless/script_player.h"
+
+#include "platform/headless/headless.h"
+#include "platform/headless/reference_pictures.h"
+#include "platform/headless/whole_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+namespace vur_headless {
+
+namespace {
+
+using vur_script::step;
+using vur_script::step_kind;
+
+const int DEFAULT_PATIENCE_TENTHS = 300;
+const int BUSY_LOOK_MS = 100;
+// Below the event queue's 99 codes, with room for a pointer event (three slots).
+const int IN_FLIGHT_SLOTS = 64;
+
+void say(const std::string &text) {
+    std::string line = "vur: VUR_SCRIPT: " + text + "\n";
+    if (write(2, line.data(), line.size()) < 0) return;
+}
+
+std::string named(const step &s) { return "step " + std::to_string(s.number) + " \"" + s.text + "\""; }
+
+void flush_if_free(FILE *stream) {
+    if (ftrylockfile(stream) != 0) return;
+    fflush_unlocked(stream);
+    funlockfile(stream);
+}
+
+[[noreturn]] void end_process(int status) {
+    flush_if_free(stdout);
+    flush_if_free(stderr);
+    _exit(status);
+}
+
+// The length of the UTF-8 sequence that starts with b (the parser has checked
+// the text), and the event-queue slots its character can take: a code-page-932
+// character is one or two bytes, one code each.
+size_t sequence_length(unsigned char b) { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+int slots_of(unsigned char b) { return b < 0x80 ? 1 : 2; }
+
+// VUR_SCRIPT_PATIENCE in tenths of a second, 1 to 36000; 0 when it is not one.
+int patience_setting() {
+    const char *v = getenv("VUR_SCRIPT_PATIENCE");
+    if (!v || !*v) return DEFAULT_PATIENCE_TENTHS;
+    char *end = nullptr;
+    long n = strtol(v, &end, 10);
+    return *end || n < 1 || n > 36000 || strlen(v) > 6 ? 0 : int(n);
+}
+
+std::string seconds(int ms) {
+    char text[32];
+    snprintf(text, sizeof text, ms % 1000 ? "%.1f s" : "%.0f s", ms / 1000.0);
+    return text;
+}
+
+struct player {
+    int patience_ms = patience_setting() * 100;
+    bool program_waits = true; // idle when last asked
+    int in_flight = 0;         // event-queue slots sent since the program last caught up
+
+    // Waits until the program has caught up with everything sent; false when the
+    // window is gone.
+    bool catch_up(const step &s) {
+        in_flight = 0;
+        if (headless::wait_idle(program_waits ? patience_ms : BUSY_LOOK_MS)) {
+            program_waits = true;
+            return true;
+        }
+        if (headless::wait_closed(0)) return false;
+        if (program_waits)
+            say(named(s) + ": the program did not wait for input within " + seconds(patience_ms) +
+                "; steps are now played once the window has handled the ones before them");
+        program_waits = false;
+        return headless::wait_input_handled(patience_ms) || !headless::wait_closed(0);
+    }
+
+    // Room for `slots` more before sending them; false when the window is gone.
+    bool pace(const step &s, int slots) {
+        if (in_flight + slots > IN_FLIGHT_SLOTS && !catch_up(s)) return false;
+        in_flight += slots;
+        return true;
+    }
+
+    // UTF-8 text as typed characters, in pieces that fit what may be in flight.
+    bool text(const step &s) {
+        const std::string &utf8 = s.argument;
+        int lost = 0;
+        size_t i = 0;
+        while (i < utf8.size()) {
+            if (in_flight > IN_FLIGHT_SLOTS - 2 && !catch_up(s)) return false;
+            size_t start = i;
+            while (i < utf8.size() && in_flight <= IN_FLIGHT_SLOTS - 2) {
+                unsigned char b = static_cast<unsigned char>(utf8[i]);
+                in_flight += slots_of(b);
+                i += sequence_length(b);
+            }
+            lost += headless::text(utf8.substr(start, i - start));
+        }
+        if (lost) say(named(s) + ": " + std::to_string(lost) + " character(s) have no Shift_JIS form; left out");
+        return true;
+    }
+};
+
+void snap(const step &s) {
+    if (!begin_file_writes()) return;
+    std::string error;
+    headless::picture p = headless::client_area();
+    if (p.pixels.empty())
+        say(named(s) + ": the window is gone");
+    else if (!headless::write_png(p, s.argument, &error))
+        say(named(s) + ": " + error);
+    end_file_writes();
+}
+
+std::string expect_write_setting() {
+    const char *v = getenv("VUR_EXPECT_WRITE");
+    return v ? v : "";
+}
+
+// Compares the window with the step's reference; ends the process with
+// EXPECT_FAILED_STATUS when they differ or the reference cannot be had.
+void expect(const step &s) {
+    if (!begin_file_writes()) return;
+    const std::string &path = s.argument;
+    const std::string setting = expect_write_setting();
+    std::string error;
+    auto failed = [&](const std::string &why) {
+        say(named(s) + ": " + why);
+        end_file_writes();
+        end_process(EXPECT_FAILED_STATUS);
+    };
+    headless::picture actual = headless::client_area();
+    if (actual.pixels.empty()) {
+        end_file_writes();
+        say(named(s) + ": the window is gone");
+        return;
+    }
+    headless::picture reference;
+    bool missing = false;
+    if (!read_reference(path, &reference, &missing, &error)) {
+        if (!missing) failed(error);
+        if (setting.empty()) failed("the reference " + path + " does not exist (VUR_EXPECT_WRITE=missing writes it)");
+        if (!write_reference(path, actual, &error)) failed(error);
+        say(named(s) + ": wrote the missing reference " + path);
+        end_file_writes();
+        return;
+    }
+    difference d = compare_pictures(actual, reference);
+    if (d.pixels == 0) {
+        end_file_writes();
+        return;
+    }
+    if (setting == "all") {
+        if (!write_reference(path, actual, &error)) failed(error);
+        say(named(s) + ": replaced the reference " + path + " (" + std::to_string(d.pixels) + " pixels differed)");
+        end_file_writes();
+        return;
+    }
+    std::string actual_path = actual_name(path), difference_path = difference_name(path);
+    std::string written;
+    if (write_reference(actual_path, actual, &error) &&
+        headless::write_png(difference_picture(actual, reference), difference_path, &error))
+        written = "; wrote " + actual_path + " and " + difference_path;
+    else
+        written = "; " + error;
+    std::string size_note = actual.width != reference.width || actual.height != reference.height
+                                ? " (the reference is " + std::to_string(reference.width) + " x " +
+                                      std::to_string(reference.height) + ")"
+                                : "";
+    failed(std::to_string(d.pixels) + (d.pixels == 1 ? " pixel differs" : " pixels differ") + " from " + path +
+           size_note + ", within x " + std::to_string(d.x0) + ".." + std::to_string(d.x1) + ", y " +
+           std::to_string(d.y0) + ".." + std::to_string(d.y1) + written);
+}
+
+} // namespace
+
+bool script_settings_ok(std::string *why) {
+    std::string v = expect_write_setting();
+    if (!v.empty() && v != "missing" && v != "all") {
+        *why = "VUR_EXPECT_WRITE=" + v + " is neither missing nor all";
+        return false;
+    }
+    if (patience_setting() == 0) {
+        *why = std::string("VUR_SCRIPT_PATIENCE=") + getenv("VUR_SCRIPT_PATIENCE") +
+               " is not a number of tenths of a second from 1 to 36000";
+        return false;
+    }
+    return true;
+}
+
+void play_script(const std::vector<step> &steps) {
+    headless::wait_window(60000);
+    player p;
+    for (const auto &s : steps) {
+        bool going = true;
+        switch (s.kind) {
+        case step_kind::snap:
+            if ((going = p.catch_up(s))) snap(s);
+            break;
+        case step_kind::expect:
+            if ((going = p.catch_up(s))) expect(s);
+            break;
+        case step_kind::key:
+            if ((going = p.pace(s, 1))) headless::key(s.argument);
+            break;
+        case step_kind::text:
+        case step_kind::character: going = p.text(s); break;
+        case step_kind::click:
+        case step_kind::press:
+        case step_kind::move:
+        case step_kind::release:
+            if (!(going = p.catch_up(s))) break;
+            if (s.kind == step_kind::click) {
+                headless::click(s.x, s.y);
+                p.in_flight = 6;
+            } else {
+                if (s.kind == step_kind::press) headless::press(s.x, s.y);
+                if (s.kind == step_kind::move) headless::move(s.x, s.y);
+                if (s.kind == step_kind::release) headless::release(s.x, s.y);
+                p.in_flight = 3;
+            }
+            break;
+        case step_kind::menu:
+            if ((going = p.catch_up(s))) headless::menu(s.x);
+            break;
+        case step_kind::close:
+            if ((going = p.catch_up(s))) headless::close();
+            break;
+        case step_kind::wait: {
+            struct timespec ts = {s.x / 10, long(s.x % 10) * 100000000L};
+            nanosleep(&ts, nullptr);
+            break;
+        }
+        }
+        if (!going) {
+            say(named(s) + ": the window is gone; the rest of the script is not played");
+            return;
+        }
+    }
+}
+
+} // namespace vur_headless
