@@ -176,6 +176,15 @@ void set_font(int size, int style);
 int font_advance(void);
 int font_height_of(void);
 void draw_string(int x, int y, const char *text);
+/* Text is Shift_JIS (code page 932).  utf8_to_sjis converts zero-terminated UTF-8
+ * text (as a Linux source file writes "あ") into out, which holds out_size bytes:
+ * as many whole characters as fit, always followed by a 0 when out_size > 0 (out
+ * may be none when out_size is 0).  It returns the length the whole text needs,
+ * without the 0, so a result >= out_size means the text was cut.  A character that
+ * code page 932 lacks becomes '?', and so does each malformed UTF-8 sequence
+ * (a truncated one counts as one); nothing past the text's 0 is read.  utf8 of
+ * none is the empty text. */
+int utf8_to_sjis(char *out, int out_size, const char *utf8);
 /* Before init_graphics has created the glyph scratch, the glyph operations draw
  * nothing and report nothing.  Only the low 16 bits of a code count.  draw_char
  * and draw_char_rotated report the character's cell from its origin column,

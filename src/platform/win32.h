@@ -39,6 +39,7 @@ typedef uintptr_t UINT_PTR;
 typedef WORD ATOM;
 typedef DWORD COLORREF;
 typedef size_t SIZE_T;
+typedef uint16_t WCHAR; /* a UTF-16 code unit */
 
 #ifndef TRUE
 #define TRUE 1
@@ -236,6 +237,9 @@ typedef struct _RTL_CONDITION_VARIABLE {
 #define FIXED_PITCH 1
 #define FF_MODERN 0x30
 
+/* Code pages */
+#define CP_UTF8 65001
+
 /* Memory */
 #define GMEM_FIXED 0x0000
 #define GMEM_ZEROINIT 0x0040
@@ -288,6 +292,16 @@ COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 
 /* KERNEL32 */
+/* Text between code pages and UTF-16.  length -1: the text ends with its NUL,
+ * which is converted (and counted) too.  size 0: nothing is written and the
+ * length needed is returned; a size too small for the whole text writes nothing
+ * and returns 0.  MultiByteToWideChar reads CP_UTF8, each malformed sequence
+ * becoming U+FFFD; WideCharToMultiByte writes code page 932, each character that
+ * has no form there (a lone surrogate too) becoming default_char's first byte
+ * ('?' when it is null), and sets *used_default when that happened. */
+int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, WCHAR *wide, int size);
+int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, const WCHAR *wide, int length, LPSTR text, int size,
+                               LPCSTR default_char, BOOL *used_default);
 HANDLE WINAPI CreateThread(SECURITY_ATTRIBUTES *security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,
                            LPVOID param, DWORD flags, DWORD *thread_id);
 BOOL WINAPI TerminateThread(HANDLE thread, DWORD exit_code);

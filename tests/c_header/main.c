@@ -1,5 +1,5 @@
 /* main.c -- checks that vur.h is plain C99: draws into an off-screen raster and
- * reads the pixels back.  Exits 0 when they are right. */
+ * reads the pixels back, and converts a UTF-8 text.  Exits 0 when they are right. */
 #define VUR_MAIN_HANDLED
 #include <vur.h>
 
@@ -20,5 +20,13 @@ int main(void)
     ok = ok && draw_target == previous && r->stride == 4;
     destroy_raster(r);
     if (!ok) fprintf(stderr, "c_header: unexpected pixels\n");
+    {
+        /* UTF-8 text to Shift_JIS through the C interface: "あ" is 82 A0. */
+        char text[4];
+        int converted = utf8_to_sjis(text, (int)sizeof text, "\xE3\x81\x82") == 2 &&
+                        (unsigned char)text[0] == 0x82 && (unsigned char)text[1] == 0xA0 && text[2] == 0;
+        if (!converted) fprintf(stderr, "c_header: utf8_to_sjis gave the wrong bytes\n");
+        ok = ok && converted;
+    }
     return ok ? 0 : 1;
 }

@@ -103,4 +103,33 @@ std::string utf8_to_cp932(const char *utf8, int *dropped) {
     return out;
 }
 
+int code_point_to_cp932(uint32_t code_point, unsigned char out[2]) {
+    if (code_point < 0x80) {
+        out[0] = static_cast<unsigned char>(code_point);
+        return 1;
+    }
+    if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return 0;
+    char utf8[4];
+    size_t n;
+    if (code_point < 0x800) {
+        utf8[0] = char(0xC0 | code_point >> 6);
+        n = 2;
+    } else if (code_point < 0x10000) {
+        utf8[0] = char(0xE0 | code_point >> 12);
+        n = 3;
+    } else {
+        utf8[0] = char(0xF0 | code_point >> 18);
+        n = 4;
+    }
+    for (size_t i = 1; i < n; ++i) utf8[i] = char(0x80 | ((code_point >> (6 * (n - 1 - i))) & 0x3F));
+    std::string bytes;
+    {
+        conv_lock lock;
+        if (!open_once(to_cp932, "CP932", "UTF-8") || !convert(to_cp932, utf8, n, bytes)) return 0;
+    }
+    if (bytes.empty() || bytes.size() > 2) return 0;
+    memcpy(out, bytes.data(), bytes.size());
+    return int(bytes.size());
+}
+
 } // namespace vur_platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vur_platform {
@@ -19,5 +20,9 @@ inline std::string cp932_to_utf8(const char *text) {
 // Characters with no CP932 form, and malformed UTF-8 sequences, are left out;
 // *dropped (when given) counts them.
 std::string utf8_to_cp932(const char *utf8, int *dropped = nullptr);
+
+// One Unicode character in CP932: its one or two bytes in out, and their number;
+// 0 when it has no CP932 form.
+int code_point_to_cp932(uint32_t code_point, unsigned char out[2]);
 
 } // namespace vur_platform
