@@ -5,7 +5,7 @@
 // and advances by the settings alone, never by a glyph's shape.
 #include <vur.h>
 
-#include "text/lead_byte.h"
+#include "encoding/lead_byte.h"
 
 vur_font_state font_state;
 

@@ -8,7 +8,7 @@
 #include <vur.h>
 
 #include "platform/win32.h"
-#include "text/lead_byte.h"
+#include "encoding/lead_byte.h"
 
 #include <climits>
 #include <cstring>

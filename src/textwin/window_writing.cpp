@@ -3,7 +3,7 @@
 // left to right and line to line, keep the line as high as the tallest thing on
 // it and scroll the inner area up by just the missing rows; each keeps its own
 // rules for the break, the line height, the scroll and the cell background.
-#include "text/lead_byte.h"
+#include "encoding/lead_byte.h"
 #include "textwin/window_area.h"
 
 #include <vur.h>

@@ -2,6 +2,7 @@
 // on first use and kept (iconv_open is costly and allocates).
 #include "platform/core/cp932.h"
 
+#include "encoding/lead_byte.h"
 #include "platform/core/core.h"
 
 #include <cerrno>
@@ -46,7 +47,7 @@ bool convert(iconv_t cd, const char *in, size_t n, std::string &out) {
 }
 
 // The length of the CP932 character starting with byte b.
-size_t cp932_length(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1; }
+size_t cp932_length(unsigned char b) { return is_lead_byte(b) ? 2 : 1; }
 
 size_t utf8_length(unsigned char b) {
     if (b < 0x80) return 1;

@@ -3,6 +3,7 @@
 // the modifier state that GetKeyState reports while it is handled.  Input to a
 // window under a modal message box is dropped, as Windows does for a disabled
 // owner.
+#include "encoding/lead_byte.h"
 #include "platform/core/core.h"
 #include "platform/core/cp932.h"
 
@@ -26,8 +27,6 @@ void post_inputs(HWND hwnd, queued_message *m, int count) {
 }
 
 void post_input(HWND hwnd, queued_message m) { post_inputs(hwnd, &m, 1); }
-
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 LPARAM key_lparam(const key_event &k, bool up) {
     uintptr_t lp = 1u | (uintptr_t(k.scan & 0xffu) << 16);

@@ -8,6 +8,7 @@
 // cache: text is drawn on the application thread, but nothing forbids another.
 #include "platform/glyphs/glyph_render.h"
 
+#include "encoding/lead_byte.h"
 #include "platform/glyphs/glyph_cache.h"
 #include "platform/glyphs/glyph_font.h"
 
@@ -44,8 +45,6 @@ void open_once(renderer &r) {
     else if (!warning.empty())
         std::fprintf(stderr, "vur: %s\n", warning.c_str());
 }
-
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 const glyph_cell &cell_for(renderer &r, int height, unsigned code) {
     if (const glyph_cell *cached = cache_find(r.cache, height, code)) return *cached;
