@@ -1,5 +1,6 @@
-# The two commands: `make demo` and `make test`.  Both install what is missing,
-# configure and build with CMake, then run.  Also: `make bench`, `make fuzz`,
+# The two commands: `make demo` and `make test`.  Each installs what it is
+# missing (`make demo` the build set, `make test` the test tools as well),
+# configures and builds with CMake, then runs.  Also: `make bench`, `make fuzz`,
 # `make test-asan`, `make test-tsan`, `make install PREFIX=...`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -9,26 +10,35 @@ CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test demo bench fuzz test-asan test-tsan install clean
 
+# The steps of each command run in order in its recipe, so that `make -j`
+# never configures before the packages are in place.
+CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
 all: build
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh test
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
-build: configure
+build: deps
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@tools/run-tests.sh $(BUILD) -j $(JOBS)
 
-# The demo needs the library and the demo program only, not the tests.
-demo: configure
+# Only the demonstration is built: the tests need packages that make demo
+# does not install.
+demo:
+	@tools/install-deps.sh demo
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target vur_demo
 	@tools/run-demo.sh $(BUILD)
 
-bench: deps
+bench:
+	@tools/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVUR_BENCH=ON -DVUR_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench
 	$(BUILD)-bench/bench/vur_bench --benchmark_counters_tabular=true
@@ -42,15 +52,17 @@ fuzz:
 test-asan: deps
 	cmake -S . -B $(BUILD)-asan -DVUR_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE no-asan
+	@tools/run-tests.sh $(BUILD)-asan -j $(JOBS) -LE no-asan
 
 test-tsan: deps
 	cmake -S . -B $(BUILD)-tsan -DVUR_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)-tsan -j $(JOBS)
-	ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -L host
+	@tools/run-tests.sh $(BUILD)-tsan -j $(JOBS) -L host
 
 # Builds what is installed (the two libraries and vur-qim), then installs it.
-install: configure
+install:
+	@tools/install-deps.sh demo
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target vur vur_main vur-qim
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

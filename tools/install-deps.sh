@@ -1,17 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Vur need, when
-# they are missing: through apt-get as root, or through sudo when it needs no
-# password.  Otherwise it names the missing packages and fails.
-#   tools/install-deps.sh          what make test and make demo need
-#   tools/install-deps.sh fuzz     also clang's fuzzer runtime
+# Installs the Debian packages that one command of this tree needs, when some
+# are missing, so that `make demo` and `make test` work on a fresh machine that
+# has only make.  Recommended packages are left out: the sets below name all
+# that is used.
+#   tools/install-deps.sh [SET]      SET: demo (the default), test, bench, fuzz
+#
+# As root it runs apt-get itself; otherwise through sudo, which may ask for a
+# password when there is a terminal to ask on.  When neither works it names the
+# missing packages and stops, before anything claims to install.  While another
+# process holds the package manager's lock (a new machine doing its automatic
+# upgrades) it says so and waits; empty package lists are fetched first, and
+# lists that no longer match the archive are fetched again once.
+#
+# Settings, mostly for its own test: VUR_LOCK_WAIT_SECONDS (how long to wait
+# for the lock, default 900), VUR_LOCK_POLL_SECONDS (how often to try, default
+# 5), VUR_APT_LISTS (where apt keeps its lists, default /var/lib/apt/lists).
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfreetype-dev libfontconfig-dev libpng-dev libgtk-3-dev libx11-dev
-          fonts-ipafont-gothic xvfb xdotool x11-utils imagemagick)
-if [[ "${1:-}" == fuzz ]]; then
-  packages+=(clang libclang-rt-14-dev)
+# The sets.  Each names the set it builds on and adds what its command needs
+# on top, so a new group of tools for some tests is one more line in `test`.
+packages_of() {
+  case $1 in
+    core)  # compiling the library and drawing text
+      echo build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
+           fonts-ipafont-gothic ;;
+    demo)  # the GTK window; xprop tells run-demo.sh whether the display answers
+      echo "$(packages_of core)" libgtk-3-dev libx11-dev x11-utils ;;
+    test)  # GoogleTest, the private X server and its input, a locale source for localedef
+      echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales ;;
+    bench)
+      echo "$(packages_of demo)" libbenchmark-dev ;;
+    fuzz)  # clang with the fuzzer runtime of whichever clang Debian ships
+      echo "$(packages_of core)" clang libclang-rt-dev ;;
+    *)
+      return 1 ;;
+  esac
+}
+
+set_name=${1:-demo}
+if ! package_list=$(packages_of "$set_name") || [[ $set_name == core ]]; then
+  echo "usage: tools/install-deps.sh [demo|test|bench|fuzz]" >&2
+  exit 2
 fi
+read -r -a packages <<<"$package_list"
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,15 +52,87 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
+# How to become root, decided before anything is said about installing.
+can_ask_for_password() { { : </dev/tty; } 2>/dev/null; }
+sudo_note=""
 if [[ $(id -u) -eq 0 ]]; then
-  apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
-elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-  apt=(sudo env DEBIAN_FRONTEND=noninteractive apt-get)
+  as_root=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  as_root=(sudo)
+elif command -v sudo >/dev/null 2>&1 && can_ask_for_password; then
+  as_root=(sudo)
+  sudo_note=" (sudo may ask for your password)"
 else
-  echo "error: these Debian packages are missing and I cannot install them (not root, no sudo):" >&2
-  echo "  ${missing[*]}" >&2
-  echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  {
+    echo "error: these Debian packages are missing: ${missing[*]}"
+    echo "They cannot be installed from here: this is not root, and sudo is missing or needs a password"
+    echo "with no terminal to ask on.  Install them as root, then run the command again:"
+    echo "  apt-get install --no-install-recommends ${missing[*]}"
+  } >&2
   exit 1
 fi
-"${apt[@]}" install -y -q "${missing[@]}" || { "${apt[@]}" update -q && "${apt[@]}" install -y -q "${missing[@]}"; }
+
+apt_errors=$(mktemp)
+trap 'rm -f "$apt_errors"' EXIT
+
+# apt-get as root, its error stream kept in $apt_errors.  Its messages stay in
+# English so that the lock can be recognised.
+apt_once() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C LANGUAGE= apt-get -q "$@" 2>"$apt_errors"
+}
+
+holds_the_lock() {
+  grep -q -e 'Could not get lock' -e 'Unable to lock' -e 'Unable to acquire the dpkg frontend lock' "$apt_errors"
+}
+
+# apt_once, waiting while another process holds the package manager's lock.
+# apt's complaint about the lock is shown once, with who holds it.
+apt_waiting_for_lock() {
+  local status limit=${VUR_LOCK_WAIT_SECONDS:-900} poll=${VUR_LOCK_POLL_SECONDS:-5} start=$SECONDS
+  while true; do
+    apt_once "$@" && { cat "$apt_errors" >&2; return 0; } || status=$?
+    if ! holds_the_lock; then
+      cat "$apt_errors" >&2
+      return $status
+    fi
+    if ((SECONDS - start >= limit)); then
+      grep 'Could not get lock' "$apt_errors" >&2 || true
+      echo "error: another process still holds the package manager's lock after $((SECONDS - start)) s; run the command again when it is done" >&2
+      return $status
+    fi
+    if [[ -z ${said_waiting:-} ]]; then
+      grep 'Could not get lock' "$apt_errors" >&2 || true
+      echo "Another process is using the package manager (a system upgrade?); waiting for it to finish (at most ${limit} s)..."
+      said_waiting=1
+    fi
+    sleep "$poll"
+  done
+}
+
+lists=${VUR_APT_LISTS:-/var/lib/apt/lists}
+fetched=""
+fetch_lists() {
+  echo "Fetching the package lists..."
+  apt_waiting_for_lock update && fetched=1
+}
+
+echo "Installing missing packages${sudo_note}: ${missing[*]}"
+status=0
+if ! compgen -G "$lists/*_Packages*" >/dev/null; then
+  fetch_lists || status=$?
+fi
+install=(install -y --no-install-recommends "${missing[@]}")
+if ((status == 0)); then
+  apt_waiting_for_lock "${install[@]}" || status=$?
+  # apt-get's own failure (status 100; sudo refusing gives 1) with lists older
+  # than the archive, which name files that are gone: fetch them once more.
+  if ((status == 100)) && [[ -z $fetched ]] && ! holds_the_lock; then
+    status=0
+    fetch_lists || status=$?
+    ((status != 0)) || apt_waiting_for_lock "${install[@]}" || status=$?
+  fi
+fi
+if ((status != 0)); then
+  echo "error: installing failed; the packages needed are: ${missing[*]}" >&2
+  exit 1
+fi

@@ -139,10 +139,23 @@ bool in_text(int x, int y) {
 
 // Runs the demonstration headless with the script that `steps` gives once it
 // knows the folder for the pictures; returns the exit status (1000 + signal).
+// Each run's folder is new (mkdtemp) and removed when the test process ends,
+// after the pictures have been read.
+std::vector<std::string> &made_folders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+void remove_made_folders() {
+    for (const std::string &d : made_folders()) std::system(("rm -rf '" + d + "'").c_str());
+}
+
 template <typename Steps> int run_demo(const std::string &name, Steps steps) {
-    const std::string dir = ::testing::TempDir() + "vur_demo_" + name + "_" + std::to_string(getpid());
-    const std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
-    if (std::system(command.c_str()) != 0) return -1;
+    std::string pattern = ::testing::TempDir() + "vur_demo_" + name + "_XXXXXX";
+    if (!mkdtemp(pattern.data())) return -1;
+    const std::string dir = pattern;
+    if (made_folders().empty()) std::atexit(remove_made_folders);
+    made_folders().push_back(dir);
     const std::string script = steps(dir);
     const pid_t child = fork();
     if (child < 0) return -1;

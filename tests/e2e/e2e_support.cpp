@@ -56,6 +56,10 @@ Program start(const std::vector<std::string> &argv, const std::vector<std::strin
     env.erase("VUR_SCRIPT");
     env.erase("VUR_ZOOM");
     env.erase("WAYLAND_DISPLAY");
+    // A UTF-8 locale that every system has, whatever the caller's; a test that
+    // needs another one names it in its settings.
+    env["LC_ALL"] = "C.UTF-8";
+    env.erase("LANGUAGE");
     env["VUR_BACKEND"] = "gtk";
     env["GDK_BACKEND"] = "x11";
     env["GTK_IM_MODULE"] = "gtk-im-context-simple";
@@ -242,7 +246,9 @@ void keys(const std::string &names)
 
 void type_text(const std::string &utf8)
 {
-    shell("xdotool type --delay 30 " + quote(utf8));
+    // xdotool reads its text in the locale's encoding: with none set it would
+    // refuse every character beyond ASCII.
+    shell("LC_ALL=C.UTF-8 xdotool type --delay 30 " + quote(utf8));
 }
 
 void pointer_move(const std::string &window, int x, int y)
@@ -360,6 +366,22 @@ int count_differences(const Image &a, const Image &b)
     return n;
 }
 
+namespace {
+
+std::vector<std::string> &made_directories()
+{
+    static std::vector<std::string> made;
+    return made;
+}
+
+void remove_made_directories()
+{
+    for (const std::string &d : made_directories()) shell("rm -rf " + quote(d));
+}
+
+}  // namespace
+
+// A new directory, removed with its contents when the test process ends.
 std::string scratch_directory()
 {
     const char *base = std::getenv("TMPDIR");
@@ -367,7 +389,14 @@ std::string scratch_directory()
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     const char *d = mkdtemp(buf.data());
-    return d ? d : std::string(P_tmpdir);
+    if (!d) {
+        // Never a shared place such as /tmp itself: callers remove what they were given.
+        std::fprintf(stderr, "cannot make a scratch directory in %s\n", templ.c_str());
+        return "/nonexistent/vur-e2e";
+    }
+    if (made_directories().empty()) std::atexit(remove_made_directories);
+    made_directories().push_back(d);
+    return d;
 }
 
 int code_of(const std::string &line)

@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,11 +129,13 @@ void expect_refused(const save_outcome &o, const char *prefix) {
 
 // A name that leads to a device is written in place (a rename would put a file
 // where the device was), and nothing is removed when the write fails: not the
-// link, not the device.
+// link, not the device.  /dev/full must be the real device: were it missing,
+// the write through the link would create it as a file for every user.
 TEST(SaveFaults, AFullDeviceBehindALinkFailsTheWriteAndBothStay) {
     struct stat device;
-    if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
-        GTEST_SKIP() << "/dev/full is not a character device on this machine";
+    if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode) || major(device.st_rdev) != 1 ||
+        minor(device.st_rdev) != 7)
+        GTEST_SKIP() << "/dev/full is not the character device 1,7 on this machine (a container without it?)";
     scratch_dir dir;
     ASSERT_EQ(symlink("/dev/full", (dir / "full.qim").c_str()), 0);
     raster *r = twelve_square();
