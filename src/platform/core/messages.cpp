@@ -150,6 +150,114 @@ bool call_on_thread(thread_record *t, void (*fn)(void *), void *context) {
     return send_and_wait_locked(t, &req);
 }
 
+namespace {
+
+// The steps of get_message: what one look at a thread's queues finds, in the
+// order they are taken (core_mutex held throughout).
+enum class look {
+    message, // *out holds a message to return
+    quit,    // *out holds WM_QUIT
+    again,   // something was dropped: look again from the start
+    nothing, // this step has nothing
+};
+
+void fill_message(MSG *out, HWND hwnd, UINT message, WPARAM wparam) {
+    memset(out, 0, sizeof *out);
+    out->hwnd = hwnd;
+    out->message = message;
+    out->wParam = wparam;
+    out->time = message_time();
+}
+
+// The oldest message sent from another thread, or a call to run here.
+sent_request *take_sent_request_locked(thread_record *t) {
+    sent_request *req = t->sent_head;
+    if (!req) return nullptr;
+    t->sent_head = req->next;
+    if (!t->sent_head) t->sent_tail = nullptr;
+    return req;
+}
+
+// A close held back while the queue was full comes before the queue.
+look take_close_locked(thread_record *t, MSG *out) {
+    HWND hwnd = t->close_pending;
+    if (!hwnd) return look::nothing;
+    t->close_pending = nullptr;
+    if (under_box(hwnd)) return look::again; // a window under a box takes no input
+    fill_message(out, hwnd, WM_CLOSE, 0);
+    return look::message;
+}
+
+// Every queued message is input; input that came before a box opened over its
+// window does not reach the window either.  The key state and the last key-down
+// are recorded for GetKeyState and TranslateMessage.
+look take_input_locked(thread_record *t, MSG *out) {
+    if (t->queue_count == 0) return look::nothing;
+    queued_message &m = t->queue[t->queue_head];
+    t->queue_head = (t->queue_head + 1) % QUEUE_CAPACITY;
+    --t->queue_count;
+    if (under_box(m.msg.hwnd)) return look::again;
+    if (m.has_key_state) {
+        t->key_shift = m.shift;
+        t->key_ctrl = m.ctrl;
+        t->key_alt = m.alt;
+    }
+    if (is_key_down_message(m.msg.message)) {
+        t->last_key = m.msg;
+        t->last_key_char_count = m.char_count;
+        memcpy(t->last_key_chars, m.chars, sizeof m.chars);
+    }
+    *out = m.msg;
+    return look::message;
+}
+
+look take_quit_locked(thread_record *t, MSG *out) {
+    if (!t->quit_posted) return look::nothing;
+    t->quit_posted = false;
+    fill_message(out, nullptr, WM_QUIT, WPARAM(t->quit_code));
+    return look::quit;
+}
+
+// WM_PAINT when nothing else waits and a window has something to paint.
+look take_paint_locked(thread_record *t, MSG *out) {
+    window_record *w = first_window_to_paint(t);
+    if (!w) return look::nothing;
+    fill_message(out, handle_of(w), WM_PAINT, 0);
+    return look::message;
+}
+
+// The earliest due timer of the thread, which starts its next period; otherwise
+// *wait_ms becomes the time until the next one is due (-1: none).
+look take_due_timer_locked(thread_record *t, MSG *out, int *wait_ms) {
+    uint64_t now = now_ms();
+    timer_record *due = nullptr;
+    uint64_t next = 0;
+    for (auto &tm : timers) {
+        if (!tm.used || tm.thread != t) continue;
+        if (tm.due <= now && (!due || tm.due < due->due)) due = &tm;
+        if (!next || tm.due < next) next = tm.due;
+    }
+    if (due) {
+        due->due = now + due->period;
+        fill_message(out, due->hwnd, WM_TIMER, due->id);
+        return look::message;
+    }
+    if (next) *wait_ms = int(next - now);
+    return look::nothing;
+}
+
+look take_next_message_locked(thread_record *t, MSG *out, int *wait_ms) {
+    static look (*const steps[])(thread_record *, MSG *) = {take_close_locked, take_input_locked, take_quit_locked,
+                                                            take_paint_locked};
+    for (auto step : steps) {
+        look found = step(t, out);
+        if (found != look::nothing) return found;
+    }
+    return take_due_timer_locked(t, out, wait_ms);
+}
+
+} // namespace
+
 int get_message(MSG *out, const bool *stop) {
     thread_record *t = current_thread();
     if (!t) return -1;
@@ -162,71 +270,15 @@ int get_message(MSG *out, const bool *stop) {
             core_lock lock;
             t->waiting_for_messages = false;
             if (stop && *stop) return -1;
-            if (t->sent_head) {
-                req = t->sent_head;
-                t->sent_head = req->next;
-                if (!t->sent_head) t->sent_tail = nullptr;
-            } else if (t->close_pending && under_box(t->close_pending)) {
-                t->close_pending = nullptr; // a window under a box takes no input
-                continue;
-            } else if (t->close_pending) {
-                memset(out, 0, sizeof *out);
-                out->hwnd = t->close_pending;
-                out->message = WM_CLOSE;
-                out->time = message_time();
-                t->close_pending = nullptr;
-                return 1;
-            } else if (t->queue_count > 0) {
-                queued_message &m = t->queue[t->queue_head];
-                t->queue_head = (t->queue_head + 1) % QUEUE_CAPACITY;
-                --t->queue_count;
-                // Every queued message is input; input that came before a box
-                // opened over its window does not reach the window either.
-                if (under_box(m.msg.hwnd)) continue;
-                if (m.has_key_state) {
-                    t->key_shift = m.shift;
-                    t->key_ctrl = m.ctrl;
-                    t->key_alt = m.alt;
+            req = take_sent_request_locked(t);
+            if (!req) {
+                switch (take_next_message_locked(t, out, &wait_ms)) {
+                case look::message: return 1;
+                case look::quit: return 0;
+                case look::again: continue;
+                case look::nothing: break;
                 }
-                if (is_key_down_message(m.msg.message)) {
-                    t->last_key = m.msg;
-                    t->last_key_char_count = m.char_count;
-                    memcpy(t->last_key_chars, m.chars, sizeof m.chars);
-                }
-                *out = m.msg;
-                return 1;
-            } else if (t->quit_posted) {
-                t->quit_posted = false;
-                memset(out, 0, sizeof *out);
-                out->message = WM_QUIT;
-                out->wParam = WPARAM(t->quit_code);
-                out->time = message_time();
-                return 0;
-            } else if (window_record *w = first_window_to_paint(t)) {
-                memset(out, 0, sizeof *out);
-                out->hwnd = handle_of(w);
-                out->message = WM_PAINT;
-                out->time = message_time();
-                return 1;
-            } else {
-                uint64_t now = now_ms();
-                timer_record *due = nullptr;
-                uint64_t next = 0;
-                for (auto &tm : timers) {
-                    if (!tm.used || tm.thread != t) continue;
-                    if (tm.due <= now && (!due || tm.due < due->due)) due = &tm;
-                    if (!next || tm.due < next) next = tm.due;
-                }
-                if (due) {
-                    due->due = now + due->period;
-                    memset(out, 0, sizeof *out);
-                    out->hwnd = due->hwnd;
-                    out->message = WM_TIMER;
-                    out->wParam = due->id;
-                    out->time = message_time();
-                    return 1;
-                }
-                if (next) wait_ms = int(next - now);
+                // Nothing to return: wait for messages, a wake or the next timer.
                 t->waiting_for_messages = true;
                 if (!b) core_wait(&t->wakeup, wait_ms);
             }

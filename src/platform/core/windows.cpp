@@ -249,31 +249,36 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
     return 0;
 }
 
-HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x, int y, int width, int height,
-                            HWND parent, HMENU, HINSTANCE, LPVOID) {
-    if (parent) return nullptr; // the layer has top-level windows only
-    class_record cls;
-    {
-        core_lock lock;
-        class_record *c = find_class(class_name);
-        if (!c) return nullptr;
-        cls = *c;
-    }
-    const backend *b = opened_backend();
-    if (!b) b = open_backend();
-    if (!b) return nullptr;
+namespace {
 
-    window_record *w = nullptr;
-    {
-        core_lock lock;
-        for (int i = 0; i < MAX_WINDOWS && !w; ++i) {
-            if (windows[i].in_use) continue;
-            w = &windows[i];
-            window_serial[i] = next_serial++;
-        }
-        if (!w) return nullptr;
-        w->in_use = true;
+// The steps of CreateWindowExA, in the order it takes them.
+
+// A copy of the registered class `name`, taken under the lock; false when none.
+bool copy_class(LPCSTR name, class_record *out) {
+    core_lock lock;
+    class_record *c = find_class(name);
+    if (!c) return false;
+    *out = *c;
+    return true;
+}
+
+// A free window record, marked in use and numbered as the newest; null when all
+// are taken.
+window_record *claim_window_record() {
+    core_lock lock;
+    for (int i = 0; i < MAX_WINDOWS; ++i) {
+        if (windows[i].in_use) continue;
+        window_serial[i] = next_serial++;
+        windows[i].in_use = true;
+        return &windows[i];
     }
+    return nullptr;
+}
+
+// Fills a claimed record for the calling thread: the class's procedure, brush and
+// menu, the title in UTF-8, the frame (CW_USEDEFAULT: at 64, 64 and 640 x 480),
+// no update region, and a client surface with its window DC.
+void set_up_window(window_record *w, const class_record &cls, LPCSTR title, int x, int y, int width, int height) {
     w->alive = false;
     w->destroying = false;
     w->thread = current_thread();
@@ -304,19 +309,37 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
     w->surface_width = w->surface_height = 0;
     resize_surface(w);
     w->window_dc = dc_from_handle(create_window_dc(handle_of(w)));
+}
 
-    // The icon, as ARGB for the backend.
+// The class's icon as ARGB pixels for the backend, in memory of malloc (the
+// caller frees it); none when the class has no icon of the resources or the
+// memory cannot be had.
+struct argb_icon {
+    uint32_t *pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+argb_icon icon_for_backend(HICON handle) {
     const icon_resource *icon = nullptr;
     for (size_t i = 0; i < icon_resource_count; ++i)
-        if (reinterpret_cast<HICON>(const_cast<icon_resource *>(icon_resources[i])) == cls.icon)
+        if (reinterpret_cast<HICON>(const_cast<icon_resource *>(icon_resources[i])) == handle)
             icon = icon_resources[i];
-    uint32_t *argb = nullptr;
-    if (icon) {
-        argb = static_cast<uint32_t *>(malloc(size_t(icon->width) * icon->height * 4));
-        if (argb)
-            for (int i = 0; i < icon->width * icon->height; ++i) argb[i] = 0xff000000u | icon->palette[icon->pixels[i]];
-    }
+    argb_icon out;
+    if (!icon) return out;
+    out.pixels = static_cast<uint32_t *>(malloc(size_t(icon->width) * icon->height * 4));
+    if (!out.pixels) return out;
+    for (int i = 0; i < icon->width * icon->height; ++i) out.pixels[i] = 0xff000000u | icon->palette[icon->pixels[i]];
+    out.width = icon->width;
+    out.height = icon->height;
+    return out;
+}
 
+// Opens the backend's window for the record on the window thread and records it,
+// with whether an input method can be had and starts open; the window is alive
+// from then on.  false, and the record free again, when the backend cannot.
+bool open_backend_window(const backend *b, window_record *w, const class_record &cls) {
+    const argb_icon icon = icon_for_backend(cls.icon);
     window_desc desc{};
     desc.hwnd = handle_of(w);
     desc.class_name = cls.name;
@@ -324,28 +347,43 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x
     desc.client_width = w->client_width;
     desc.client_height = w->client_height;
     desc.menu = w->menu;
-    desc.icon_argb = argb;
-    desc.icon_width = icon && argb ? icon->width : 0;
-    desc.icon_height = icon && argb ? icon->height : 0;
+    desc.icon_argb = icon.pixels;
+    desc.icon_width = icon.width;
+    desc.icon_height = icon.height;
     backend_window *bw = nullptr;
     bool ime = false, ime_starts_open = false;
     on_window_thread([&] {
         bw = b->open_window(desc);
         if (bw) ime = b->ime_available(bw, &ime_starts_open);
     });
-    free(argb);
+    free(icon.pixels);
+    core_lock lock;
     if (!bw) {
-        core_lock lock;
         w->in_use = false;
-        return nullptr;
+        return false;
     }
-    {
-        core_lock lock;
-        w->backend_handle = bw;
-        w->has_ime = ime;
-        w->ime_open = ime && ime_starts_open;
-        w->alive = true;
-    }
+    w->backend_handle = bw;
+    w->has_ime = ime;
+    w->ime_open = ime && ime_starts_open;
+    w->alive = true;
+    return true;
+}
+
+} // namespace
+
+HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x, int y, int width, int height,
+                            HWND parent, HMENU, HINSTANCE, LPVOID) {
+    if (parent) return nullptr; // the layer has top-level windows only
+    class_record cls;
+    if (!copy_class(class_name, &cls)) return nullptr;
+    const backend *b = opened_backend();
+    if (!b) b = open_backend();
+    if (!b) return nullptr;
+    window_record *w = claim_window_record();
+    if (!w) return nullptr;
+    set_up_window(w, cls, title, x, y, width, height);
+    if (!open_backend_window(b, w, cls)) return nullptr;
+    // The procedure sees WM_CREATE before CreateWindowExA returns; -1 refuses.
     HWND h = handle_of(w);
     if (w->proc(h, WM_CREATE, 0, 0) == -1) {
         destroy_window(w);
