@@ -3,6 +3,7 @@
 // nor WAYLAND_DISPLAY), when a VUR_SCRIPT is to be run, or when GTK was not built
 // in; otherwise GTK.  A GTK backend that cannot start falls back to headless.
 #include "platform/core/core.h"
+#include "platform/core/recording.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,7 @@ const backend *open_backend() {
         const backend *b = active_backend();
         if (b->init()) {
             note_ignored_settings(b, false);
+            if (!forced && b != headless_backend()) start_recording_if_asked();
         } else {
             fprintf(stderr, "vur: the %s backend cannot start (no display?); using the headless backend\n", b->name);
             b = headless_backend();

@@ -2,10 +2,11 @@
 // the core: each event becomes a queued message for the window's thread, with
 // the modifier state that GetKeyState reports while it is handled.  Input to a
 // window under a modal message box is dropped, as Windows does for a disabled
-// owner.
+// owner.  What is queued is also reported to a recording (VUR_RECORD), if one runs.
 #include "encoding/lead_byte.h"
 #include "platform/core/core.h"
 #include "platform/core/cp932.h"
+#include "platform/core/recording.h"
 
 #include <cstring>
 
@@ -14,19 +15,20 @@ namespace vur_platform {
 namespace {
 
 // Queues input messages for a live window without a modal box over it: all of
-// them, or none when the queue has no room for all.
-void post_inputs(HWND hwnd, queued_message *m, int count) {
+// them, or none when the queue has no room for all (false).
+bool post_inputs(HWND hwnd, queued_message *m, int count) {
     core_lock lock;
     window_record *w = window_from_handle(hwnd);
-    if (!w || w->modal_depth > 0 || w->thread->queue_count + count > QUEUE_CAPACITY) return;
+    if (!w || w->modal_depth > 0 || w->thread->queue_count + count > QUEUE_CAPACITY) return false;
     for (int i = 0; i < count; ++i) {
         m[i].msg.hwnd = hwnd;
         m[i].msg.time = DWORD(now_ms());
         post_locked(w->thread, m[i]);
     }
+    return true;
 }
 
-void post_input(HWND hwnd, queued_message m) { post_inputs(hwnd, &m, 1); }
+bool post_input(HWND hwnd, queued_message m) { return post_inputs(hwnd, &m, 1); }
 
 LPARAM key_lparam(const key_event &k, bool up) {
     uintptr_t lp = 1u | (uintptr_t(k.scan & 0xffu) << 16);
@@ -57,13 +59,16 @@ LPARAM point_lparam(int x, int y) { return LPARAM((uintptr_t(uint16_t(x))) | (ui
 
 } // namespace
 
-void core_key_down(HWND w, const key_event &key) { post_input(w, key_message(key, false)); }
+void core_key_down(HWND w, const key_event &key) {
+    if (post_input(w, key_message(key, false))) record_key_down(key);
+}
 
 void core_key_up(HWND w, const key_event &key) { post_input(w, key_message(key, true)); }
 
 void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
     // A double-byte character is queued as its two WM_CHAR messages together, so
     // that a full queue or a box opening meanwhile never leaves its lead byte alone.
+    std::string queued;
     for (size_t i = 0; i < count;) {
         int n = is_lead_byte(bytes[i]) && i + 1 < count ? 2 : 1;
         queued_message m[2]{};
@@ -72,9 +77,10 @@ void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
             m[k].msg.wParam = bytes[i + size_t(k)];
             m[k].msg.lParam = 1;
         }
-        post_inputs(w, m, n);
+        if (post_inputs(w, m, n)) queued.append(reinterpret_cast<const char *>(bytes + i), size_t(n));
         i += size_t(n);
     }
+    record_text_cp932(reinterpret_cast<const unsigned char *>(queued.data()), queued.size());
 }
 
 int core_text(HWND w, const char *utf8) {
@@ -98,7 +104,7 @@ void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, boo
     m.has_key_state = true;
     m.shift = shift;
     m.ctrl = ctrl;
-    post_input(w, m);
+    if (post_input(w, m)) record_pointer(kind, x, y);
 }
 
 void core_close_request(HWND hwnd) {
@@ -106,20 +112,23 @@ void core_close_request(HWND hwnd) {
     m.msg.message = WM_CLOSE;
     m.msg.hwnd = hwnd;
     m.msg.time = DWORD(now_ms());
-    core_lock lock;
-    window_record *w = window_from_handle(hwnd);
-    if (!w || w->modal_depth > 0) return;
-    if (!post_locked(w->thread, m)) {
-        w->thread->close_pending = hwnd;
-        wake_thread_locked(w->thread);
+    {
+        core_lock lock;
+        window_record *w = window_from_handle(hwnd);
+        if (!w || w->modal_depth > 0) return;
+        if (!post_locked(w->thread, m)) {
+            w->thread->close_pending = hwnd;
+            wake_thread_locked(w->thread);
+        }
     }
+    record_close();
 }
 
 void core_menu_command(HWND w, int id) {
     queued_message m{};
     m.msg.message = WM_COMMAND;
     m.msg.wParam = WPARAM(uint16_t(id));
-    post_input(w, m);
+    if (post_input(w, m)) record_menu(id);
 }
 
 } // namespace vur_platform
