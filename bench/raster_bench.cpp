@@ -1,6 +1,7 @@
-// raster_bench.cpp -- the raster core's speed, each figure a ratio to the memory
-// operation it should stay close to (memset, memmove, or fill_box itself), plus
-// nanoseconds per pixel for the transparent stamp and the demonstration's fan.
+// raster_bench.cpp -- the raster core's speed, each figure a ratio to what it
+// should stay close to, measured in the same run: the memory operation (memset,
+// memmove) of as many bytes, fill_box itself, an opaque blit of the same size, or
+// a plain 8-bit loop (colour key, Bresenham) over the same pixels.
 #include "ratio.h"
 #include "vur.h"
 
@@ -27,6 +28,10 @@ struct screen_setup {
         physical_screen = raster{0, 0, 0, 0, nullptr};
     }
 };
+
+int pixel_value(const raster *r, int x, int y) {
+    return (r->pixels[y * r->stride + (x >> 2)] >> (2 * (x & 3))) & 3;
+}
 
 void touch(void *p) {
     benchmark::DoNotOptimize(p);
@@ -105,44 +110,189 @@ void tiled_fill_vs_fill_box(benchmark::State &state) {
 }
 BENCHMARK(tiled_fill_vs_fill_box);
 
-// Nanoseconds per pixel of `draw`, which sets `pixels` pixels, best of rounds.
-template <class Draw>
-void per_pixel_time(benchmark::State &state, double pixels, Draw &&draw) {
-    double best = 1e300;
-    for (auto _ : state) best = std::min(best, vur_bench::best_round_ns(draw, 64));
-    state.counters["ns_per_pixel"] = best / pixels;
-}
-
-void transparent_stamp(benchmark::State &state) {
+// Screen-sized transfers that go pixel by pixel in the simplest reading of the
+// operation: differing phases (source pixels shifted within their bytes) and
+// transparency, each against memmove of the destination bytes they write.
+void shifted_blit_vs_memmove(benchmark::State &state, int sx, int dx, int width, uint32_t mode, double goal) {
     screen_setup s;
-    raster *stamp = create_raster(12, 12, nullptr);
+    raster *image = create_raster(640, 240, nullptr);
+    uint32_t seed = 1;
+    for (size_t i = 0; i < screen_bytes; ++i) image->pixels[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    size_t row_bytes = static_cast<size_t>((dx + width + 3) / 4 - dx / 4), bytes = row_bytes * 240;
+    std::vector<uint8_t> to(screen_bytes);
+    Ratio ratio;
+    for (auto _ : state)
+        ratio.round(
+            [&] {
+                blit(nullptr, dx, 0, image, sx, 0, width, 240, mode);
+                touch(s.bytes.data());
+            },
+            [&] {
+                std::memmove(to.data(), image->pixels, bytes);
+                touch(to.data());
+            });
+    ratio.report(state, goal);
+    destroy_raster(image);
+}
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_1_to_2_636x240, 1, 2, 636, 0, 3.0);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_2_to_0_636x240, 2, 0, 636, 0, 3.0);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_3_to_1_636x240, 3, 1, 636, 0, 3.0);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, transparent_640x240, 0, 0, 640, BLIT_TRANSPARENT | 2, 3.0);
+
+void tiled_transparent_vs_memmove(benchmark::State &state) {
+    screen_setup s;
+    raster *pattern = create_raster(8, 4, nullptr);
+    const uint8_t rows[4][2] = {{0x03, 0x30}, {0x00, 0x0C}, {0xC0, 0x03}, {0x0C, 0x00}};
+    for (int y = 0; y < 4; ++y) std::memcpy(pattern->pixels + y * pattern->stride, rows[y], 2);
+    std::vector<uint8_t> from(screen_bytes, 0x1B), to(screen_bytes);
+    Ratio ratio;
+    for (auto _ : state)
+        ratio.round(
+            [&] {
+                blit(nullptr, 0, 0, pattern, 0, 0, 640, 240, BLIT_TILE | BLIT_TRANSPARENT);
+                touch(s.bytes.data());
+            },
+            [&] {
+                std::memmove(to.data(), from.data(), screen_bytes);
+                touch(to.data());
+            });
+    ratio.report(state, 3.0);
+    destroy_raster(pattern);
+}
+BENCHMARK(tiled_transparent_vs_memmove);
+
+// Positions for 12 x 12 stamps, spread over the screen with every phase.
+struct stamp_positions {
+    static constexpr int count = 256;
+    int x[count], y[count];
+    stamp_positions() {
+        uint32_t seed = 7;
+        for (int i = 0; i < count; ++i) {
+            x[i] = static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % (640 - 12);
+            y[i] = static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % (240 - 12);
+        }
+    }
+};
+
+// The demonstration's kind of stamp: a 12 x 12 raster of scattered dots on white.
+raster *dotted_stamp(int width) {
+    raster *stamp = create_raster(width, 12, nullptr);
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x)
-            if ((x + y) % 3 == 0) {
+        for (int x = 0; x < width; ++x)
+            if ((x * 7 + y * 5) % 3 == 0) {
                 push_target(stamp);
-                plot_color(x, y, 3);
+                plot_color(x, y, 2);
                 pop_target();
             }
-    int step = 0;
-    per_pixel_time(state, 144, [&] {
-        ++step;
-        blit(nullptr, 100 + (step & 63), 50 + (step & 31), stamp, 0, 0, 12, 12, BLIT_TRANSPARENT);
-        touch(s.bytes.data());
-    });
-    destroy_raster(stamp);
+    return stamp;
 }
-BENCHMARK(transparent_stamp);
 
-void line_fan(benchmark::State &state) {
-    screen_setup s;
-    select_color(INVERT_MODE);
-    double pixels = 0;
-    for (int k = 0; k <= 95; k += 5) pixels += 101;  // x is the major axis of every line
-    per_pixel_time(state, pixels, [&] {
-        for (int k = 0; k <= 95; k += 5) draw_line(410, 10, 510, 10 + k);
-        touch(s.bytes.data());
-    });
+// A stand-in for a colour-key blit of 8-bit pixels, one byte a pixel, the way a
+// general graphics library does it: a test and a store per pixel.
+void colour_key_8bit(uint8_t *dst, int dst_stride, const uint8_t *src, int w, int h, uint8_t key) {
+    for (int y = 0; y < h; ++y, dst += dst_stride, src += w)
+        for (int x = 0; x < w; ++x)
+            if (src[x] != key) dst[x] = src[x];
 }
-BENCHMARK(line_fan);
+
+// 12 x 12 transparent stamps at the same positions, against the 8-bit colour-key
+// loop over as many pixels and against an opaque blit of the same size whose
+// source has the destination's phase.
+void stamps(benchmark::State &state, bool against_8bit) {
+    screen_setup s;
+    static const stamp_positions at;
+    raster *stamp = dotted_stamp(12), *same_phase = dotted_stamp(16);
+    std::vector<uint8_t> screen8(640 * 240), stamp8(144);
+    for (int i = 0; i < 144; ++i) stamp8[i] = static_cast<uint8_t>(pixel_value(stamp, i % 12, i / 12));
+    Ratio ratio;
+    for (auto _ : state)
+        ratio.round(
+            [&] {
+                for (int i = 0; i < stamp_positions::count; ++i)
+                    blit(nullptr, at.x[i], at.y[i], stamp, 0, 0, 12, 12, BLIT_TRANSPARENT);
+                touch(s.bytes.data());
+            },
+            [&] {
+                if (against_8bit) {
+                    for (int i = 0; i < stamp_positions::count; ++i)
+                        colour_key_8bit(screen8.data() + at.y[i] * 640 + at.x[i], 640, stamp8.data(), 12, 12, 0);
+                    touch(screen8.data());
+                } else {
+                    for (int i = 0; i < stamp_positions::count; ++i)
+                        blit(nullptr, at.x[i], at.y[i], same_phase, at.x[i] & 3, 0, 12, 12, 0);
+                    touch(s.bytes.data());
+                }
+            },
+            4);
+    ratio.report(state, against_8bit ? 1.0 : 3.0);
+    destroy_raster(stamp);
+    destroy_raster(same_phase);
+}
+BENCHMARK_CAPTURE(stamps, transparent_12x12_vs_8bit_colour_key, true);
+BENCHMARK_CAPTURE(stamps, transparent_12x12_vs_opaque_same_phase, false);
+
+// A plain Bresenham line into 8-bit pixels, one store a pixel: the stand-in that
+// lines are measured against.
+void line_8bit(uint8_t *pixels, int stride, int x0, int y0, int x1, int y1, uint8_t value) {
+    int dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x0 < x1 ? 1 : -1;
+    int dy = y1 > y0 ? y0 - y1 : y1 - y0, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        pixels[y0 * stride + x0] = value;
+        if (x0 == x1 && y0 == y1) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+struct line { int x0, y0, x1, y1; };
+
+// The demonstration's fan, and long lines across the screen at slopes on both
+// sides of the diagonal, in both directions.
+std::vector<line> fan_lines() {
+    std::vector<line> lines;
+    for (int k = 0; k <= 95; k += 5) lines.push_back({410, 10, 510, 10 + k});
+    return lines;
+}
+
+std::vector<line> long_lines() {
+    std::vector<line> lines;
+    for (int k = 0; k < 8; ++k) {
+        lines.push_back({0, 30 * k, 639, 239 - 30 * k});
+        lines.push_back({639 - 80 * k, 239, 80 * k, 0});
+        lines.push_back({70 * k, 0, 70 * k + 100, 239});
+    }
+    return lines;
+}
+
+void lines_vs_8bit(benchmark::State &state, std::vector<line> (*make)(), int color) {
+    screen_setup s;
+    select_color(color);
+    const std::vector<line> lines = make();
+    std::vector<uint8_t> screen8(640 * 240);
+    Ratio ratio;
+    for (auto _ : state)
+        ratio.round(
+            [&] {
+                for (const line &l : lines) draw_line(l.x0, l.y0, l.x1, l.y1);
+                touch(s.bytes.data());
+            },
+            [&] {
+                for (const line &l : lines) line_8bit(screen8.data(), 640, l.x0, l.y0, l.x1, l.y1, 3);
+                touch(screen8.data());
+            },
+            16);
+    ratio.report(state, 1.5);
+}
+BENCHMARK_CAPTURE(lines_vs_8bit, fan, fan_lines, 3);
+BENCHMARK_CAPTURE(lines_vs_8bit, fan_inverted, fan_lines, INVERT_MODE);
+BENCHMARK_CAPTURE(lines_vs_8bit, long_sloped, long_lines, 3);
 
 } // namespace
