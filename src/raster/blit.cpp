@@ -1,8 +1,10 @@
 // blit.cpp -- block transfer between rasters: whole-byte rows, same-phase rows
-// with masked end bytes, and the per-pixel path for tiling, transparency, clipping
-// and mismatched alignment.  Copies within one raster run in the order that makes
-// them read every source pixel before overwriting it.
+// with masked end bytes, and the general path for tiling, transparency, clipping
+// and mismatched alignment, which moves shifted bytes (row_transfer) wherever the
+// result is that of going pixel by pixel.  Copies within one raster run in the
+// order that makes them read every source pixel before overwriting it.
 #include "raster/raster_internal.h"
+#include "raster/row_transfer.h"
 #include "raster/target_visit.h"
 
 #include <cstring>
@@ -122,7 +124,7 @@ bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_
     return true;
 }
 
-void whole_byte_rows(const transfer &t) {
+__attribute__((noinline)) void whole_byte_rows(const transfer &t) {
     size_t n = static_cast<size_t>(t.w / 4);
     if (block_copy(t, t.sx / 4, t.dx / 4, t.w / 4, 0xFF, 0xFF)) return;
     for (int64_t k = 0; k < t.h; ++k) {
@@ -131,7 +133,7 @@ void whole_byte_rows(const transfer &t) {
     }
 }
 
-void same_phase_rows(const transfer &t) {
+__attribute__((noinline)) void same_phase_rows(const transfer &t) {
     int64_t p = t.sx & 3;
     int64_t lead = p > 0 ? 4 - p : 0;
     int64_t trail = (t.sx + t.w) & 3;
@@ -235,7 +237,72 @@ void tiled_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_
     }
 }
 
-void per_pixel(transfer &t) {
+// Destination bytes first .. first + count - 1 of a tiled row whose source row is
+// r, built from one period of the pattern and repeated by doubling copies.
+void build_tiled_line(const transfer &t, int64_t r, int64_t first, size_t count, uint8_t *line) {
+    const raster *src = t.src;
+    int64_t sw = src->width;
+    size_t period = static_cast<size_t>(tile_period_bytes(sw));
+    if (period > count) period = count;
+    int64_t c = wrap(t.sx + 4 * first - t.dx, sw);  // source column of the first byte's pixel 0
+    for (size_t b = 0; b < period; ++b) {
+        unsigned byte = 0;
+        for (int q = 0; q < 4; ++q) {
+            byte |= get_pixel_value(src, c, r) << (2 * q);
+            if (++c == sw) c = 0;
+        }
+        line[b] = static_cast<uint8_t>(byte);
+    }
+    for (size_t have = period; have < count;) {
+        size_t more = have < count - have ? have : count - have;
+        std::memcpy(line + have, line, more);
+        have += more;
+    }
+}
+
+constexpr size_t tile_block_bytes = 16384;
+
+// Transparent tiling from a source that shares no memory with the destination:
+// the rows' patterns are built aligned to the destination's bytes into a block
+// (all of them at once when the source's rows fit, repeated to fill the block;
+// else one row at a time) and merged into the rows byte-wise with the key left
+// out.  False when one row does not fit the block.
+bool tiled_transparent_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_t jhi) {
+    raster *dst = t.dst;
+    int64_t sh = t.src->height;
+    int64_t x0 = t.dx + jlo, x1 = t.dx + jhi;
+    int64_t first = x0 >> 2;
+    size_t count = static_cast<size_t>((x1 >> 2) - first + 1);
+    if (count > tile_block_bytes) return false;
+    uint8_t block[tile_block_bytes];
+    unsigned key = t.mode & BLIT_KEY_MASK;
+    size_t period_rows = static_cast<size_t>(sh);
+    if (period_rows * count <= tile_block_bytes) {
+        size_t lines = period_rows * (tile_block_bytes / (period_rows * count));
+        for (size_t l = 0; l < period_rows; ++l) build_tiled_line(t, wrap(t.sy + ilo + static_cast<int64_t>(l), sh), first, count, block + l * count);
+        for (size_t have = period_rows * count, total = lines * count; have < total;) {
+            size_t more = have < total - have ? have : total - have;
+            std::memcpy(block + have, block, more);
+            have += more;
+        }
+        for (int64_t i = ilo; i <= ihi; i += static_cast<int64_t>(lines)) {
+            int64_t n = ihi - i + 1 < static_cast<int64_t>(lines) ? ihi - i + 1 : static_cast<int64_t>(lines);
+            transfer_rows(row_job{row_of(dst, t.dy + i), dst->stride, block, static_cast<ptrdiff_t>(count), x0, x1,
+                                  x0 - 4 * first, n, false, true, key, true});
+        }
+        return true;
+    }
+    for (int64_t i = ilo; i <= ihi; ++i) {
+        build_tiled_line(t, wrap(t.sy + i, sh), first, count, block);
+        transfer_rows(row_job{row_of(dst, t.dy + i), dst->stride, block, static_cast<ptrdiff_t>(count), x0, x1,
+                              x0 - 4 * first, 1, false, true, key, true});
+    }
+    return true;
+}
+
+// Kept out of line, like the byte paths, so that the call that takes none of
+// them (a small stamp) stays short.
+__attribute__((noinline)) void per_pixel(transfer &t) {
     const raster *src = t.src;
     raster *dst = t.dst;
     int64_t sw = src->width, sh = src->height;
@@ -256,9 +323,25 @@ void per_pixel(transfer &t) {
 
     bool transparent = t.mode & BLIT_TRANSPARENT;
     unsigned key = t.mode & BLIT_KEY_MASK;
-    if (tile && !transparent && tile_period_bytes(sw) <= max_tile_period && disjoint(src, dst)) {
-        tiled_rows(t, ilo, ihi, jlo, jhi);
+    bool separate = disjoint(src, dst);
+    // Without tiling every source pixel is read before the destination pixels
+    // that could share its byte are written, when the rasters share no memory or
+    // are one record (whose order reads each pixel before overwriting it); other
+    // sharing, and tiling within one raster, read pixels the walk has already
+    // written and go pixel by pixel below.
+    if (!tile && (separate || src == dst)) {
+        row_job job{dst->pixels + (t.dy + ilo) * static_cast<ptrdiff_t>(dst->stride), dst->stride,
+                    src->pixels + (t.sy + ilo) * static_cast<ptrdiff_t>(src->stride), src->stride,
+                    t.dx + jlo, t.dx + jhi, t.sx + jlo, ihi - ilo + 1, t.backward, transparent, key, separate};
+        transfer_rows(job);
         return;
+    }
+    if (tile && separate && tile_period_bytes(sw) <= max_tile_period) {
+        if (!transparent) {
+            tiled_rows(t, ilo, ihi, jlo, jhi);
+            return;
+        }
+        if (tiled_transparent_rows(t, ilo, ihi, jlo, jhi)) return;
     }
 
     int64_t istep = t.backward ? -1 : 1, jstep = istep;
@@ -319,6 +402,10 @@ void run_transfer(transfer &t) {
         whole_byte_rows(t);
     else if (plain && inside_both && (t.sx & 3) == (t.dx & 3) && t.w >= 4)
         same_phase_rows(t);
+    else if (inside_both && !tile && src != dst && disjoint(src, dst))
+        // Nothing to clamp or clip (stamps, mostly): straight to the rows.
+        transfer_rows(row_job{row_of(dst, t.dy), dst->stride, row_of(src, t.sy), src->stride, t.dx, t.dx + t.w - 1,
+                              t.sx, t.h, false, (t.mode & BLIT_TRANSPARENT) != 0, t.mode & BLIT_KEY_MASK, true});
     else
         per_pixel(t);
 }

@@ -1,0 +1,492 @@
+// row_transfer.cpp -- rows of a block transfer, byte-wise for any pair of phases.
+//
+// Destination byte B of a row takes the source pixels 4B + delta .. 4B + delta + 3,
+// where delta is the source column minus the destination column: the source
+// bytes B + qd and B + qd + 1 (qd = floor(delta / 4)) shifted by 2 * (delta mod 4)
+// bits.  The bytes wholly inside the rectangle are made eight at a time from
+// 64-bit words (pixel 0 is the low bits of byte 0, so in a little-endian word the
+// pixels run from the low bits up and one shift moves them all); the first and
+// last byte of each row are merged under edge masks and read only the source
+// bytes that hold pixels of the rectangle.  A colour key becomes a mask of the
+// pixels whose value differs from it, merged like the edges.  Rows of at most
+// seven bytes are done whole in one 64-bit register; rows that lie end to end
+// in both rasters (the gaps between them at most a few bytes) are done as one
+// run, with the bits around the joins kept and put back.
+#include "raster/row_transfer.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12 warns of uninitialised values inside its own AVX-512 intrinsics when
+// they are not inlined (an unoptimised build); the warning concerns the header.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are read in little-endian byte order");
+
+namespace vur_raster {
+namespace {
+
+constexpr uint64_t low_bit_of_each_pixel = 0x5555555555555555ull;
+
+inline uint64_t load_word(const uint8_t *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline void store_word(uint8_t *p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// The bits of the pixels of v whose value is not the key (keyword: the key in
+// every pixel).
+inline uint64_t differing_pixels(uint64_t v, uint64_t keyword) {
+    uint64_t x = v ^ keyword;
+    uint64_t any = (x | (x >> 1)) & low_bit_of_each_pixel;
+    return any | (any << 1);
+}
+
+// The destination value o with the bits of mask m taken from v.
+inline uint64_t merged(uint64_t o, uint64_t v, uint64_t m) { return o ^ ((o ^ v) & m); }
+
+template <bool Transparent>
+inline void put_byte(uint8_t *d, uint8_t v, uint8_t mask, uint64_t keyword) {
+    uint64_t m = mask;
+    if (Transparent) m &= differing_pixels(v, keyword);
+    *d = static_cast<uint8_t>(merged(*d, v, m));
+}
+
+template <bool Transparent>
+inline void put_word(uint8_t *d, uint64_t v, uint64_t keyword) {
+    if (Transparent) {
+        uint64_t o = load_word(d);
+        store_word(d, merged(o, v, differing_pixels(v, keyword)));
+    } else {
+        store_word(d, v);
+    }
+}
+
+// Bytes 0 .. n-1 of a row's middle, every pixel inside the rectangle: d[i] takes
+// the bits from bit `shift` of p[i] on, topped up from p[i + 1] (read only when
+// shift > 0, so p[0 .. n] are then the source's).  Words cover the bytes up to
+// `words` * 8, single bytes the rest; forward runs up, backward down.
+inline size_t word_count(size_t n, unsigned shift) {
+    if (shift == 0) return n / 8;
+    return n >= 7 ? (n - 7) / 8 : 0;  // a word at i reads p[i .. i + 15], which needs i + 15 <= n
+}
+
+template <bool Transparent>
+inline void middle_byte(uint8_t *d, const uint8_t *p, size_t i, unsigned shift, uint64_t keyword) {
+    unsigned v = shift ? (p[i] >> shift) | (p[i + 1] << (8 - shift)) : p[i];
+    put_byte<Transparent>(d + i, static_cast<uint8_t>(v), 0xFF, keyword);
+}
+
+template <bool Transparent>
+inline __attribute__((always_inline)) void middle_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift,
+                                                        uint64_t keyword) {
+    if (shift == 0) {
+        for (size_t w = 0; w < words; ++w) put_word<Transparent>(d + 8 * w, load_word(p + 8 * w), keyword);
+        return;
+    }
+    unsigned up = 64 - shift;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t v = (load_word(p + 8 * w) >> shift) | (load_word(p + 8 * w + 8) << up);
+        put_word<Transparent>(d + 8 * w, v, keyword);
+    }
+}
+
+// The word loops, compiled once for the baseline processor and, on x86-64, once
+// more for AVX2 (four words an instruction) and written for AVX-512 (eight); the
+// widest the processor has is chosen at start-up.
+using words_kernel = void (*)(uint8_t *, const uint8_t *, size_t, unsigned, uint64_t);
+
+void opaque_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
+    middle_words<false>(d, p, words, shift, keyword);
+}
+void keyed_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
+    middle_words<true>(d, p, words, shift, keyword);
+}
+
+struct word_kernels {
+    words_kernel opaque = opaque_words, keyed = keyed_words;
+    word_kernels();
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void opaque_words_avx2(uint8_t *d, const uint8_t *p, size_t words, unsigned shift,
+                                                       uint64_t keyword) {
+    middle_words<false>(d, p, words, shift, keyword);
+}
+__attribute__((target("avx2"))) void keyed_words_avx2(uint8_t *d, const uint8_t *p, size_t words, unsigned shift,
+                                                      uint64_t keyword) {
+    middle_words<true>(d, p, words, shift, keyword);
+}
+// With AVX-512 (and its double shifts) a shifted word is one instruction on the
+// two overlapping loads, and each merge one ternary-logic step.  The last words
+// of a run, fewer than eight, go through the plain loop.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline __m512i shifted_source(const uint8_t *p,
+                                                                                      __m512i shift) {
+    return _mm512_shrdv_epi64(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 8), shift);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words,
+                                                                      unsigned shift, uint64_t keyword) {
+    size_t w = 0;
+    if (shift) {
+        const __m512i by = _mm512_set1_epi64(shift);
+        for (; w + 8 <= words; w += 8) _mm512_storeu_si512(d + 8 * w, shifted_source(p + 8 * w, by));
+    }
+    middle_words<false>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words,
+                                                                     unsigned shift, uint64_t keyword) {
+    const __m512i by = _mm512_set1_epi64(shift);
+    const __m512i key = _mm512_set1_epi64(static_cast<long long>(keyword));
+    const __m512i low_bits = _mm512_set1_epi64(static_cast<long long>(low_bit_of_each_pixel));
+    size_t w = 0;
+    for (; w + 8 <= words; w += 8) {
+        __m512i v = shift ? shifted_source(p + 8 * w, by) : _mm512_loadu_si512(p + 8 * w);
+        __m512i x = _mm512_xor_si512(v, key);
+        __m512i any = _mm512_ternarylogic_epi64(x, _mm512_srli_epi64(x, 1), low_bits, 0xA8);  // (a | b) & c
+        __m512i m = _mm512_or_si512(any, _mm512_slli_epi64(any, 1));
+        __m512i o = _mm512_loadu_si512(d + 8 * w);
+        _mm512_storeu_si512(d + 8 * w, _mm512_ternarylogic_epi64(m, v, o, 0xCA));  // m ? v : o
+    }
+    middle_words<true>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
+}
+
+word_kernels::word_kernels() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2")) {
+        opaque = opaque_words_avx512;
+        keyed = keyed_words_avx512;
+    } else if (__builtin_cpu_supports("avx2")) {
+        opaque = opaque_words_avx2;
+        keyed = keyed_words_avx2;
+    }
+}
+#else
+word_kernels::word_kernels() {}
+#endif
+
+const word_kernels kernels;
+
+// Destination word at byte a of a run whose source bytes end at p[a + 8] (the
+// word loops read a further seven bytes).
+inline uint64_t last_source_word(const uint8_t *p, size_t a, unsigned shift) {
+    uint64_t v = load_word(p + a);
+    return shift ? (v >> shift) | (static_cast<uint64_t>(p[a + 8]) << (64 - shift)) : v;
+}
+
+// A run of whole destination bytes in increasing order (see word_count).  When
+// the rasters share no memory, the bytes after the last whole word are done as
+// one more word ending with the run, which writes some bytes a second time with
+// the same value.
+template <bool Transparent>
+void middle_forward(uint8_t *d, const uint8_t *p, size_t n, unsigned shift, uint64_t keyword, bool separate) {
+    if (!Transparent && shift == 0) {
+        std::memmove(d, p, n);
+        return;
+    }
+    if (separate && n >= 64) {
+        // Words up to a 32-byte boundary of the destination first, so that the
+        // wide stores do not straddle cache lines.
+        size_t head = static_cast<size_t>(-reinterpret_cast<uintptr_t>(d) & 31);
+        for (size_t a = 0; a < head; a += 8) put_word<Transparent>(d + a, last_source_word(p, a, shift), keyword);
+        d += head;
+        p += head;
+        n -= head;
+    }
+    size_t words = word_count(n, shift);
+    if (words) (Transparent ? kernels.keyed : kernels.opaque)(d, p, words, shift, keyword);
+    size_t i = 8 * words;
+    for (; i + 8 <= n; i += 8)
+        put_word<Transparent>(d + i, last_source_word(p, i, shift), keyword);
+    if (i < n && separate && n >= 8) {
+        put_word<Transparent>(d + n - 8, last_source_word(p, n - 8, shift), keyword);
+        return;
+    }
+    for (; i < n; ++i) middle_byte<Transparent>(d, p, i, shift, keyword);
+}
+
+// The same in decreasing order, for copies to the right within one row.
+template <bool Transparent>
+void middle_backward(uint8_t *d, const uint8_t *p, size_t n, unsigned shift, uint64_t keyword) {
+    if (!Transparent && shift == 0) {
+        std::memmove(d, p, n);
+        return;
+    }
+    size_t words = word_count(n, shift);
+    for (size_t i = n; i > 8 * words; --i) middle_byte<Transparent>(d, p, i - 1, shift, keyword);
+    for (size_t w = words; w > 0; --w) {
+        size_t at = 8 * (w - 1);
+        uint64_t v = shift ? (load_word(p + at) >> shift) | (load_word(p + at + 8) << (64 - shift)) : load_word(p + at);
+        put_word<Transparent>(d + at, v, keyword);
+    }
+}
+
+// 1 to 7 bytes as one little-endian value, without touching any byte past them:
+// two loads that may overlap (an overlapping byte gives the same bits twice).
+inline uint32_t load_u32(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint16_t load_u16(const uint8_t *p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint64_t load_bytes(const uint8_t *p, unsigned n) {
+    if (n >= 4) return load_u32(p) | static_cast<uint64_t>(load_u32(p + n - 4)) << (8 * (n - 4));
+    if (n >= 2) return load_u16(p) | static_cast<uint64_t>(load_u16(p + n - 2)) << (8 * (n - 2));
+    return p[0];
+}
+
+// The same for stores: an overlapping byte is written twice with the same value.
+inline void store_bytes(uint8_t *p, uint64_t v, unsigned n) {
+    if (n >= 4) {
+        uint32_t lo = static_cast<uint32_t>(v), hi = static_cast<uint32_t>(v >> (8 * (n - 4)));
+        std::memcpy(p + n - 4, &hi, 4);
+        std::memcpy(p, &lo, 4);
+    } else if (n >= 2) {
+        uint16_t lo = static_cast<uint16_t>(v), hi = static_cast<uint16_t>(v >> (8 * (n - 2)));
+        std::memcpy(p + n - 2, &hi, 2);
+        std::memcpy(p, &lo, 2);
+    } else {
+        p[0] = static_cast<uint8_t>(v);
+    }
+}
+
+// What every row of a job shares.
+struct row_plan {
+    int64_t first, last;          // destination bytes of a row
+    int64_t source_first, source_last;  // source bytes that hold the rectangle's pixels
+    int64_t byte_offset;          // qd: source byte B + qd starts destination byte B
+    unsigned shift;               // 2 * (delta mod 4)
+    uint8_t first_mask, last_mask;
+    uint64_t keyword;
+
+    explicit row_plan(const row_job &j) {
+        int64_t delta = j.c0 - j.x0;
+        first = j.x0 >> 2;
+        last = j.x1 >> 2;
+        source_first = j.c0 >> 2;
+        source_last = (j.c0 + (j.x1 - j.x0)) >> 2;
+        byte_offset = delta >> 2;
+        shift = static_cast<unsigned>(2 * (delta & 3));
+        first_mask = static_cast<uint8_t>(0xFF << (2 * (j.x0 & 3)));
+        last_mask = static_cast<uint8_t>(0xFF >> (6 - 2 * (j.x1 & 3)));
+        keyword = (j.key & 3u) * low_bit_of_each_pixel;
+    }
+
+    // Source byte b of a row, or 0 where it holds no pixel of the rectangle (those
+    // bits land outside the edge masks).
+    unsigned source_byte(const uint8_t *s, int64_t b) const {
+        return b >= source_first && b <= source_last ? s[b] : 0u;
+    }
+
+    // Destination byte b of a row as the source gives it, for the end bytes.
+    uint8_t aligned_end(const uint8_t *s, int64_t b) const {
+        unsigned lo = source_byte(s, b + byte_offset);
+        if (shift == 0) return static_cast<uint8_t>(lo);
+        return static_cast<uint8_t>((lo >> shift) | (source_byte(s, b + byte_offset + 1) << (8 - shift)));
+    }
+};
+
+template <bool Transparent>
+void rows_bytewise(const row_job &j, const row_plan &plan) {
+    const int64_t first = plan.first, last = plan.last;
+    const size_t middle = last > first + 1 ? static_cast<size_t>(last - first - 1) : 0;
+    for (int64_t r = 0; r < j.rows; ++r) {
+        int64_t i = j.backward ? j.rows - 1 - r : r;
+        uint8_t *d = j.dst + i * j.dst_stride;
+        const uint8_t *s = j.src + i * j.src_stride;
+        if (first == last) {
+            put_byte<Transparent>(d + first, plan.aligned_end(s, first), plan.first_mask & plan.last_mask, plan.keyword);
+            continue;
+        }
+        const uint8_t *p = s + first + 1 + plan.byte_offset;
+        if (!j.backward) {
+            put_byte<Transparent>(d + first, plan.aligned_end(s, first), plan.first_mask, plan.keyword);
+            middle_forward<Transparent>(d + first + 1, p, middle, plan.shift, plan.keyword, j.separate);
+            put_byte<Transparent>(d + last, plan.aligned_end(s, last), plan.last_mask, plan.keyword);
+        } else {
+            put_byte<Transparent>(d + last, plan.aligned_end(s, last), plan.last_mask, plan.keyword);
+            middle_backward<Transparent>(d + first + 1, p, middle, plan.shift, plan.keyword);
+            put_byte<Transparent>(d + first, plan.aligned_end(s, first), plan.first_mask, plan.keyword);
+        }
+    }
+}
+
+// Rows of two rasters with equal strides and no shared memory, whose runs leave
+// at most `max_gap` bytes between one row's end and the next row's start: the
+// block from the first row's first byte to the last row's last byte is done as
+// one run, and so are its source bytes.  Only around the joins between rows do
+// bits outside the rectangle lie in it (the gap bytes, and the end bytes' bits
+// beyond the edge masks); they are kept before the run is written and put back
+// after it, as one window of at most seven bytes per join.  The block's own first
+// and last bytes are done as end bytes, so nothing outside the source's rows is
+// read.  Long blocks go in chunks so that the kept bits fit a small buffer.
+constexpr int64_t max_gap = 5;
+
+template <bool Transparent, unsigned Window>
+void rows_as_one_run(const row_job &j, const row_plan &plan) {
+    constexpr int64_t chunk = 128;
+    uint64_t kept[chunk];
+    const ptrdiff_t stride = j.dst_stride;
+    const int64_t run = plan.last - plan.first + 1;
+    uint64_t keep = static_cast<uint8_t>(~plan.last_mask);
+    for (unsigned g = 1; g + 1 < Window; ++g) keep |= uint64_t(0xFF) << (8 * g);
+    keep |= static_cast<uint64_t>(static_cast<uint8_t>(~plan.first_mask)) << (8 * (Window - 1));
+    const bool joins = keep != 0;
+    for (int64_t r0 = 0; r0 < j.rows; r0 += chunk) {
+        int64_t n = j.rows - r0 < chunk ? j.rows - r0 : chunk;
+        uint8_t *d = j.dst + r0 * stride + plan.first;
+        const uint8_t *s = j.src + r0 * stride;
+        size_t end = static_cast<size_t>((n - 1) * stride + run - 1);
+        uint8_t *join = d + stride - (Window - 1);
+        if (joins)
+            for (int64_t k = 1; k < n; ++k) kept[k] = load_bytes(join + (k - 1) * stride, Window) & keep;
+        middle_forward<Transparent>(d + 1, s + plan.first + 1 + plan.byte_offset, end - 1, plan.shift, plan.keyword,
+                                    true);
+        if (joins)
+            for (int64_t k = 1; k < n; ++k) {
+                uint8_t *at = join + (k - 1) * stride;
+                store_bytes(at, kept[k] | (load_bytes(at, Window) & ~keep), Window);
+            }
+        put_byte<Transparent>(d, plan.aligned_end(s, plan.first), plan.first_mask, plan.keyword);
+        put_byte<Transparent>(d + end, plan.aligned_end(s + (n - 1) * stride, plan.last), plan.last_mask, plan.keyword);
+    }
+}
+
+// The join's window (the gap and the two end bytes) as a constant, so that its
+// loads and stores are single instructions.
+template <bool Transparent>
+void rows_as_one_run(const row_job &j, const row_plan &plan) {
+    switch (j.dst_stride - (plan.last - plan.first + 1)) {
+    case 0: rows_as_one_run<Transparent, 2>(j, plan); break;
+    case 1: rows_as_one_run<Transparent, 3>(j, plan); break;
+    case 2: rows_as_one_run<Transparent, 4>(j, plan); break;
+    case 3: rows_as_one_run<Transparent, 5>(j, plan); break;
+    case 4: rows_as_one_run<Transparent, 6>(j, plan); break;
+    default: rows_as_one_run<Transparent, 7>(j, plan); break;
+    }
+}
+
+// Exactly N bytes (1 to 7) as one little-endian value, and back.
+template <unsigned N>
+inline uint64_t load_n(const uint8_t *p) {
+    uint64_t v = 0;
+    if (N & 4) v = load_u32(p);
+    if (N & 2) v |= static_cast<uint64_t>(load_u16(p + (N & 4))) << (8 * (N & 4));
+    if (N & 1) v |= static_cast<uint64_t>(p[N - 1]) << (8 * (N - 1));
+    return v;
+}
+
+template <unsigned N>
+inline void store_n(uint8_t *p, uint64_t v) {
+    if (N & 4) {
+        uint32_t a = static_cast<uint32_t>(v);
+        std::memcpy(p, &a, 4);
+    }
+    if (N & 2) {
+        uint16_t a = static_cast<uint16_t>(v >> (8 * (N & 4)));
+        std::memcpy(p + (N & 4), &a, 2);
+    }
+    if (N & 1) p[N - 1] = static_cast<uint8_t>(v >> (8 * (N - 1)));
+}
+
+// Rows of at most seven destination and seven source bytes: each row's source
+// bytes are read into one register before its destination bytes are written,
+// so the order within a row does not matter.  The byte counts are constants of
+// the loop, chosen once per call.
+struct register_rows {
+    uint8_t *dst;
+    const uint8_t *src;
+    ptrdiff_t dst_step, src_step;
+    int64_t rows;
+    unsigned from, to;  // bit of the first pixel in the source and destination bytes
+    uint64_t mask, keyword;
+};
+
+template <bool Transparent, unsigned SrcBytes, unsigned DstBytes>
+void rows_in_register_n(const register_rows &r) {
+    // Locals: the stores through byte pointers could otherwise alias r.
+    const uint8_t *s = r.src;
+    uint8_t *d = r.dst;
+    const ptrdiff_t src_step = r.src_step, dst_step = r.dst_step;
+    const unsigned from = r.from, to = r.to;
+    const uint64_t mask = r.mask, keyword = r.keyword;
+    for (int64_t k = r.rows; k > 0; --k, s += src_step, d += dst_step) {
+        uint64_t v = (load_n<SrcBytes>(s) << to) >> from;  // at most 7 bytes, shifted by at most 6 bits
+        uint64_t m = mask;
+        if (Transparent) m &= differing_pixels(v, keyword);
+        store_n<DstBytes>(d, merged(load_n<DstBytes>(d), v, m));
+    }
+}
+
+using register_loop = void (*)(const register_rows &);
+
+// Loop I has (I / 7) + 1 source bytes and (I % 7) + 1 destination bytes.
+template <bool Transparent, size_t... I>
+constexpr std::array<register_loop, sizeof...(I)> register_loop_table(std::index_sequence<I...>) {
+    return {{rows_in_register_n<Transparent, I / 7 + 1, I % 7 + 1>...}};
+}
+
+constexpr auto opaque_register_loops = register_loop_table<false>(std::make_index_sequence<49>{});
+constexpr auto keyed_register_loops = register_loop_table<true>(std::make_index_sequence<49>{});
+
+void rows_in_register(const row_job &j, int64_t first, int64_t source_first, unsigned dst_bytes, unsigned src_bytes) {
+    const unsigned pixels = static_cast<unsigned>(j.x1 - j.x0 + 1);
+    const unsigned to = 2 * static_cast<unsigned>(j.x0 & 3);
+    int64_t start = j.backward ? j.rows - 1 : 0;
+    register_rows r{j.dst + start * j.dst_stride + first,
+                    j.src + start * j.src_stride + source_first,
+                    j.backward ? -j.dst_stride : j.dst_stride,
+                    j.backward ? -j.src_stride : j.src_stride,
+                    j.rows,
+                    2 * static_cast<unsigned>(j.c0 & 3),
+                    to,
+                    ((uint64_t(1) << (2 * pixels)) - 1) << to,
+                    (j.key & 3u) * low_bit_of_each_pixel};
+    size_t loop = (src_bytes - 1) * 7 + (dst_bytes - 1);
+    (j.transparent ? keyed_register_loops : opaque_register_loops)[loop](r);
+}
+
+} // namespace
+
+void transfer_rows(const row_job &job) {
+    if (job.rows <= 0 || job.x1 < job.x0) return;
+    int64_t first = job.x0 >> 2, source_first = job.c0 >> 2;
+    int64_t dst_bytes = (job.x1 >> 2) - first + 1, src_bytes = ((job.c0 + (job.x1 - job.x0)) >> 2) - source_first + 1;
+    if (dst_bytes <= 7 && src_bytes <= 7) {
+        rows_in_register(job, first, source_first, static_cast<unsigned>(dst_bytes), static_cast<unsigned>(src_bytes));
+        return;
+    }
+    const row_plan plan(job);
+    if (job.separate && !job.backward && job.rows > 1 && job.src_stride == job.dst_stride &&
+        dst_bytes <= job.dst_stride && dst_bytes + max_gap >= job.dst_stride) {
+        if (job.transparent)
+            rows_as_one_run<true>(job, plan);
+        else
+            rows_as_one_run<false>(job, plan);
+    } else if (job.transparent) {
+        rows_bytewise<true>(job, plan);
+    } else {
+        rows_bytewise<false>(job, plan);
+    }
+}
+
+} // namespace vur_raster
