@@ -7,7 +7,9 @@
 // target and stops after the last one: the minor offset of pixel k is a closed
 // form (the rounding of k * minor / major, ties as the walk breaks them), which
 // also gives the error term there, so the pixels set are exactly those of the
-// full walk and the work is bounded by the target's size.
+// full walk and the work is bounded by the target's size.  Those pixels all lie
+// inside the target, so the walk itself moves a byte pointer and writes the
+// pixels that share a byte together, with no clipping per pixel.
 #include "raster/raster_internal.h"
 
 using namespace vur_raster;
@@ -62,9 +64,10 @@ void steps_inside(int64_t a0, int64_t s, int64_t size, int64_t &lo, int64_t &hi)
     }
 }
 
-// Pixels klo .. khi of the walk, starting with minor offset m and error term e.
-void walk_from(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int64_t sb, const line_walk &w,
-               int64_t klo, int64_t khi, int64_t m, int64_t e) {
+// Pixels klo .. khi of the walk, starting with minor offset m and error term e,
+// each clipped to the target.
+void walk_checked(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int64_t sb, const line_walk &w,
+                  int64_t klo, int64_t khi, int64_t m, int64_t e) {
     pixel_writer out(t);
     int64_t two_n = 2 * w.n, two_d = 2 * w.d;
     bool tie_steps = w.c == 0;
@@ -80,6 +83,106 @@ void walk_from(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int6
             e -= two_n;
         }
         e += two_d;
+    }
+}
+
+// The pixels of one byte a walk sets, written at once: set to the colour under
+// their mask, or inverted (a line sets each pixel once, so inverting them
+// together is inverting them one by one).
+template <bool Invert>
+inline void write_byte(uint8_t *p, unsigned mask, uint8_t fill) {
+    *p = Invert ? static_cast<uint8_t>(*p ^ mask) : static_cast<uint8_t>((*p & ~mask) | (fill & mask));
+}
+
+// The walk of a line whose pixels klo .. khi all lie inside the target, with a
+// byte pointer and the pixel's bit position instead of coordinates.  Along x,
+// the pixels that share a byte are gathered into one mask and written when the
+// walk leaves the byte; along y every pixel has a byte of its own.
+template <bool Invert, int Sa>
+void walk_along_x(const pixel_writer &out, int64_t x, int64_t y, int64_t sb, const line_walk &w, int64_t count,
+                  int64_t e) {
+    uint8_t *p = out.pixels + static_cast<ptrdiff_t>(y) * out.stride + static_cast<ptrdiff_t>(x >> 2);
+    const ptrdiff_t row_step = sb * out.stride;
+    const int64_t two_n = 2 * w.n, two_d = 2 * w.d;
+    const bool tie_steps = w.c == 0;
+    const uint8_t fill = out.fill;
+    int shift = 2 * static_cast<int>(x & 3);
+    unsigned gathered = 0;
+    for (int64_t left = count;;) {
+        gathered |= 3u << shift;
+        if (--left == 0) break;
+        bool minor = e > 0 || (e == 0 && tie_steps);
+        if (minor) e -= two_n;
+        e += two_d;
+        shift += 2 * Sa;
+        bool leaves_byte = Sa > 0 ? shift > 6 : shift < 0;
+        if (minor || leaves_byte) {
+            write_byte<Invert>(p, gathered, fill);
+            gathered = 0;
+        }
+        if (leaves_byte) {
+            p += Sa;
+            shift = Sa > 0 ? 0 : 6;
+        }
+        if (minor) p += row_step;
+    }
+    write_byte<Invert>(p, gathered, fill);
+}
+
+template <bool Invert>
+void walk_along_y(const pixel_writer &out, int64_t x, int64_t y, int64_t sx, int64_t sy, const line_walk &w,
+                  int64_t count, int64_t e) {
+    uint8_t *p = out.pixels + static_cast<ptrdiff_t>(y) * out.stride + static_cast<ptrdiff_t>(x >> 2);
+    const ptrdiff_t row_step = sy * out.stride;
+    const int64_t two_n = 2 * w.n, two_d = 2 * w.d;
+    const bool tie_steps = w.c == 0;
+    const uint8_t fill = out.fill;
+    int shift = 2 * static_cast<int>(x & 3);
+    for (int64_t left = count;;) {
+        write_byte<Invert>(p, 3u << shift, fill);
+        if (--left == 0) break;
+        if (e > 0 || (e == 0 && tie_steps)) {
+            e -= two_n;
+            shift += 2 * static_cast<int>(sx);
+            if (shift > 6) {
+                ++p;
+                shift = 0;
+            } else if (shift < 0) {
+                --p;
+                shift = 6;
+            }
+        }
+        e += two_d;
+        p += row_step;
+    }
+}
+
+// Pixels klo .. khi of the walk, starting with minor offset m and error term e.
+// The pixel coordinates are monotonic along the walk, so when its first and last
+// pixels lie inside the target all of them do and none needs clipping.
+void walk_from(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int64_t sb, const line_walk &w,
+               int64_t klo, int64_t khi, int64_t m, int64_t e) {
+    int64_t m_last = khi == w.n ? w.d : minor_offset(w, khi);
+    int64_t a_first = a0 + sa * klo, b_first = b0 + sb * m, a_last = a0 + sa * khi, b_last = b0 + sb * m_last;
+    int64_t x_first = x_major ? a_first : b_first, y_first = x_major ? b_first : a_first;
+    int64_t x_last = x_major ? a_last : b_last, y_last = x_major ? b_last : a_last;
+    if (!inside(t, x_first, y_first) || !inside(t, x_last, y_last)) {
+        walk_checked(t, x_major, a0, b0, sa, sb, w, klo, khi, m, e);
+        return;
+    }
+    pixel_writer out(t);
+    int64_t count = khi - klo + 1;
+    if (x_major) {
+        if (out.invert)
+            sa > 0 ? walk_along_x<true, 1>(out, x_first, y_first, sb, w, count, e)
+                   : walk_along_x<true, -1>(out, x_first, y_first, sb, w, count, e);
+        else
+            sa > 0 ? walk_along_x<false, 1>(out, x_first, y_first, sb, w, count, e)
+                   : walk_along_x<false, -1>(out, x_first, y_first, sb, w, count, e);
+    } else if (out.invert) {
+        walk_along_y<true>(out, x_first, y_first, sb, sa, w, count, e);
+    } else {
+        walk_along_y<false>(out, x_first, y_first, sb, sa, w, count, e);
     }
 }
 

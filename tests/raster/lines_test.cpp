@@ -140,3 +140,23 @@ TEST(LinesRandom, MatchAFullWalk) {
         if (HasFatalFailure()) return;
     }
 }
+
+// Lines on a target larger than their length, most of them wholly inside (the
+// walk then needs no clipping and gathers the pixels of each byte), some
+// leaving it, in every colour over random pixels, in all eight octants.
+TEST(LinesRandom, OnALargeTargetMatchAFullWalk) {
+    std::mt19937 rng(9001);
+    reset_context();
+    guarded_raster g(301, 117, 77, 1, rng);
+    for (int n = 0; n < 3000; ++n) {
+        auto x = [&] { return static_cast<int>(rng() % 341) - 20; };
+        auto y = [&] { return static_cast<int>(rng() % 157) - 20; };
+        int x0 = x(), y0 = y(), x1 = x(), y1 = y();
+        if (n % 7 == 0) y1 = y0 + static_cast<int>(rng() % 5) - 2;  // nearly flat
+        if (n % 11 == 0) x1 = x0 + static_cast<int>(rng() % 5) - 2; // nearly steep
+        int color = random_color(rng);
+        compare(g, color, [&] { draw_line(x0, y0, x1, y1); },
+                [&] { model_line(&g.model, color, x0, y0, x1, y1); }, "draw_line", n);
+        if (HasFatalFailure()) return;
+    }
+}
