@@ -15,6 +15,9 @@ set(VUR_PKG_MODULES FREETYPE:freetype2 FONTCONFIG:fontconfig PNG:libpng)
 if(TARGET PkgConfig::GTK3)
   list(APPEND VUR_PKG_MODULES GTK3:gtk+-3.0)
 endif()
+if(TARGET PkgConfig::GTK3 AND TARGET PkgConfig::X11)
+  list(APPEND VUR_PKG_MODULES X11:x11) # the GTK backend asks the X server for an XIM server
+endif()
 string(REPLACE ";" " " VUR_CONFIG_MODULES "${VUR_PKG_MODULES}")
 
 # vur.pc names those libraries' own link flags directly rather than requiring

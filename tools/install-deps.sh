@@ -26,8 +26,11 @@ packages_of() {
            fonts-ipafont-gothic ;;
     demo)  # the GTK window; xprop tells run-demo.sh whether the display answers
       echo "$(packages_of core)" libgtk-3-dev libx11-dev x11-utils ;;
-    test)  # GoogleTest, the private X server and its input, a locale source for localedef
-      echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales ;;
+    test)  # GoogleTest, the private X server and its input, a locale source for localedef;
+           # the desktop tests' headless Wayland compositor with its typing, picture
+           # and control tools, and a Japanese input method on a D-Bus session bus
+      echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales \
+           sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin ;;
     bench)
       echo "$(packages_of demo)" libbenchmark-dev ;;
     fuzz)  # clang with the fuzzer runtime of whichever clang Debian ships

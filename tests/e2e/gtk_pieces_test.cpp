@@ -1,9 +1,11 @@
 // The GTK backend's pure pieces, without a display: the key value table, the
-// menu mnemonics, VUR_ZOOM and the mapping of pointer positions to screen pixels.
+// menu mnemonics, VUR_ZOOM, the mapping of pointer positions to screen pixels and
+// the kinds of input method module.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/keyboard.h"
+#include "platform/gtk/im_server.h"
 #include "platform/gtk/key_map.h"
 #include "platform/win32.h"
 #include "platform/gtk/menu_text.h"
@@ -123,6 +125,27 @@ TEST(GtkZoom, WindowPositionsMapBackToTheScreenPixelTheyShow)
     for (const Case &c : cases) {
         EXPECT_EQ(vur_gtk::window_to_screen(c.position, c.zoom), c.pixel) << c.position << " at zoom " << c.zoom;
     }
+}
+
+TEST(GtkInputMethod, ModuleIdsNameTheirKindAndOnlyFcitxIsSwitchedByTheProgram)
+{
+    using vur_gtk::im_kind;
+    struct Case {
+        const char *id;
+        im_kind kind;
+    } cases[] = {{nullptr, im_kind::none},     {"", im_kind::none},
+                 {"gtk-im-context-simple", im_kind::none}, {"gtk-im-context-none", im_kind::none},
+                 {"xim", im_kind::xim},        {"ibus", im_kind::ibus},
+                 {"fcitx", im_kind::fcitx},    {"fcitx5", im_kind::fcitx},
+                 {"wayland", im_kind::wayland}, {"cyrillic_translit", im_kind::builtin}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(vur_gtk::classify_input_method(c.id), c.kind) << (c.id ? c.id : "(null)");
+        EXPECT_EQ(vur_gtk::engine_switchable(c.kind), c.kind == im_kind::fcitx) << (c.id ? c.id : "(null)");
+    }
+    // Nothing to ask: no module, and GTK's own tables, need no server.
+    EXPECT_FALSE(vur_gtk::input_method_server_running(im_kind::none, nullptr));
+    EXPECT_TRUE(vur_gtk::input_method_server_running(im_kind::builtin, nullptr));
+    EXPECT_FALSE(vur_gtk::input_method_server_running(im_kind::xim, nullptr)) << "no display, no XIM server";
 }
 
 }  // namespace

@@ -122,18 +122,6 @@ TEST_F(EndToEnd, CharacterKeysWithShiftAndCtrlGiveWhatTheHeadlessBackendGives)
     EXPECT_EQ(codes_until(end), expected);
 }
 
-TEST_F(EndToEnd, WithoutAnInputMethodTheStatusStaysClosed)
-{
-    ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}));
-    EXPECT_EQ(first_line, "ime 0");
-    e2e::keys("F9");
-    std::string line;
-    ASSERT_TRUE(e2e::read_line(program, line, 10000));
-    EXPECT_EQ(line, "ime 0");
-    e2e::type_text("a");
-    EXPECT_EQ(codes_until('a'), std::vector<int>{'a'});
-}
-
 TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
 {
     // GTK's Cyrillic transliteration is a real input method that ships with

@@ -11,6 +11,8 @@
  * Arguments (any order):
  *   ime    F9 toggles the input method (toggle_ime) and prints its status
  *   box    F8 shows a message box from the application thread (debug_message)
+ *   clickbox  so does a click on the button (for a box opened while an input
+ *          method composes, which takes F8 for itself)
  *   return main returns after printing an Escape (27)
  *   busy   never idles: draws boxes continually between waits of a tenth of a second
  *   number first prints "number 1.5" with printf's %.1f, as the C library's
@@ -61,6 +63,7 @@ int main(int argc, char **argv)
 {
     int ime = has_argument(argc, argv, "ime");
     int box = has_argument(argc, argv, "box");
+    int click_box = has_argument(argc, argv, "clickbox");
     int returns = has_argument(argc, argv, "return");
     strcpy(window_title, "keyprint");
     /* "The key printer" followed by the Shift_JIS for a Japanese word (kii). */
@@ -78,7 +81,7 @@ int main(int argc, char **argv)
         if (ime && code == F9_CODE) {
             toggle_ime();
             printf("ime %d\n", ime_is_open());
-        } else if (box && code == F8_CODE) {
+        } else if ((box && code == F8_CODE) || (click_box && code == BUTTON_CODE)) {
             printf("box %d\n", debug_message("Asked by the application"));
         } else {
             printf("code %d %d %d\n", code, (int)pointer_x, (int)pointer_y);

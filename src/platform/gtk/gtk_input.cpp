@@ -141,7 +141,11 @@ void on_commit(GtkIMContext *, const gchar *text, gpointer data)
 gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data)
 {
     auto *w = static_cast<backend_window *>(data);
-    if (keys_through_im(w)) gtk_im_context_focus_in(w->im);
+    if (keys_through_im(w)) {
+        gtk_im_context_focus_in(w->im);
+        /* The engine's state belongs to the focused input context: give it ours. */
+        if (w->ime_present && engine_switchable(w->ime_kind)) engine_set_active(true);
+    }
     return FALSE;
 }
 
@@ -201,12 +205,13 @@ void on_area_size_allocate(GtkWidget *, GdkRectangle *area, gpointer data)
     if (w->im) gtk_im_context_set_cursor_location(w->im, &cursor);
 }
 
-/* Whether the context is a real input method: GTK's plain context (compose
- * sequences only) and its "none" context are no input method. */
-bool real_input_method(GtkIMContext *im)
+/* Whether the context is a real input method with its server running: GTK's
+ * plain context (compose sequences only), its "none" context and a module whose
+ * server is not there are no input method. */
+bool real_input_method(backend_window *w)
 {
-    const char *id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(im));
-    return id && *id && std::strcmp(id, "gtk-im-context-simple") != 0 && std::strcmp(id, "gtk-im-context-none") != 0;
+    w->ime_kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
+    return input_method_server_running(w->ime_kind, gtk_widget_get_display(w->window));
 }
 
 }  // namespace
@@ -230,7 +235,7 @@ void connect_input(backend_window *w)
     g_signal_connect(w->im, "commit", G_CALLBACK(on_commit), w);
     gtk_widget_realize(w->window);
     gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
-    w->ime_present = real_input_method(w->im);
+    w->ime_present = real_input_method(w);
     w->ime_open = w->ime_present;
 }
 
@@ -261,9 +266,16 @@ void ime_set_open(backend_window *w, bool open)
 {
     if (!w || !w->ime_present || w->ime_open == open) return;
     w->ime_open = open;
+    bool focused = w->window && gtk_window_has_toplevel_focus(GTK_WINDOW(w->window));
+    /* The engine itself follows, where the program may switch it; it acts on the
+     * focused input context, so it is switched on after the focus came and off
+     * before the focus leaves. */
+    bool switch_engine = focused && engine_switchable(w->ime_kind);
     if (open) {
-        if (w->window && gtk_window_has_toplevel_focus(GTK_WINDOW(w->window))) gtk_im_context_focus_in(w->im);
+        if (focused) gtk_im_context_focus_in(w->im);
+        if (switch_engine) engine_set_active(true);
     } else {
+        if (switch_engine) engine_set_active(false);
         /* Whatever was being composed is dropped, and the input method's own
          * window goes away with the focus. */
         gtk_im_context_reset(w->im);

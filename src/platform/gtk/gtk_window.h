@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/core/backend.h"
+#include "platform/gtk/im_server.h"
 
 struct vur_platform::backend_window {
     HWND hwnd;                  /* the core's handle, passed back with every event */
@@ -19,6 +20,7 @@ struct vur_platform::backend_window {
     int client_width;           /* client size in screen pixels */
     int client_height;
     bool ime_present;           /* a real input method (not GTK's plain one) serves the window */
+    vur_gtk::im_kind ime_kind;  /* which one: its engine may be switched by the program */
     bool ime_open;              /* keys go through the input method */
     bool hiding;                /* destroy_window ran: GTK's own destroy is ours, not the user's */
     bool grabbed;               /* the pointer is grabbed for the drawing area */

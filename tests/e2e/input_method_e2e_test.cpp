@@ -1,0 +1,186 @@
+// A real Japanese input method (Fcitx 5 with Mozc, on a D-Bus session of its
+// own) in front of the window: romaji become kana, a conversion gives kanji, the
+// committed text arrives as code page 932 codes; toggle_ime switches the engine
+// itself; keys the engine lets pass keep their codes; nothing that is still being
+// composed reaches the program.  Without an input method server the window has
+// no input method at all.
+#include <signal.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+class InputMethod : public EndToEnd {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) return;
+        session_dir = e2e::scratch_directory();
+        int status = 0;
+        std::string out = e2e::shell(std::string(E2E_SOURCE_DIR) + "/start-input-method.sh " + session_dir, &status);
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("address=", 0) == 0) bus_address = line.substr(8);
+            if (line.rfind("pids=", 0) == 0) pids = line.substr(5);
+            if (line.rfind("missing: ", 0) == 0) missing = line.substr(9);
+        }
+        if (status != 0 && missing.empty()) missing = "the input method did not start: " + out;
+    }
+    static void TearDownTestSuite()
+    {
+        std::istringstream in(pids);
+        pid_t pid;
+        while (in >> pid) kill(pid, SIGTERM);
+        if (!session_dir.empty()) e2e::shell("rm -rf '" + session_dir + "'");
+    }
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        if (IsSkipped()) return;
+        if (!missing.empty()) GTEST_SKIP() << "no Japanese input method: " << missing;
+        ASSERT_FALSE(bus_address.empty());
+        ASSERT_NO_FATAL_FAILURE(start_keyprint(
+            {"ime", "clickbox"}, {"GTK_IM_MODULE=fcitx", "DBUS_SESSION_BUS_ADDRESS=" + bus_address}));
+        ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";
+        ASSERT_TRUE(wait_engine_state(2)) << "the engine was not switched on for the window";
+    }
+
+    // Waits up to 10 s until Fcitx reports this state for the focused input
+    // context (1 inactive, 2 active).
+    bool wait_engine_state(int state)
+    {
+        std::string want = "int32 " + std::to_string(state);
+        for (int i = 0; i < 200; i++) {
+            std::string out = e2e::shell("DBUS_SESSION_BUS_ADDRESS='" + bus_address +
+                                         "' dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller "
+                                         "org.fcitx.Fcitx.Controller1.State 2>/dev/null");
+            if (out.find(want) != std::string::npos) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    // The codes that arrive within timeout_ms, none expected after them.
+    std::vector<int> codes_within(int timeout_ms)
+    {
+        std::vector<int> codes;
+        std::string line;
+        while (e2e::read_line(program, line, timeout_ms)) codes.push_back(e2e::code_of(line));
+        return codes;
+    }
+    std::string next_line()
+    {
+        std::string line;
+        return e2e::read_line(program, line, 10000) ? line : "(nothing)";
+    }
+
+    static std::string session_dir, bus_address, pids, missing;
+};
+std::string InputMethod::session_dir, InputMethod::bus_address, InputMethod::pids, InputMethod::missing;
+
+TEST_F(InputMethod, RomajiBecomeKanaThatArriveOnlyWhenCommitted)
+{
+    e2e::type_text("aiu");
+    EXPECT_EQ(codes_within(700), std::vector<int>{}) << "text being composed reached the program";
+    e2e::keys("Return");
+    // あいう
+    EXPECT_EQ(codes_until(0xA4), (std::vector<int>{0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4}));
+}
+
+TEST_F(InputMethod, AConversionToKanjiIsCommittedWithReturn)
+{
+    e2e::type_text("nihon");
+    e2e::keys("space");
+    EXPECT_EQ(codes_within(700), std::vector<int>{}) << "the candidate reached the program before Return";
+    e2e::keys("Return");
+    // 日本
+    EXPECT_EQ(codes_until(0x7B), (std::vector<int>{0x93, 0xFA, 0x96, 0x7B}));
+}
+
+TEST_F(InputMethod, ToggleImeClosesTheEngineAndOpensItAgainAndTheStatusFollowsAtOnce)
+{
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 0");
+    EXPECT_TRUE(wait_engine_state(1)) << "the engine is still on";
+    e2e::type_text("ka");
+    EXPECT_EQ(codes_until('a'), (std::vector<int>{'k', 'a'})) << "closed, typed letters arrive as they are";
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 1");
+    EXPECT_TRUE(wait_engine_state(2)) << "the engine is still off";
+    e2e::type_text("ka");
+    e2e::keys("Return");
+    EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9})) << "open again, ka becomes ka in kana";
+}
+
+// With nothing being composed the engine lets these keys pass.
+TEST_F(InputMethod, SpecialKeysAndCtrlCombinationsKeepTheirCodesWithTheMethodOpen)
+{
+    e2e::keys("Prior F1 shift+Left ctrl+End ctrl+a ctrl+z Return BackSpace Tab Escape");
+    EXPECT_EQ(codes_until(27), (std::vector<int>{0x4900, 0x3B00, 0x4B0F, 0x4FF0, 1, 26, 13, 8, 9, 27}));
+}
+
+// A box that the program opens while a word is being composed takes the focus
+// from the window: what was composed never reaches the program, and the method
+// goes on afterwards.
+TEST_F(InputMethod, AMessageBoxOpenedWhileComposingDropsTheComposition)
+{
+    e2e::type_text("ka");
+    // keyprint's button (at 100, 60, 80 x 40) opens the box.
+    e2e::pointer_move(window, 140, menu_height + 80);
+    e2e::pointer_button(true);
+    e2e::pointer_button(false);
+    std::string box = e2e::find_window_by_title("Vur Debug Message", 10000);
+    ASSERT_FALSE(box.empty());
+    e2e::focus(box);
+    e2e::keys("Return");
+    ASSERT_TRUE(e2e::wait_title_gone("Vur Debug Message", 10000));
+    EXPECT_EQ(next_line(), "box 1");
+    e2e::focus(window);
+    ASSERT_TRUE(wait_engine_state(2));
+    e2e::type_text("su");
+    e2e::keys("Return");
+    // su in kana only.
+    EXPECT_EQ(codes_until(0xB7), (std::vector<int>{0x82, 0xB7}));
+}
+
+// Without a server behind it, a module is no input method: the status reads
+// closed and toggle_ime changes nothing.
+struct NoMethod {
+    const char *name;
+    const char *module;  // GTK_IM_MODULE
+};
+
+void PrintTo(const NoMethod &m, std::ostream *os) { *os << m.module; }
+
+class WithoutAnInputMethod : public EndToEnd, public ::testing::WithParamInterface<NoMethod> {};
+
+TEST_P(WithoutAnInputMethod, TheStatusReadsClosedAndToggleDoesNothing)
+{
+    std::string dir = e2e::scratch_directory();
+    // A bus that is not there, so that no desktop's daemon answers.
+    ASSERT_NO_FATAL_FAILURE(start_keyprint(
+        {"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir +
+                                                                         "/no-bus"}));
+    rmdir(dir.c_str());
+    EXPECT_EQ(first_line, "ime 0");
+    e2e::keys("F9");
+    std::string line;
+    ASSERT_TRUE(e2e::read_line(program, line, 10000));
+    EXPECT_EQ(line, "ime 0");
+    e2e::type_text("a");
+    EXPECT_EQ(codes_until('a'), std::vector<int>{'a'});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, WithoutAnInputMethod,
+                         ::testing::Values(NoMethod{"simple", "gtk-im-context-simple"}, NoMethod{"xim", "xim"},
+                                           NoMethod{"unknown", "no-such-module"}, NoMethod{"ibus", "ibus"},
+                                           NoMethod{"fcitx", "fcitx"}),
+                         [](const ::testing::TestParamInfo<NoMethod> &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Starts a Japanese input method for one test run: a D-Bus session bus of its own
+# and Fcitx 5 with Mozc on it, everything inside DIR.  Mozc's server refuses to
+# run as root, so under root Fcitx runs as the unprivileged user nobody (the bus
+# lets both in).  Prints, once Fcitx answers on the bus:
+#   address=BUS-ADDRESS
+#   pids=BUS-PID FCITX-PID
+# or, when something is missing, one line "missing: WHAT (Debian package P)" and
+# exit status 3.
+#   start-input-method.sh DIR
+set -u
+dir=$1
+
+for tool in dbus-daemon:dbus-daemon dbus-send:dbus-bin fcitx5:fcitx5 /usr/lib/mozc/mozc_server:mozc-server; do
+  if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+    echo "missing: ${tool%%:*} (Debian package ${tool##*:})"
+    exit 3
+  fi
+done
+if [[ ! -e /usr/lib/x86_64-linux-gnu/fcitx5/libmozc.so && -z $(find /usr/lib -path '*fcitx5*' -name '*mozc*.so' 2>/dev/null | head -n1) ]]; then
+  echo "missing: Fcitx 5's Mozc engine (Debian package fcitx5-mozc)"
+  exit 3
+fi
+
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+home=$dir/home
+mkdir -p "$home/.config/fcitx5"
+# The active input method is Mozc; keyboard-us stands for "closed".
+cat >"$home/.config/fcitx5/profile" <<'EOF'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+EOF
+cat >"$dir/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+# The unprivileged user needs to reach its home and the bus inside DIR.
+if [[ ${#as_user[@]} -gt 0 ]]; then chmod a+x "$dir" && chown -R 65534:65534 "$home"; fi
+
+dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=1 >"$dir/address" 2>"$dir/bus.log" &
+bus_pid=$!
+for _ in $(seq 100); do
+  [[ -s $dir/address ]] && break
+  sleep 0.05
+done
+address=$(head -n1 "$dir/address")
+if [[ -z $address ]]; then
+  kill "$bus_pid" 2>/dev/null
+  echo "the D-Bus session did not start: $(cat "$dir/bus.log")" >&2
+  exit 1
+fi
+
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" DISPLAY="${DISPLAY:-}" \
+  DBUS_SESSION_BUS_ADDRESS="$address" LANG=C.UTF-8 \
+  "${as_user[@]}" fcitx5 --disable=all --enable=keyboard,mozc,dbus,dbusfrontend >"$dir/fcitx.log" 2>&1 &
+fcitx_pid=$!
+
+# Ready when Fcitx answers on the bus and has loaded Mozc.
+for _ in $(seq 200); do
+  if DBUS_SESSION_BUS_ADDRESS=$address dbus-send --session --print-reply --reply-timeout=500 \
+       --dest=org.fcitx.Fcitx5 /controller org.fcitx.Fcitx.Controller1.AvailableInputMethods 2>/dev/null |
+     grep -q '"mozc"'; then
+    echo "address=$address"
+    echo "pids=$bus_pid $fcitx_pid"
+    exit 0
+  fi
+  if ! kill -0 "$fcitx_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+kill "$fcitx_pid" "$bus_pid" 2>/dev/null
+echo "Fcitx 5 did not start with Mozc:" >&2
+tail -n 20 "$dir/fcitx.log" >&2
+exit 1
