@@ -111,17 +111,15 @@ void plot(int x, int y);
 void plot_color(int x, int y, int color);
 int read_pixel(int x, int y);
 void plot_quiet(int x, int y);
-/* Any 32-bit end points are safe: the walk's error terms are kept in 64 bits, and
- * a line that leaves the target is walked only over the part that can reach it
- * (where that part begins is computed exactly, in wider integers), so nothing is
- * written outside the target, the work is bounded by the target's size, and the
- * pixels set are exactly those of the full line. */
+/* Any 32-bit end points are safe: nothing is written outside the target, the time
+ * a line takes is bounded by the target's size rather than the line's length, and
+ * the pixels set are exactly those of the full line. */
 int draw_line(int x0, int y0, int x1, int y1);
 void clear_target(void);
 int draw_span(int xa, int xb, int y);
 
-/* Rectangles.  Far corners are computed in 64 bits and the edges and rows are
- * clipped to the target first, so any 32-bit arguments are safe. */
+/* Rectangles.  Any 32-bit arguments are safe: nothing is drawn outside the target,
+ * and the time taken is bounded by the target's size. */
 void draw_box(int x, int y, int w, int h);
 void fill_box(int x, int y, int w, int h);
 
@@ -211,19 +209,15 @@ void draw_char_rotated(int x, int y, unsigned code, int direction);
  * record or for the saved background runs out (a saved background whose size
  * create_raster refuses counts the same).
  *
- * Any x works.  A view of a raster begins on a whole byte, so a window (or inner
- * area) whose left edge is not a multiple of 4 draws through a view that starts at
- * the byte before it, with everything shifted right by x mod 4 and the at most
- * three columns left of the edge put back afterwards: clearing, the frame, cell
+ * Any x works, also one that is not a multiple of 4: clearing, the frame, cell
  * backgrounds, glyphs, images and scrolling land on exactly the window's pixels,
  * the same pixels relative to the window's corner as at a multiple of 4, and
  * nothing left of x or right of x + width - 1 changes.  So a window opened with
  * TW_SAVE_BACKGROUND, cleared, written into and closed leaves every pixel of its
  * parent as it was, at any x.  clear_text_window fills all but the last
- * width mod 4 columns of the window, as it does at a multiple of 4 where the
- * clear works on whole bytes.  (Keeping those columns needs one byte a row; past
- * 256 rows that is allocated for the call, and a call that cannot have it draws
- * nothing.)
+ * width mod 4 columns of the window, as it does at a multiple of 4.  A call on a
+ * window taller than 256 rows whose left edge is not a multiple of 4 needs memory
+ * of one byte a row; when that cannot be had, the call draws nothing.
  *
  * A parent that is a view into physical_screen reports its changes to the dirty
  * rectangle at their place on the screen: its offset in the screen (from its

@@ -34,6 +34,8 @@ struct window_area {
     int32_t width;    // the area's own size
     int32_t height;
     uint8_t *kept;    // byte 0 of each view row, while offset > 0
+    // kept's memory for areas of up to 256 rows; taller ones allocate it for the
+    // operation, which draws nothing when it cannot have it.
     uint8_t kept_inline[256];
     vur_raster::target_visit visit; // the view made current, the caller's target kept
 };
