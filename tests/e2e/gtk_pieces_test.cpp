@@ -74,25 +74,21 @@ TEST(GtkKeyMap, ShiftWithAKeypadDigitAndNumLockOffIsTheNavigationKey)
     EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_a, true, false), unsigned(GDK_KEY_a));
 }
 
-// The key values X gives for the keys whose Ctrl combinations give control
-// characters are the keys they are typed on, shifted or not, so the layer's
-// control rule (tested on the headless backend) sees the same virtual key.
-TEST(GtkKeyMap, ShiftedSymbolsAreTheKeysTheyAreTypedOn)
+TEST(GtkKeyMap, PunctuationKeysAndTabAndEnterTwins)
 {
     struct Case {
         unsigned keyval, vk;
     } cases[] = {
-        {GDK_KEY_bracketleft, VK_OEM_4}, {GDK_KEY_braceleft, VK_OEM_4},    {GDK_KEY_backslash, VK_OEM_5},
-        {GDK_KEY_bar, VK_OEM_5},         {GDK_KEY_bracketright, VK_OEM_6}, {GDK_KEY_braceright, VK_OEM_6},
-        {GDK_KEY_minus, VK_OEM_MINUS},   {GDK_KEY_underscore, VK_OEM_MINUS}, {GDK_KEY_at, '2'},
-        {GDK_KEY_asciicircum, '6'},      {GDK_KEY_exclam, '1'},            {GDK_KEY_parenright, '0'},
-        {GDK_KEY_ISO_Left_Tab, VK_TAB},  {GDK_KEY_KP_Tab, VK_TAB},         {GDK_KEY_KP_Enter, VK_RETURN},
+        {GDK_KEY_bracketleft, VK_OEM_4},  {GDK_KEY_backslash, VK_OEM_5}, {GDK_KEY_bracketright, VK_OEM_6},
+        {GDK_KEY_minus, VK_OEM_MINUS},    {GDK_KEY_ISO_Left_Tab, VK_TAB}, {GDK_KEY_KP_Tab, VK_TAB},
+        {GDK_KEY_KP_Enter, VK_RETURN},
     };
     for (const Case &c : cases) {
         vur_gtk::KeyIdentity id = identify_key(c.keyval);
         EXPECT_EQ(id.vk, c.vk) << std::hex << c.keyval;
         EXPECT_NE(id.scan, 0u) << std::hex << c.keyval;
     }
+    EXPECT_TRUE(identify_key(GDK_KEY_KP_Enter).extended);
 }
 
 TEST(GtkMenuText, AmpersandMnemonicsBecomeUnderscores)

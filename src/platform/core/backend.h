@@ -61,9 +61,10 @@
 //             applied); Return 13 (Ctrl+Return 10), BackSpace 8 (Ctrl+BackSpace
 //             127), Escape 27, Tab 9 (also with Shift, the host makes Shift+Tab
 //             0x0F09; Ctrl+Tab nothing), Space 32 (also with Ctrl);
-//             Ctrl+letter 1..26 (with or without Shift), Ctrl with [ \ ] 27..29,
-//             Ctrl+Shift with 2, 6, minus 0, 30, 31.  keyboard.h's
-//             control_character() is that rule, for both backends.  Special keys (arrows,
+//             Ctrl+letter 1..26 (with or without Shift), Ctrl with the key that
+//             types @ [ \ ] ^ _ 0, 27..31 (on a US layout Ctrl+Shift with 2, 6 and
+//             minus for @ ^ _).  keyboard.h's control_character() is that rule,
+//             for both backends.  Special keys (arrows,
 //             Page Up, F-keys, Insert, Delete, Home, End, Convert, Nonconvert) and
 //             modifiers yield nothing.  keyboard.h's key_chars() computes this for
 //             a US layout; a backend may use it.

@@ -105,31 +105,27 @@ const key_info *find_key_by_vk(unsigned vk, bool twin) {
     return first;
 }
 
-int control_character(unsigned vk, bool shift, bool ctrl) {
+int control_character(unsigned vk, unsigned character, bool ctrl) {
     switch (vk) {
     case VK_RETURN: return ctrl ? 10 : 13;
     case VK_BACK: return ctrl ? 127 : 8;
     case VK_ESCAPE: return 27;
     case VK_TAB: return ctrl ? -1 : 9;
+    case VK_SPACE: return ctrl ? ' ' : -1;
     default: break;
     }
     if (!ctrl) return -1;
-    if (vk >= 'A' && vk <= 'Z') return int(vk - 'A' + 1);
-    switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_OEM_4: return shift ? -1 : 27;
-    case VK_OEM_5: return shift ? -1 : 28;
-    case VK_OEM_6: return shift ? -1 : 29;
-    case '2': return shift ? 0 : -1; // Ctrl+@: NUL
-    case '6': return shift ? 30 : -1; // Ctrl+^
-    case VK_OEM_MINUS: return shift ? 31 : -1; // Ctrl+_
-    default: return -1;
-    }
+    if (vk >= 'A' && vk <= 'Z') return int(vk - 'A' + 1); // the letter keys, also Shift+Ctrl
+    if (character >= 'a' && character <= 'z') return int(character - 'a' + 1);
+    // '@' 0x40, 'A'..'Z', '[' '\' ']' '^' '_' 0x5F: Ctrl keeps the low five bits.
+    if (character >= '@' && character <= '_') return int(character & 0x1F);
+    return -1;
 }
 
 int key_chars(unsigned vk, bool shift, bool ctrl, bool caps_lock, unsigned char out[2]) {
-    int c = control_character(vk, shift, ctrl);
-    if (c < 0 && !ctrl) c = printable_character(vk, shift, caps_lock);
+    int printable = printable_character(vk, shift, caps_lock);
+    int c = control_character(vk, printable > 0 ? unsigned(printable) : 0, ctrl);
+    if (c < 0 && !ctrl) c = printable;
     if (c < 0) return 0;
     out[0] = static_cast<unsigned char>(c);
     return 1;

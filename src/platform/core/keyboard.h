@@ -31,13 +31,14 @@ const key_info *find_key_by_name(const char *name);
 // itself), or null.
 const key_info *find_key_by_vk(unsigned vk, bool twin = false);
 
-// The character a key gives by the control rule, whatever the keyboard layout:
-// Return 13 (with Ctrl 10), BackSpace 8 (with Ctrl 127), Escape 27, Tab 9 (with
-// Ctrl none), and with Ctrl held: Space 32, a letter 1 to 26 (also with Shift),
-// [ 27, \ 28, ] 29 (without Shift), and with Ctrl and Shift: 2 (@) 0, 6 (^) 30 and
-// - (_) 31.  -1 when the rule gives no character: the key then yields its
-// printable character, or nothing while Ctrl is held.
-int control_character(unsigned vk, bool shift, bool ctrl);
+// The character a key gives by the control rule: Return 13 (with Ctrl 10),
+// BackSpace 8 (with Ctrl 127), Escape 27, Tab 9 (with Ctrl none), and with Ctrl
+// held: Space 32, a letter key A to Z 1 to 26 (with or without Shift), and by the
+// character the key types (on the keyboard's layout, Shift applied; 0 for none):
+// a letter 1 to 26, @ 0, [ 27, \ 28, ] 29, ^ 30, _ 31.  On a US layout Ctrl+Shift+2, 6 and minus are @, ^ and _; Ctrl+Shift+[
+// types { and gives nothing.  -1 when the rule gives no character: the key then
+// yields its printable character, or nothing while Ctrl is held.
+int control_character(unsigned vk, unsigned character, bool ctrl);
 
 // The code-page-932 bytes (here always ASCII, at most one) that the key yields
 // with this modifier state on a US layout: the control rule above, else the

@@ -101,7 +101,10 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
     if (to_im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
 
     char text[8] = {0};
-    int control = vur_platform::control_character(k.vk, k.shift, k.ctrl);
+    /* The character the key types on this keyboard's layout decides what Ctrl
+     * makes of it, so Ctrl+^ is 30 wherever ^ lies. */
+    gunichar typed = gdk_keyval_to_unicode(kv);
+    int control = vur_platform::control_character(k.vk, typed < 0x80 ? typed : 0, k.ctrl);
     if (control >= 0) {
         /* Ctrl+@ gives 0, as the platform's key translation does; the host
          * queues no code 0. */
@@ -110,8 +113,7 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
     } else if (!k.ctrl && !is_modifier_key(kv)) {
         /* No input method in the way, or one that let the key pass: the key's
          * own character. */
-        gunichar c = gdk_keyval_to_unicode(kv);
-        if (c >= 0x20 && c != 0x7F) text[g_unichar_to_utf8(c, text)] = '\0';
+        if (typed >= 0x20 && typed != 0x7F) text[g_unichar_to_utf8(typed, text)] = '\0';
     }
     vur_platform::core_key_down(w->hwnd, k);
     if (text[0]) vur_platform::core_text(w->hwnd, text);

@@ -91,23 +91,12 @@ const Entry kKeys[] = {
     {GDK_KEY_KP_Subtract, VK_SUBTRACT, false},
     {GDK_KEY_KP_Decimal, VK_DECIMAL, false},
     {GDK_KEY_KP_Divide, VK_DIVIDE, false},
-    /* The punctuation keys whose Ctrl combinations give control characters,
-     * unshifted and shifted as on a US layout. */
+    /* Punctuation keys of a US layout that have virtual keys of their own. */
     {GDK_KEY_minus, VK_OEM_MINUS, false},
-    {GDK_KEY_underscore, VK_OEM_MINUS, false},
     {GDK_KEY_bracketleft, VK_OEM_4, false},
-    {GDK_KEY_braceleft, VK_OEM_4, false},
     {GDK_KEY_backslash, VK_OEM_5, false},
-    {GDK_KEY_bar, VK_OEM_5, false},
     {GDK_KEY_bracketright, VK_OEM_6, false},
-    {GDK_KEY_braceright, VK_OEM_6, false},
 };
-
-/* The shifted digits of a US layout, Shift+0 to Shift+9, so that Ctrl+Shift+2
- * (at) and Ctrl+Shift+6 (asciicircum) are the digit keys they are typed on. */
-const unsigned kShiftedDigits[10] = {GDK_KEY_parenright, GDK_KEY_exclam,    GDK_KEY_at,       GDK_KEY_numbersign,
-                                     GDK_KEY_dollar,     GDK_KEY_percent,   GDK_KEY_asciicircum, GDK_KEY_ampersand,
-                                     GDK_KEY_asterisk,   GDK_KEY_parenleft};
 
 KeyIdentity from_layer(unsigned vk, bool twin)
 {
@@ -126,9 +115,6 @@ KeyIdentity identify_key(unsigned keyval)
     if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return from_layer('A' + (keyval - GDK_KEY_a), false);
     if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return from_layer('A' + (keyval - GDK_KEY_A), false);
     if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return from_layer('0' + (keyval - GDK_KEY_0), false);
-    for (unsigned i = 0; i < 10; ++i) {
-        if (kShiftedDigits[i] == keyval) return from_layer('0' + i, false);
-    }
     return {0, 0, false};
 }
 

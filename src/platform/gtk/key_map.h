@@ -26,9 +26,7 @@ struct KeyIdentity {
 };
 
 /* The identity of the key that produced `keyval`; vk 0 for key values this table
- * does not know (they still may yield a character through the input method).
- * Shifted symbols of a US layout are the keys they are typed on (at is the 2
- * key, underscore the minus key, braceleft the [ key). */
+ * does not know (they still may yield a character through the input method). */
 KeyIdentity identify_key(unsigned keyval);
 
 /* X gives a keypad key with Shift held and Num Lock off its digit (KP_4), where
