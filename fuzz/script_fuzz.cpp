@@ -171,7 +171,8 @@ void check_built(input &in) {
             break;
         }
         case step_kind::key: {
-            std::string name = keys[in.byte() % key_count].name;
+            const char *named = keys[in.byte() % key_count].name; // null: a key scripts do not name
+            std::string name = named ? named : "Tab";
             if (name == "Alt") name = "Tab";
             uint8_t mods = in.byte() % 4;
             if (mods == 1) name = "Shift+" + name;

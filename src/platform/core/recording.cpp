@@ -81,7 +81,7 @@ std::string script_recording::typed(const std::string &utf8) {
 std::string script_recording::key_down(const key_event &k) {
     if (k.alt || k.vk == VK_F10 || is_modifier(k.vk)) return ""; // the menu's, or nothing
     const key_info *info = find_key_by_vk(k.vk);
-    if (!info) return "";
+    if (!info || !info->name) return ""; // a key that scripts do not name (the keypad's digits)
     unsigned char replayed[2];
     int replayed_count = key_chars(k.vk, k.shift, k.ctrl, false, replayed);
     // A key without a character of its own whose replay would give one: its
