@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-using vur_script::parse_result;
-using vur_script::parse_script;
-using vur_script::step;
-using vur_script::step_kind;
+using vur_headless::parse_result;
+using vur_headless::parse_script;
+using vur_headless::step;
+using vur_headless::step_kind;
 
 namespace {
 

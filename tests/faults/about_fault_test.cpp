@@ -28,33 +28,33 @@ int application(int, char **) {
 
 TEST(AboutFaults, TheAboutBoxDoesNothingWhenItsBufferCannotBeHad) {
     const size_t buffer_size = application_text.size() + std::strlen(about_banner) + 5;
-    int status = headless::run(application, "", [&] {
-        ASSERT_TRUE(headless::wait_window());
-        ASSERT_TRUE(headless::wait_idle());
+    int status = vur_headless::run(application, "", [&] {
+        ASSERT_TRUE(vur_headless::wait_window());
+        ASSERT_TRUE(vur_headless::wait_idle());
 
         for (int round = 0; round < 3; ++round) {
             alloc_faults::fail_nth(1, {buffer_size});
-            headless::menu(MENU_ABOUT);
-            ASSERT_TRUE(headless::wait_idle());
+            vur_headless::menu(MENU_ABOUT);
+            ASSERT_TRUE(vur_headless::wait_idle());
             EXPECT_TRUE(alloc_faults::failure_injected());
             EXPECT_EQ(alloc_faults::live_blocks(), 0);
             alloc_faults::disarm();
-            EXPECT_TRUE(headless::message_boxes().empty()) << "a box opened without its text";
+            EXPECT_TRUE(vur_headless::message_boxes().empty()) << "a box opened without its text";
         }
 
         alloc_faults::watch({buffer_size});
-        headless::menu(MENU_ABOUT);
-        ASSERT_TRUE(headless::wait_message_boxes(1));
-        ASSERT_TRUE(headless::wait_idle());
+        vur_headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(vur_headless::wait_message_boxes(1));
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_EQ(alloc_faults::matching_calls(), 1);
         EXPECT_EQ(alloc_faults::live_blocks(), 0) << "the box's buffer is released when it closes";
         alloc_faults::disarm();
-        std::vector<headless::message_box_record> boxes = headless::message_boxes();
+        std::vector<vur_headless::message_box_record> boxes = vur_headless::message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "About");
         EXPECT_EQ(boxes[0].text, application_text + "\n\n" + about_banner);
         std::printf("allocation failures injected: %ld\n", alloc_faults::total_failures_injected());
-        headless::close();
+        vur_headless::close();
     });
     EXPECT_EQ(status, 0);
 }
@@ -67,7 +67,7 @@ int application_without_screen(int, char **) {
 
 TEST(ScreenFaults, InitGraphicsSaysSoAndEndsWithOneWhenTheScreenCannotBeHad) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(headless::run(application_without_screen, "", nullptr), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(vur_headless::run(application_without_screen, "", nullptr), ::testing::ExitedWithCode(1),
                 "\\[Vur Debug Message\\] malloc of physical_screen");
 }
 

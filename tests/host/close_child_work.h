@@ -55,9 +55,9 @@ inline void close_after(long delay_us, bool by_menu) {
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
         mark_the_close();
         if (by_menu)
-            headless::menu(102);
+            vur_headless::menu(102);
         else
-            headless::close();
+            vur_headless::close();
     });
 }
 

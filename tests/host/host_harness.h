@@ -77,18 +77,18 @@ inline void mark_whole_screen() {
 }
 
 // Runs the host with `app` and `driver`; the driver's last act should end the
-// program (headless::close or a menu command).  Returns WinMain's result.
-// The command text of tests that do not look at their arguments.  headless::run
+// program (vur_headless::close or a menu command).  Returns WinMain's result.
+// The command text of tests that do not look at their arguments.  vur_headless::run
 // keeps its copy of the text only through argv, so a text with a word in it
 // keeps that copy reachable for the leak checker.
 constexpr const char *plain_command = "test";
 
 template <class Driver>
-int run_host(headless::app_entry app, Driver driver, const char *command_text = plain_command) {
-    return headless::run(app, command_text, [driver]() mutable {
-        EXPECT_TRUE(headless::wait_window());
+int run_host(vur_headless::app_entry app, Driver driver, const char *command_text = plain_command) {
+    return vur_headless::run(app, command_text, [driver]() mutable {
+        EXPECT_TRUE(vur_headless::wait_window());
         driver();
-        headless::close(); // in case the driver ended early (a failed ASSERT)
+        vur_headless::close(); // in case the driver ended early (a failed ASSERT)
     });
 }
 
@@ -115,8 +115,8 @@ inline int run_steps(int, char **) {
 
 // Lets the application run its next step and waits until it is shown.
 inline bool next_step() {
-    headless::key("Space");
-    bool idle = headless::wait_idle();
+    vur_headless::key("Space");
+    bool idle = vur_headless::wait_idle();
     inbox().take(1);
     return idle;
 }

@@ -29,12 +29,12 @@ TEST(InputMethod, TogglesTheWindowsOpenStatus) {
         inbox().put(ime_is_open());
         toggle_ime();
         inbox().put(ime_is_open());
-        inbox().put(headless::input_method_open());
+        inbox().put(vur_headless::input_method_open());
         toggle_ime();
         inbox().put(ime_is_open());
         for (;;) inbox().put(wait_key(-1));
     };
-    headless::set_input_method_available(true);
+    vur_headless::set_input_method_available(true);
     run_host(+app, [] { EXPECT_EQ(inbox().take_codes(4), (std::vector<int>{0, 1, 1, 0})); });
 }
 

@@ -33,7 +33,7 @@ const table_key key_table[] = {
 
 TEST(Keys, EveryKeyOfTheTableWithShiftAndCtrl) {
     run_host(record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         const struct {
             const char *prefix;
             int bits;
@@ -41,8 +41,8 @@ TEST(Keys, EveryKeyOfTheTableWithShiftAndCtrl) {
         for (const table_key &k : key_table) {
             for (const auto &m : modifiers) {
                 std::string name = std::string(m.prefix) + k.name;
-                ASSERT_TRUE(headless::key(name)) << name;
-                ASSERT_TRUE(headless::wait_idle());
+                ASSERT_TRUE(vur_headless::key(name)) << name;
+                ASSERT_TRUE(vur_headless::wait_idle());
                 EXPECT_EQ(inbox().take_codes(1), std::vector<int>{k.code + m.bits}) << name;
             }
         }
@@ -51,28 +51,28 @@ TEST(Keys, EveryKeyOfTheTableWithShiftAndCtrl) {
 
 TEST(Keys, KeysThatGiveNothingDoNotWake) {
     run_host(record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         // Ctrl+@ (Ctrl+Shift+2) gives the character 0, which is not queued.
         for (const char *name : {"Shift", "Ctrl", "F10", "F11", "F12", "CapsLock", "CapsLock", "Shift+F11",
                                  "Ctrl+Shift+2", "Ctrl+2", "Ctrl+6", "Ctrl+-", "Ctrl+Shift+[", "Ctrl+Shift+]",
                                  "Ctrl+Shift+\\", "Ctrl+Tab", "Ctrl+5"}) {
-            ASSERT_TRUE(headless::key(name)) << name;
-            ASSERT_TRUE(headless::wait_idle());
+            ASSERT_TRUE(vur_headless::key(name)) << name;
+            ASSERT_TRUE(vur_headless::wait_idle());
             EXPECT_TRUE(inbox().take_codes().empty()) << name;
         }
-        headless::modifiers alt;
+        vur_headless::modifiers alt;
         alt.alt = true;
-        ASSERT_TRUE(headless::key(VK_PRIOR, alt)); // with Alt: a system key
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::key(VK_PRIOR, alt)); // with Alt: a system key
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_TRUE(inbox().take_codes().empty()) << "Alt+PageUp";
-        headless::key("Home"); // the application is still waiting
+        vur_headless::key("Home"); // the application is still waiting
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x4700});
     });
 }
 
 TEST(Keys, CharactersAndControlCharacters) {
     run_host(record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         const struct {
             const char *name;
             int code;
@@ -86,8 +86,8 @@ TEST(Keys, CharactersAndControlCharacters) {
             {"Shift+\\", '|'}, {"]", ']'},      {"Shift+]", '}'}, {"Shift+6", '^'}, {"Shift+2", '@'},
         };
         for (const auto &c : cases) {
-            ASSERT_TRUE(headless::key(c.name)) << c.name;
-            ASSERT_TRUE(headless::wait_idle());
+            ASSERT_TRUE(vur_headless::key(c.name)) << c.name;
+            ASSERT_TRUE(vur_headless::wait_idle());
             EXPECT_EQ(inbox().take_codes(1), std::vector<int>{c.code}) << c.name;
         }
     });
@@ -100,7 +100,7 @@ TEST(Keys, CharactersAndControlCharacters) {
 // character's code is the low 16 bits of wparam.
 TEST(Keys, OnlyTheCodesBitsOfAMessageCount) {
     run_host(record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         const struct {
             UINT message;
             WPARAM wparam;
@@ -117,27 +117,27 @@ TEST(Keys, OnlyTheCodesBitsOfAMessageCount) {
         };
         for (const auto &c : cases) {
             SendMessageA(main_window, c.message, c.wparam, LPARAM(c.lparam));
-            ASSERT_TRUE(headless::wait_idle());
+            ASSERT_TRUE(vur_headless::wait_idle());
             std::vector<int> expected;
             if (c.code != 0) expected.push_back(c.code);
             EXPECT_EQ(inbox().take_codes(expected.size()), expected)
                 << std::hex << "message " << c.message << " wparam " << c.wparam << " lparam " << c.lparam;
         }
         // Each key-down of a held key (auto-repeat) gives one more code.
-        headless::key_down(VK_NEXT);
-        headless::key_down(VK_NEXT);
-        headless::key_down(VK_NEXT);
-        headless::key_up(VK_NEXT);
+        vur_headless::key_down(VK_NEXT);
+        vur_headless::key_down(VK_NEXT);
+        vur_headless::key_down(VK_NEXT);
+        vur_headless::key_up(VK_NEXT);
         EXPECT_EQ(inbox().take_codes(3), (std::vector<int>{0x5100, 0x5100, 0x5100}));
     });
 }
 
 TEST(Keys, TypedTextIncludingDoubleByteCharacter) {
     run_host(record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         // あ is 82 A0 in code page 932: two codes, lead byte first.
-        EXPECT_EQ(headless::text("xあ\t"), 0);
-        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(vur_headless::text("xあ\t"), 0);
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_EQ(inbox().take_codes(4), (std::vector<int>{'x', 0x82, 0xA0, 9}));
     });
 }
@@ -152,8 +152,8 @@ TEST(Keys, WaitZeroReturnsAtOnceAndRefreshes) {
     };
     run_host(+app, [] {
         EXPECT_EQ(inbox().take_codes(2), (std::vector<int>{-1, 0}));
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(headless::client_area().grey(320, 120), 255);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(vur_headless::client_area().grey(320, 120), 255);
     });
 }
 
@@ -172,11 +172,11 @@ TEST(Keys, QueuedEventsAreReturnedWithoutWaiting) {
         for (;;) inbox().put(wait_key(-1));
     };
     run_host(+app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::key("Up");
-        headless::key("Down");
-        headless::key("Left");
-        headless::key("Right");
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::key("Up");
+        vur_headless::key("Down");
+        vur_headless::key("Left");
+        vur_headless::key("Right");
         EXPECT_EQ(inbox().take_codes(5), (std::vector<int>{0x4800, 0x5000, 0x4B00, 0x4D00, -1}));
     });
 }
@@ -198,9 +198,9 @@ TEST(Keys, TimedWaitEndsAfterItsTimeOutOrAtAKey) {
         EXPECT_EQ(first[0], -1);
         EXPECT_GE(first[1], 400) << "about half a second";
         EXPECT_LE(first[1], 3000) << "about half a second";
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         auto t0 = steady_clock::now();
-        headless::key("End");
+        vur_headless::key("End");
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x4F00});
         EXPECT_LT(steady_clock::now() - t0, std::chrono::seconds(5)) << "the key ended the wait";
     });
@@ -221,7 +221,7 @@ TEST(Keys, WaitWithoutLimitIsNotEndedByTimers) {
         // Twenty periods of both timers pass; the wait without limit goes on.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         EXPECT_TRUE(inbox().take_codes().empty());
-        headless::key("Insert");
+        vur_headless::key("Insert");
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x5200});
     });
 }
@@ -254,12 +254,12 @@ TEST(Keys, WakeWithNoWaiterIsNotKept) {
         for (;;) inbox().put(wait_key(-1));
     };
     run_host(+app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::key("F1");
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::key("F1");
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x3B00});
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_TRUE(inbox().take_codes().empty());
-        headless::key("F2");
+        vur_headless::key("F2");
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0x3C00});
     });
 }

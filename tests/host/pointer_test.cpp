@@ -30,42 +30,42 @@ int buttons_app(int, char **) {
 }
 
 // How many pixels of the rectangle show black (inverted white).
-int black_in(const headless::picture &p, int x, int y, int w, int h) {
+int black_in(const vur_headless::picture &p, int x, int y, int w, int h) {
     int n = 0;
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i) n += p.grey(i, j) == 0;
     return n;
 }
 
-int black_total(const headless::picture &p) { return black_in(p, 0, 0, p.width, p.height); }
+int black_total(const vur_headless::picture &p) { return black_in(p, 0, 0, p.width, p.height); }
 
 TEST(Pointer, ButtonPressedDraggedToAnotherAndReleased) {
     run_host(buttons_app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        ASSERT_EQ(black_total(headless::client_area()), 0);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        ASSERT_EQ(black_total(vur_headless::client_area()), 0);
 
-        headless::press(20, 15);
-        ASSERT_TRUE(headless::wait_idle());
-        headless::picture p = headless::client_area();
+        vur_headless::press(20, 15);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::picture p = vur_headless::client_area();
         EXPECT_EQ(black_in(p, 10, 10, 40, 20), 40 * 20) << "the pressed button shows inverted";
         EXPECT_EQ(black_total(p), 40 * 20);
-        EXPECT_TRUE(headless::pointer_grabbed());
+        EXPECT_TRUE(vur_headless::pointer_grabbed());
         EXPECT_TRUE(inbox().take_codes().empty()) << "a button reports only its release";
 
-        headless::move(60, 15); // ground: the highlight stays on the last button
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(black_in(headless::client_area(), 10, 10, 40, 20), 40 * 20);
+        vur_headless::move(60, 15); // ground: the highlight stays on the last button
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_in(vur_headless::client_area(), 10, 10, 40, 20), 40 * 20);
 
-        headless::move(110, 15);
-        ASSERT_TRUE(headless::wait_idle());
-        p = headless::client_area();
+        vur_headless::move(110, 15);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        p = vur_headless::client_area();
         EXPECT_EQ(black_in(p, 100, 10, 40, 20), 40 * 20) << "the highlight moved";
         EXPECT_EQ(black_total(p), 40 * 20);
 
-        headless::release(111, 16);
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(black_total(headless::client_area()), 0);
-        EXPECT_FALSE(headless::pointer_grabbed());
+        vur_headless::release(111, 16);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
+        EXPECT_FALSE(vur_headless::pointer_grabbed());
         std::vector<taken> got = inbox().take(1);
         EXPECT_EQ(got, (std::vector<taken>{{302, 111, 16}}));
     });
@@ -73,50 +73,50 @@ TEST(Pointer, ButtonPressedDraggedToAnotherAndReleased) {
 
 TEST(Pointer, NestedButtonAndReleaseOverGround) {
     run_host(buttons_app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::press(325, 165);
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(black_in(headless::client_area(), 320, 160, 30, 20), 30 * 20);
-        headless::release(325, 165);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::press(325, 165);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_in(vur_headless::client_area(), 320, 160, 30, 20), 30 * 20);
+        vur_headless::release(325, 165);
         EXPECT_EQ(inbox().take(1), (std::vector<taken>{{501, 325, 165}}));
 
-        headless::press(20, 15);
-        headless::release(600, 200); // ground: no event, highlight removed
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(black_total(headless::client_area()), 0);
+        vur_headless::press(20, 15);
+        vur_headless::release(600, 200); // ground: no event, highlight removed
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
         EXPECT_TRUE(inbox().take_codes().empty());
 
-        headless::press(20, 15);
-        headless::release(-5, 15); // captured release left of the window
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(black_total(headless::client_area()), 0);
+        vur_headless::press(20, 15);
+        vur_headless::release(-5, 15); // captured release left of the window
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
         EXPECT_TRUE(inbox().take_codes().empty()) << "outside the screen: no event";
     });
 }
 
 TEST(Pointer, DownAndMoveCodes) {
     run_host(buttons_app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::move(210, 110); // button up: nothing
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::move(210, 110); // button up: nothing
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_TRUE(inbox().take_codes().empty());
 
-        headless::press(210, 110);
+        vur_headless::press(210, 110);
         EXPECT_EQ(inbox().take(1), (std::vector<taken>{{401, 210, 110}}));
-        headless::move(220, 120);
+        vur_headless::move(220, 120);
         EXPECT_EQ(inbox().take(1), (std::vector<taken>{{402, 220, 120}}));
-        headless::move(249, 149);
+        vur_headless::move(249, 149);
         EXPECT_EQ(inbox().take(1), (std::vector<taken>{{402, 249, 149}}));
         for (auto [x, y] : {std::pair{500, 100}, {640, 120}, {220, 240}, {700, 300}}) {
-            headless::move(x, y); // ground, or off the screen: nothing
-            ASSERT_TRUE(headless::wait_idle());
+            vur_headless::move(x, y); // ground, or off the screen: nothing
+            ASSERT_TRUE(vur_headless::wait_idle());
             EXPECT_TRUE(inbox().take_codes().empty()) << x << "," << y;
         }
-        ASSERT_EQ(black_total(headless::client_area()), 0) << "not a button: no highlight";
-        headless::release(230, 130);
+        ASSERT_EQ(black_total(vur_headless::client_area()), 0) << "not a button: no highlight";
+        vur_headless::release(230, 130);
         EXPECT_EQ(inbox().take(1), (std::vector<taken>{{403, 230, 130}}));
-        headless::move(230, 130); // released: nothing
-        ASSERT_TRUE(headless::wait_idle());
+        vur_headless::move(230, 130); // released: nothing
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_TRUE(inbox().take_codes().empty());
     });
 }
@@ -125,29 +125,29 @@ TEST(Pointer, DownAndMoveCodes) {
 // then highlights it, and the release there reports it.
 TEST(Pointer, PressOnGroundThenOntoAButton) {
     run_host(buttons_app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::press(600, 200);
-        headless::move(20, 15);
-        ASSERT_TRUE(headless::wait_idle());
-        headless::picture p = headless::client_area();
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::press(600, 200);
+        vur_headless::move(20, 15);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::picture p = vur_headless::client_area();
         EXPECT_EQ(black_in(p, 10, 10, 40, 20), 40 * 20);
         EXPECT_EQ(black_total(p), 40 * 20);
-        headless::release(21, 16);
+        vur_headless::release(21, 16);
         EXPECT_EQ(inbox().take(1), (std::vector<taken>{{301, 21, 16}}));
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(black_total(headless::client_area()), 0);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
     });
 }
 
 TEST(Pointer, PressOnGroundAndCodeZeroGiveNothing) {
     run_host(buttons_app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::click(5, 230); // bare root
-        headless::click(60, 40); // where the released region was
-        headless::click(5, 205); // a region whose code is 0
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::click(5, 230); // bare root
+        vur_headless::click(60, 40); // where the released region was
+        vur_headless::click(5, 205); // a region whose code is 0
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_TRUE(inbox().take_codes().empty());
-        EXPECT_EQ(black_total(headless::client_area()), 0);
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
     });
 }
 
@@ -165,15 +165,15 @@ TEST(Pointer, DrawingUnderTheHighlightIsInvertedAgain) {
         for (;;) inbox().put(wait_key(-1));
     };
     run_host(+app, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::press(12, 12);
-        headless::key("a");
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::press(12, 12);
+        vur_headless::key("a");
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{'a'});
-        headless::release(12, 12);
+        vur_headless::release(12, 12);
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{301});
-        ASSERT_TRUE(headless::wait_idle());
-        headless::picture p = headless::client_area();
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::picture p = vur_headless::client_area();
         EXPECT_EQ(p.grey(12, 11), 85) << "colour 1 inverted is colour 2";
         EXPECT_EQ(p.grey(11, 11), 255);
         EXPECT_EQ(black_total(p), 0);

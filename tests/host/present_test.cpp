@@ -21,7 +21,7 @@ std::vector<uint8_t> bitmap_row(int y, int x0, int x1) {
 }
 
 std::vector<uint8_t> window_row(int y, int x0, int x1) {
-    headless::picture p = headless::client_area();
+    vur_headless::picture p = vur_headless::client_area();
     std::vector<uint8_t> row;
     for (int x = x0; x <= x1; ++x) row.push_back(p.grey(x, y));
     return row;
@@ -36,11 +36,11 @@ TEST(Present, ColoursShowAsGreyBytes) {
         set_dirty(0, 0, 7, 0);
     }};
     run_host(run_steps, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         ASSERT_TRUE(next_step());
         EXPECT_EQ(window_row(0, 0, 8), (bytes{255, 170, 85, 0, 0, 85, 170, 255, 0}));
         EXPECT_EQ(window_row(1, 0, 3), (bytes{0, 0, 0, 0})) << "row 1 was not refreshed";
-        headless::picture p = headless::client_area();
+        vur_headless::picture p = vur_headless::client_area();
         EXPECT_EQ(p.at(1, 0), 0xAAAAAAu) << "grey: red, green and blue equal";
     });
 }
@@ -60,10 +60,10 @@ TEST(Present, EveryPixelOfAPatternedScreen) {
                        present_rect(66, 100, 66, 239);
                    }};
     run_host(run_steps, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         for (int step = 0; step < 2; ++step) {
             ASSERT_TRUE(next_step());
-            headless::picture p = headless::client_area();
+            vur_headless::picture p = vur_headless::client_area();
             int wrong = 0;
             for (int y = 0; y < SCREEN_HEIGHT; ++y)
                 for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -85,7 +85,7 @@ TEST(Present, EveryPixelOfAPatternedScreen) {
 TEST(Present, WholeBytesConvertedOnlyChangedColumnsShown) {
     app_steps() = {[] { set_dirty(5, 10, 6, 10); }};
     run_host(run_steps, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         ASSERT_TRUE(next_step());
         // Pixels 4 to 7 (one source byte) are converted; 3 and 8 are not.
         EXPECT_EQ(bitmap_row(10, 3, 8), (bytes{0, 255, 255, 255, 255, 0}));
@@ -118,10 +118,10 @@ TEST(Present, DirtyRectanglesAreClippedToTheScreen) {
         });
     }
     run_host(run_steps, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         for (const Case &c : cases) {
             ASSERT_TRUE(next_step());
-            headless::picture p = headless::client_area();
+            vur_headless::picture p = vur_headless::client_area();
             int wrong = 0;
             for (int y = 0; y < SCREEN_HEIGHT; ++y)
                 for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -143,7 +143,7 @@ TEST(Present, SecondRefreshWithNothingChangedConvertsNothing) {
         refresh_screen();
     }};
     run_host(run_steps, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         ASSERT_TRUE(next_step());
         EXPECT_EQ(bitmap_row(100, 99, 101), (bytes{255, 255, 255}));
         EXPECT_EQ(window_row(100, 99, 101), (bytes{255, 255, 255}));
@@ -160,7 +160,7 @@ TEST(Present, NothingBeforeInitGraphics) {
     };
     run_host(+app, [] {
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{0});
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
     });
 }
 

@@ -61,7 +61,7 @@ int report_arguments(int count, char **args) {
 }
 
 TEST(Startup, MainGetsTheWordsAndReturningEndsTheProgram) {
-    int result = headless::run(report_arguments, "ab  c", [] { EXPECT_TRUE(headless::wait_closed()); });
+    int result = vur_headless::run(report_arguments, "ab  c", [] { EXPECT_TRUE(vur_headless::wait_closed()); });
     EXPECT_EQ(result, 0);
     // argc 3; argv[0] null, "ab", "c", then the null after the last word.
     EXPECT_EQ(inbox().take_codes(5), (std::vector<int>{3, 0, 2, 1, 0}));
@@ -83,28 +83,28 @@ int title_then_graphics(int, char **) {
 
 TEST(Startup, BlackClientAreaOfScreenSizeAndTitleAfterInitGraphics) {
     int result = run_host(title_then_graphics, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        EXPECT_EQ(headless::title(), "VUR for Win32");
-        RECT before = headless::window_rect();
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(vur_headless::title(), "VUR for Win32");
+        RECT before = vur_headless::window_rect();
         EXPECT_EQ(before.right - before.left, SCREEN_WIDTH);
         EXPECT_EQ(before.bottom - before.top, SCREEN_HEIGHT);
-        EXPECT_TRUE(headless::window_visible());
+        EXPECT_TRUE(vur_headless::window_visible());
 
-        headless::key("Return");
-        ASSERT_TRUE(headless::wait_idle());
+        vur_headless::key("Return");
+        ASSERT_TRUE(vur_headless::wait_idle());
         // The Return key, then the screen record and the drawing colour.
         EXPECT_EQ(inbox().take_codes(7), (std::vector<int>{13, 160, 0, 640, 240, 1, 3}));
-        EXPECT_EQ(headless::title(), "My own title");
-        EXPECT_EQ(headless::client_width(), SCREEN_WIDTH);
-        EXPECT_EQ(headless::client_height(), SCREEN_HEIGHT);
-        RECT after = headless::window_rect();
+        EXPECT_EQ(vur_headless::title(), "My own title");
+        EXPECT_EQ(vur_headless::client_width(), SCREEN_WIDTH);
+        EXPECT_EQ(vur_headless::client_height(), SCREEN_HEIGHT);
+        RECT after = vur_headless::window_rect();
         EXPECT_GT(after.right - after.left, SCREEN_WIDTH) << "the frame is added to the client area";
         EXPECT_GT(after.bottom - after.top, SCREEN_HEIGHT) << "the frame and menu bar are added";
         EXPECT_EQ(after.left, before.left);
         EXPECT_EQ(after.top, before.top);
 
         // physical_screen is white, yet nothing was refreshed: the window is black.
-        headless::picture p = headless::client_area();
+        vur_headless::picture p = vur_headless::client_area();
         ASSERT_EQ(p.width, SCREEN_WIDTH);
         ASSERT_EQ(p.height, SCREEN_HEIGHT);
         size_t black = 0;
@@ -116,9 +116,9 @@ TEST(Startup, BlackClientAreaOfScreenSizeAndTitleAfterInitGraphics) {
 
 TEST(Startup, MenuBarOfTheMainWindow) {
     run_host(host_test::record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         std::vector<std::string> got;
-        for (const headless::menu_entry &e : headless::menu_entries())
+        for (const vur_headless::menu_entry &e : vur_headless::menu_entries())
             got.push_back(e.popup + "|" + std::to_string(e.id) + "|" + e.text);
         EXPECT_EQ(got, (std::vector<std::string>{"&Program|100|&Restart", "&Program|101|&Stop", "&Program|0|",
                                                  "&Program|102|&Exit", "&Help|103|&About"}));
@@ -126,46 +126,46 @@ TEST(Startup, MenuBarOfTheMainWindow) {
 }
 
 TEST(Startup, CloseWhileWaitingEndsWithZero) {
-    int result = headless::run(host_test::record_keys, host_test::plain_command, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::close();
-        EXPECT_TRUE(headless::wait_closed());
+    int result = vur_headless::run(host_test::record_keys, host_test::plain_command, [] {
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::close();
+        EXPECT_TRUE(vur_headless::wait_closed());
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(inbox().take_codes().empty()) << "the application was ended, not woken";
 }
 
 TEST(Startup, ExitCommandEndsWithZero) {
-    int result = headless::run(host_test::record_keys, host_test::plain_command, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::menu(MENU_EXIT);
-        EXPECT_TRUE(headless::wait_closed());
+    int result = vur_headless::run(host_test::record_keys, host_test::plain_command, [] {
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::menu(MENU_EXIT);
+        EXPECT_TRUE(vur_headless::wait_closed());
     });
     EXPECT_EQ(result, 0);
 }
 
 TEST(Startup, RestartAndStopShowTheNoticeOnly) {
     run_host(host_test::record_keys, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::menu(MENU_RESTART);
-        ASSERT_TRUE(headless::wait_message_boxes(1));
-        headless::menu(MENU_STOP);
-        ASSERT_TRUE(headless::wait_message_boxes(2));
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::menu(MENU_RESTART);
+        ASSERT_TRUE(vur_headless::wait_message_boxes(1));
+        vur_headless::menu(MENU_STOP);
+        ASSERT_TRUE(vur_headless::wait_message_boxes(2));
         // The command is the low 16 bits of wparam; a notification code above
         // them changes nothing.
         SendMessageA(main_window, WM_COMMAND, WPARAM(1u << 16 | MENU_RESTART), 0);
-        ASSERT_TRUE(headless::wait_message_boxes(3));
-        headless::menu(999); // an unknown command does nothing
+        ASSERT_TRUE(vur_headless::wait_message_boxes(3));
+        vur_headless::menu(999); // an unknown command does nothing
         SendMessageA(main_window, WM_COMMAND, WPARAM(1u << 16 | 999), 0);
-        ASSERT_TRUE(headless::wait_idle());
-        std::vector<headless::message_box_record> boxes = headless::message_boxes();
+        ASSERT_TRUE(vur_headless::wait_idle());
+        std::vector<vur_headless::message_box_record> boxes = vur_headless::message_boxes();
         ASSERT_EQ(boxes.size(), 3u);
-        for (const headless::message_box_record &box : boxes) {
+        for (const vur_headless::message_box_record &box : boxes) {
             EXPECT_EQ(box.caption, "Vur Debug Message");
             EXPECT_EQ(box.text, "未実装です。 m(__)m");
         }
         EXPECT_TRUE(inbox().take_codes().empty()) << "the application is neither told nor woken";
-        EXPECT_TRUE(headless::window_visible());
+        EXPECT_TRUE(vur_headless::window_visible());
     });
 }
 
@@ -177,10 +177,10 @@ int with_about_text(int, char **) {
 
 TEST(Startup, AboutBoxShowsApplicationTextThenBanner) {
     run_host(with_about_text, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::menu(MENU_ABOUT);
-        ASSERT_TRUE(headless::wait_message_boxes(1));
-        headless::message_box_record box = headless::message_boxes().at(0);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(vur_headless::wait_message_boxes(1));
+        vur_headless::message_box_record box = vur_headless::message_boxes().at(0);
         EXPECT_EQ(box.caption, "About");
         EXPECT_EQ(box.text, std::string("Sample application 1.0\n\n") + about_banner);
         EXPECT_EQ(std::string(about_banner).rfind("Vur -- graphics and input library\n---", 0), 0u);
@@ -197,14 +197,14 @@ int timed_wait_first(int, char **) {
 TEST(Startup, TimedWaitEndsWhileAboutBoxIsOpen) {
     // The window thread goes on dispatching its timer while the box is open.
     run_host(timed_wait_first, [] {
-        headless::set_manual_message_boxes(true);
-        ASSERT_TRUE(headless::wait_idle());
-        headless::menu(MENU_ABOUT);
-        ASSERT_TRUE(headless::wait_message_boxes(1));
+        vur_headless::set_manual_message_boxes(true);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(vur_headless::wait_message_boxes(1));
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{-1});
-        EXPECT_EQ(headless::message_boxes().at(0).result, 0) << "still open";
-        EXPECT_TRUE(headless::answer_message_box());
-        EXPECT_TRUE(headless::wait_idle()); // the box is gone: the window takes input again
+        EXPECT_EQ(vur_headless::message_boxes().at(0).result, 0) << "still open";
+        EXPECT_TRUE(vur_headless::answer_message_box());
+        EXPECT_TRUE(vur_headless::wait_idle()); // the box is gone: the window takes input again
     });
 }
 
@@ -217,17 +217,17 @@ int one_key_then_return(int, char **) {
 TEST(Startup, MainReturningWhileTheAboutBoxIsOpenEndsWithZero) {
     // The closing message that the application thread sends is handled inside the
     // box's loop on the window thread.
-    int result = headless::run(one_key_then_return, host_test::plain_command, [] {
-        headless::set_manual_message_boxes(true);
-        ASSERT_TRUE(headless::wait_window());
-        ASSERT_TRUE(headless::wait_idle());
-        headless::menu(MENU_ABOUT);
-        ASSERT_TRUE(headless::wait_message_boxes(1));
+    int result = vur_headless::run(one_key_then_return, host_test::plain_command, [] {
+        vur_headless::set_manual_message_boxes(true);
+        ASSERT_TRUE(vur_headless::wait_window());
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::menu(MENU_ABOUT);
+        ASSERT_TRUE(vur_headless::wait_message_boxes(1));
         // Input to the window is dropped while the box is open; a character sent
         // to the window procedure still reaches the queue.
         SendMessageA(main_window, WM_CHAR, 'q', 0);
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{'q'});
-        EXPECT_TRUE(headless::wait_closed());
+        EXPECT_TRUE(vur_headless::wait_closed());
     });
     EXPECT_EQ(result, 0);
 }
@@ -241,7 +241,7 @@ int debug_then_wait(int, char **) {
 TEST(Startup, DebugMessageFromTheApplicationThread) {
     run_host(debug_then_wait, [] {
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{IDOK});
-        std::vector<headless::message_box_record> boxes = headless::message_boxes();
+        std::vector<vur_headless::message_box_record> boxes = vur_headless::message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Vur Debug Message");
         EXPECT_EQ(boxes[0].text, "from the application");
@@ -253,14 +253,14 @@ int before_graphics_only(int, char **) {
 }
 
 TEST(Startup, CloseBeforeInitGraphicsEndsWithZero) {
-    int result = headless::run(before_graphics_only, host_test::plain_command, [] {
-        ASSERT_TRUE(headless::wait_idle());
-        headless::press(10, 10); // no region tree yet: dropped
-        headless::release(10, 10);
-        headless::key("a"); // keys are queued from the start
+    int result = vur_headless::run(before_graphics_only, host_test::plain_command, [] {
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::press(10, 10); // no region tree yet: dropped
+        vur_headless::release(10, 10);
+        vur_headless::key("a"); // keys are queued from the start
         EXPECT_EQ(inbox().take_codes(1), std::vector<int>{'a'});
-        headless::close();
-        EXPECT_TRUE(headless::wait_closed());
+        vur_headless::close();
+        EXPECT_TRUE(vur_headless::wait_closed());
     });
     EXPECT_EQ(result, 0);
 }

@@ -49,9 +49,9 @@ TEST(Entry, ScriptSnapsAndTypesThenTheProgramEndsByItself) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("argc=3 [one] [two\tthree] end=null"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("key=13\nkey=65\n"), std::string::npos) << o.out;
-    headless::picture p;
+    vur_headless::picture p;
     std::string error;
-    ASSERT_TRUE(headless::read_png(snap, &p, &error)) << error;
+    ASSERT_TRUE(vur_headless::read_png(snap, &p, &error)) << error;
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 240);
     EXPECT_EQ(p.at(10, 20), 0x000000u);

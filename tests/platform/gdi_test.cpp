@@ -91,7 +91,7 @@ TEST(Gdi, ABitmapLivesInOneDcAtATime) {
 TEST(Gdi, BitBltPaintsTheSurfaceThroughTheColourTable) {
     HWND w = make_window();
     run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         // A palette that is no grey ramp, so the look-up shows.
         dib_info info = make_info(16, -8, [](int i) { return uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 7; });
         HDC mem = CreateCompatibleDC(nullptr);
@@ -108,7 +108,7 @@ TEST(Gdi, BitBltPaintsTheSurfaceThroughTheColourTable) {
             EndPaint(w, &ps);
             return LRESULT(0);
         });
-        headless::picture p = headless::client_area();
+        vur_headless::picture p = vur_headless::client_area();
         ASSERT_EQ(p.width, 200);
         ASSERT_EQ(p.height, 100);
         auto expect = [](int index) { return uint32_t(index) << 16 | uint32_t(255 - index) << 8 | 7; };
@@ -146,7 +146,7 @@ TEST(Gdi, CopiesAndFillsWithExtremeCoordinatesStayInside) {
         DeleteObject(bmp);
         // A window asked to grow without bound keeps a surface it can hold.
         EXPECT_TRUE(SetWindowPos(w, nullptr, 0, 0, 0x7fffffff, 0x7fffffff, SWP_NOMOVE));
-        EXPECT_LE(headless::client_width(), 4096);
+        EXPECT_LE(vur_headless::client_width(), 4096);
     });
 }
 

@@ -19,7 +19,7 @@ TEST(Imm, NoInputMethodGivesNoContext) {
 }
 
 TEST(Imm, OpenStatusIsKeptAndPassedOn) {
-    headless::set_input_method_available(true);
+    vur_headless::set_input_method_available(true);
     HWND w = make_window();
     run_loop(w, [&] {
         HIMC imc = ImmGetContext(w);
@@ -29,10 +29,10 @@ TEST(Imm, OpenStatusIsKeptAndPassedOn) {
         ImmReleaseContext(w, imc);
         imc = ImmGetContext(w);
         EXPECT_TRUE(ImmGetOpenStatus(imc));
-        EXPECT_TRUE(headless::input_method_open());
+        EXPECT_TRUE(vur_headless::input_method_open());
         ImmSetOpenStatus(imc, FALSE);
         EXPECT_FALSE(ImmGetOpenStatus(imc));
-        EXPECT_FALSE(headless::input_method_open());
+        EXPECT_FALSE(vur_headless::input_method_open());
         // The user switching it in the backend is seen too.
         vur_platform::core_ime_open_changed(w, true);
         EXPECT_TRUE(ImmGetOpenStatus(imc));

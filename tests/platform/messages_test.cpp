@@ -20,10 +20,10 @@ std::vector<unsigned> chars_of(const std::vector<received> &v) {
 TEST(Messages, PostedInputComesInOrderWithItsCharacterRightAfterTheKey) {
     HWND w = make_window();
     run_loop(w, [&] {
-        headless::key("a");
-        headless::click(5, 6);
-        headless::menu(42);
-        headless::text("z");
+        vur_headless::key("a");
+        vur_headless::click(5, 6);
+        vur_headless::menu(42);
+        vur_headless::text("z");
         auto got = only(until_marker(w), {WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_COMMAND});
         std::vector<UINT> kinds;
         for (auto &m : got) kinds.push_back(m.message);
@@ -52,12 +52,12 @@ TEST(Messages, KeysYieldTheirCharactersOrNone) {
     HWND w = make_window();
     run_loop(w, [&] {
         for (const auto &c : cases) {
-            ASSERT_TRUE(headless::key(c.name)) << c.name;
+            ASSERT_TRUE(vur_headless::key(c.name)) << c.name;
             EXPECT_EQ(chars_of(until_marker(w)), c.chars) << c.name;
         }
         // Caps Lock was pressed once above: letters are upper-case, Shift lowers them.
-        headless::key("q");
-        headless::key("Shift+q");
+        vur_headless::key("q");
+        vur_headless::key("Shift+q");
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{'Q', 'q'}));
     });
 }
@@ -65,10 +65,10 @@ TEST(Messages, KeysYieldTheirCharactersOrNone) {
 TEST(Messages, DoubleByteTextArrivesLeadByteFirst) {
     HWND w = make_window();
     run_loop(w, [&] {
-        EXPECT_EQ(headless::text("A\xE6\xBC\xA2"), 0); // "A漢"
+        EXPECT_EQ(vur_headless::text("A\xE6\xBC\xA2"), 0); // "A漢"
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{'A', 0x8A, 0xBF}));
         // A character with no Shift_JIS form is left out and counted.
-        EXPECT_EQ(headless::text("x\xF0\x9F\x98\x80y"), 1);
+        EXPECT_EQ(vur_headless::text("x\xF0\x9F\x98\x80y"), 1);
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{'x', 'y'}));
     });
 }
@@ -76,16 +76,16 @@ TEST(Messages, DoubleByteTextArrivesLeadByteFirst) {
 TEST(Messages, ADoubleByteCharacterIsQueuedWholeOrNotAtAll) {
     HWND w = make_window();
     run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         on_window_thread(w, [&] {
             // The window thread is busy here: one place is left in its queue.
-            for (int i = 0; i < vur_platform::QUEUE_CAPACITY - 1; ++i) headless::menu(1);
-            headless::text("\xE6\xBC\xA2"); // "漢": two bytes, no room for both
+            for (int i = 0; i < vur_platform::QUEUE_CAPACITY - 1; ++i) vur_headless::menu(1);
+            vur_headless::text("\xE6\xBC\xA2"); // "漢": two bytes, no room for both
             return LRESULT(0);
         });
-        ASSERT_TRUE(headless::wait_idle()); // the queue has room again for the end marker
+        ASSERT_TRUE(vur_headless::wait_idle()); // the queue has room again for the end marker
         EXPECT_EQ(chars_of(until_marker(w)), std::vector<unsigned>{}) << "a lead byte without its trail byte";
-        headless::text("\xE6\xBC\xA2");
+        vur_headless::text("\xE6\xBC\xA2");
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{0x8A, 0xBF}));
 
         // The same for a key that yields a double-byte character: taking its
@@ -98,10 +98,10 @@ TEST(Messages, ADoubleByteCharacterIsQueuedWholeOrNotAtAll) {
         k.char_count = 2;
         on_window_thread(w, [&] {
             vur_platform::core_key_down(w, k);
-            for (int i = 0; i < vur_platform::QUEUE_CAPACITY - 1; ++i) headless::menu(1);
+            for (int i = 0; i < vur_platform::QUEUE_CAPACITY - 1; ++i) vur_headless::menu(1);
             return LRESULT(0);
         });
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         EXPECT_EQ(chars_of(until_marker(w)), std::vector<unsigned>{}) << "half a character from a key";
         vur_platform::core_key_down(w, k);
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{0x8A, 0xBF}));
@@ -111,7 +111,7 @@ TEST(Messages, ADoubleByteCharacterIsQueuedWholeOrNotAtAll) {
 TEST(Messages, KeyMessagesCarryScanCodeAndModifierState) {
     HWND w = make_window();
     run_loop(w, [&] {
-        headless::key("Shift+Ctrl+PageUp");
+        vur_headless::key("Shift+Ctrl+PageUp");
         auto downs = only(until_marker(w), {WM_KEYDOWN});
         ASSERT_EQ(downs.size(), 3u); // Ctrl, Shift, Page Up
         const received &page_up = downs[2];
@@ -120,7 +120,7 @@ TEST(Messages, KeyMessagesCarryScanCodeAndModifierState) {
         EXPECT_TRUE(page_up.shift);
         EXPECT_TRUE(page_up.ctrl);
 
-        headless::key("F1");
+        vur_headless::key("F1");
         downs = only(until_marker(w), {WM_KEYDOWN});
         ASSERT_EQ(downs.size(), 1u);
         EXPECT_EQ((downs[0].lparam >> 16) & 0xff, 0x3B);
@@ -132,8 +132,8 @@ TEST(Messages, KeyMessagesCarryScanCodeAndModifierState) {
 TEST(Messages, AltCombinationsAndF10AreSystemKeys) {
     HWND w = make_window();
     run_loop(w, [&] {
-        headless::key(VK_F10);
-        headless::key('X', headless::modifiers{false, false, true});
+        vur_headless::key(VK_F10);
+        vur_headless::key('X', vur_headless::modifiers{false, false, true});
         auto got = until_marker(w);
         EXPECT_TRUE(only(got, {WM_KEYDOWN, WM_CHAR}).empty());
         auto sys = only(got, {WM_SYSKEYDOWN});
@@ -165,7 +165,7 @@ TEST(Messages, SendingToADestroyedWindowReturnsAtOnce) {
 
 TEST(Messages, CloseDestroysTheWindowAndQuitEndsTheLoop) {
     HWND w = make_window();
-    int code = run_loop(w, [&] { headless::close(); });
+    int code = run_loop(w, [&] { vur_headless::close(); });
     EXPECT_EQ(code, 0);
     auto got = rec().snapshot();
     std::vector<UINT> ends;
@@ -179,11 +179,11 @@ TEST(Messages, CloseDestroysTheWindowAndQuitEndsTheLoop) {
 TEST(Messages, ACloseIsNotLostBehindAFullQueue) {
     HWND w = make_window();
     int code = run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         on_window_thread(w, [&] {
             // The window thread is busy here, so input piles up past the queue's room.
-            for (int i = 0; i < 3 * vur_platform::QUEUE_CAPACITY; ++i) headless::menu(1);
-            headless::close();
+            for (int i = 0; i < 3 * vur_platform::QUEUE_CAPACITY; ++i) vur_headless::menu(1);
+            vur_headless::close();
             return LRESULT(0);
         });
         // The close button's request, not the harness's own close at the end.
@@ -195,13 +195,13 @@ TEST(Messages, ACloseIsNotLostBehindAFullQueue) {
 TEST(Messages, InvalidationsCoalesceIntoOnePaintAfterOtherMessages) {
     HWND w = make_window();
     run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         rec().clear();
         on_window_thread(w, [&] {
             RECT a{10, 10, 20, 20}, b{50, 5, 60, 8};
             InvalidateRect(w, &a, FALSE);
             InvalidateRect(w, &b, FALSE);
-            headless::menu(7); // posted: handled before the paint
+            vur_headless::menu(7); // posted: handled before the paint
             return LRESULT(0);
         });
         ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT, WM_COMMAND}).size() >= 2; }));
@@ -219,11 +219,11 @@ TEST(Messages, InvalidationsCoalesceIntoOnePaintAfterOtherMessages) {
 TEST(Messages, InvalidationFromAnotherThreadIsClippedAndPainted) {
     HWND w = make_window();
     run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         rec().clear();
         RECT r{150, 80, 400, 400};
         InvalidateRect(w, &r, FALSE);
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         auto paints = only(rec().snapshot(), {WM_PAINT});
         ASSERT_EQ(paints.size(), 1u);
         EXPECT_EQ(paints[0].paint.right, 200);
@@ -234,16 +234,16 @@ TEST(Messages, InvalidationFromAnotherThreadIsClippedAndPainted) {
 TEST(Messages, APaintLeftUnansweredComesAgainOnlyWhenTheRegionGrows) {
     HWND w = make_window();
     run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         rec().ignore_paint = true;
         rec().clear();
         RECT r{0, 0, 5, 5};
         InvalidateRect(w, &r, FALSE);
-        ASSERT_TRUE(headless::wait_idle()) << "an unanswered paint must not keep the loop busy";
+        ASSERT_TRUE(vur_headless::wait_idle()) << "an unanswered paint must not keep the loop busy";
         EXPECT_EQ(rec().count(WM_PAINT), 1u);
         rec().ignore_paint = false;
         InvalidateRect(w, &r, FALSE);
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         auto paints = only(rec().snapshot(), {WM_PAINT});
         ASSERT_EQ(paints.size(), 2u);
         EXPECT_EQ(paints[1].paint.right, 5);
@@ -257,7 +257,7 @@ TEST(Messages, ARegionGrownWhileAPaintIsLeftUnansweredIsPaintedAgain) {
     // painted, not held back until the region grows once more.
     HWND w = make_window();
     run_loop(w, [&] {
-        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(vur_headless::wait_idle());
         rec().clear();
         rec().while_ignoring_paint = [w] {
             rec().ignore_paint = false; // the next paint is answered

@@ -12,15 +12,15 @@ namespace {
 std::string temp_path(const char *name) { return std::string(::testing::TempDir()) + name + std::to_string(getpid()); }
 
 TEST(Png, RoundTripKeepsEveryPixel) {
-    headless::picture p;
+    vur_headless::picture p;
     p.width = 7;
     p.height = 3;
     for (int i = 0; i < 21; ++i) p.pixels.push_back(uint32_t(i * 0x0b0d11) & 0xffffffu);
     std::string path = temp_path("round.png");
     std::string error;
-    ASSERT_TRUE(headless::write_png(p, path, &error)) << error;
-    headless::picture q;
-    ASSERT_TRUE(headless::read_png(path, &q, &error)) << error;
+    ASSERT_TRUE(vur_headless::write_png(p, path, &error)) << error;
+    vur_headless::picture q;
+    ASSERT_TRUE(vur_headless::read_png(path, &q, &error)) << error;
     EXPECT_EQ(q.width, 7);
     EXPECT_EQ(q.height, 3);
     EXPECT_EQ(q.pixels, p.pixels);
@@ -29,21 +29,21 @@ TEST(Png, RoundTripKeepsEveryPixel) {
 
 TEST(Png, FailuresSayWhy) {
     std::string error;
-    headless::picture empty;
-    EXPECT_FALSE(headless::write_png(empty, temp_path("empty.png"), &error));
+    vur_headless::picture empty;
+    EXPECT_FALSE(vur_headless::write_png(empty, temp_path("empty.png"), &error));
     EXPECT_FALSE(error.empty());
-    headless::picture p;
+    vur_headless::picture p;
     p.width = p.height = 1;
     p.pixels = {0};
-    EXPECT_FALSE(headless::write_png(p, "/nonexistent-dir/x.png", &error));
+    EXPECT_FALSE(vur_headless::write_png(p, "/nonexistent-dir/x.png", &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
-    headless::picture q;
-    EXPECT_FALSE(headless::read_png("/nonexistent-dir/x.png", &q, &error));
+    vur_headless::picture q;
+    EXPECT_FALSE(vur_headless::read_png("/nonexistent-dir/x.png", &q, &error));
     std::string junk = temp_path("junk.png");
     FILE *f = std::fopen(junk.c_str(), "wb");
     std::fputs("not a picture", f);
     std::fclose(f);
-    EXPECT_FALSE(headless::read_png(junk, &q, &error));
+    EXPECT_FALSE(vur_headless::read_png(junk, &q, &error));
     EXPECT_FALSE(error.empty());
     std::remove(junk.c_str());
 }

@@ -82,7 +82,7 @@ TEST(Recording, EachEventBecomesTheStepThatReplaysIt) {
         for (const auto &e : c.events) out += e(r);
         out += r.end_text();
         EXPECT_EQ(out, c.script) << c.what;
-        auto parsed = vur_script::parse_script(out);
+        auto parsed = vur_headless::parse_script(out);
         EXPECT_TRUE(parsed.ok) << c.what << ": " << parsed.error;
     }
 }
@@ -93,7 +93,7 @@ TEST(Recording, AnOpenTextStepIsAWholeStepAtEveryMoment) {
     std::string out = r.typed("ab");
     out += r.typed("c");
     EXPECT_EQ(out, "text abc");
-    auto parsed = vur_script::parse_script(out);
+    auto parsed = vur_headless::parse_script(out);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.steps.at(0).argument, "abc");
 }

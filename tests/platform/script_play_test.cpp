@@ -175,20 +175,20 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     EXPECT_EQ(o.err, "");
 
     // One pixel off: the step, the count and the box, and the two pictures.
-    headless::picture p;
+    vur_headless::picture p;
     std::string error;
-    ASSERT_TRUE(headless::read_png(png, &p, &error)) << error;
+    ASSERT_TRUE(vur_headless::read_png(png, &p, &error)) << error;
     p.pixels[size_t(7) * 640 + 300] = 0x555555;
-    ASSERT_TRUE(headless::write_png(p, png, &error)) << error;
+    ASSERT_TRUE(vur_headless::write_png(p, png, &error)) << error;
     o = run_app(s, "differ", {"picture"}, script);
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": 1 pixel differs from " + png + ", within x 300..300, y 7..7; wrote " +
                          (s / "box.actual.png") + " and " + (s / "box.diff.png")),
               std::string::npos)
         << o.err;
-    headless::picture actual, diff;
-    ASSERT_TRUE(headless::read_png(s / "box.actual.png", &actual, &error)) << error;
-    ASSERT_TRUE(headless::read_png(s / "box.diff.png", &diff, &error)) << error;
+    vur_headless::picture actual, diff;
+    ASSERT_TRUE(vur_headless::read_png(s / "box.actual.png", &actual, &error)) << error;
+    ASSERT_TRUE(vur_headless::read_png(s / "box.diff.png", &diff, &error)) << error;
     EXPECT_EQ(actual.at(300, 7), 0xffffffu);
     EXPECT_EQ(actual.at(10, 20), 0x000000u);
     EXPECT_EQ(diff.at(300, 7), 0xff0000u) << "the differing pixel is marked";
@@ -206,10 +206,10 @@ TEST(ScriptPlay, ASnapIsWholeOrAbsentWhenTheProgramEndsMeanwhile) {
         unlink((s / "blink.png").c_str());
         outcome o = run_app(s, "blink", {"blink", std::to_string(3 + run % 4)}, script);
         EXPECT_EQ(o.status, 0) << o.err;
-        headless::picture p;
+        vur_headless::picture p;
         std::string error;
         if (exists(s / "blink.png")) {
-            EXPECT_TRUE(headless::read_png(s / "blink.png", &p, &error)) << error;
+            EXPECT_TRUE(vur_headless::read_png(s / "blink.png", &p, &error)) << error;
         }
         for (auto &name : s.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }

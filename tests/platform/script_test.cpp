@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using vur_script::parse_script;
-using vur_script::step_kind;
+using vur_headless::parse_script;
+using vur_headless::step_kind;
 
 namespace {
 

@@ -36,10 +36,10 @@ void pour_input() {
         for (unsigned i = 0; !closing; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             switch (i % 4) {
-            case 0: headless::key("PageUp"); break;
-            case 1: headless::text("a\xe3\x81\x82"); break;
-            case 2: headless::click(int(i * 7 % 640), int(i * 3 % 240)); break;
-            default: headless::move(int(i % 640), 100); break;
+            case 0: vur_headless::key("PageUp"); break;
+            case 1: vur_headless::text("a\xe3\x81\x82"); break;
+            case 2: vur_headless::click(int(i * 7 % 640), int(i * 3 % 240)); break;
+            default: vur_headless::move(int(i % 640), 100); break;
             }
         }
     });

@@ -240,14 +240,14 @@ struct stress_run {
 
 // Runs the producer against the application once; call it once per process.
 void run_stress(stress_run &run) {
-    run.status = headless::run(consumer, "", [&] {
-        ASSERT_TRUE(headless::wait_window());
-        ASSERT_TRUE(headless::wait_idle());
+    run.status = vur_headless::run(consumer, "", [&] {
+        ASSERT_TRUE(vur_headless::wait_window());
+        ASSERT_TRUE(vur_headless::wait_idle());
         run.p.run();
         std::unique_lock<std::mutex> hold(result().lock);
         run.finished = result().done_signal.wait_for(hold, stall_limit, [] { return result().done; });
         hold.unlock();
-        headless::close();
+        vur_headless::close();
     });
     std::printf("events accepted %zu, dropped by a full queue %ld, timed waits ended empty %ld, "
                 "waits without limit ended empty %ld\n",
@@ -305,22 +305,22 @@ bool wait_for_stage(int stage) {
 }
 
 TEST(EventStress, AWakeArrivingAfterItsEventWasTakenDoesNotEndAWaitWithoutLimit) {
-    int status = headless::run(take_then_wait, "", [] {
+    int status = vur_headless::run(take_then_wait, "", [] {
         [] {
-            ASSERT_TRUE(headless::wait_window());
+            ASSERT_TRUE(vur_headless::wait_window());
             ASSERT_TRUE(wait_for_stage(1));
             post_event('A'); // the handler's first hold: the value is queued
             late_wake_posted = true;
             ASSERT_TRUE(wait_for_stage(2)) << "wait_key(0) did not take the value";
-            ASSERT_TRUE(headless::wait_idle()) << "the application did not block in wait_key(-1)";
+            ASSERT_TRUE(vur_headless::wait_idle()) << "the application did not block in wait_key(-1)";
             wake_application(); // the handler's second hold: the wake
-            headless::wait_idle();
+            vur_headless::wait_idle();
             EXPECT_EQ(late_wake_stage.load(), 2) << "wait_key(-1) ended with " << late_wake_result.load();
-            headless::key("PageDown");
+            vur_headless::key("PageDown");
             ASSERT_TRUE(wait_for_stage(3));
             EXPECT_EQ(late_wake_result.load(), 0x5100);
         }();
-        headless::close();
+        vur_headless::close();
     });
     EXPECT_EQ(status, 0);
 }

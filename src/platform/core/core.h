@@ -221,7 +221,7 @@ bool idle_locked();
 bool input_handled_locked();
 
 // ---- backends (backend_select.cpp) -------------------------------------------
-// Makes the next active_backend() choice `b` (headless::run forces headless,
+// Makes the next active_backend() choice `b` (vur_headless::run forces headless,
 // through core_force_backend).
 void force_backend(const backend *b);
 // The backend once opened on the window thread (null before the first window).

@@ -10,7 +10,7 @@
 #include <thread>
 #include <ctime>
 
-namespace headless {
+namespace vur_headless {
 
 using vur_headless::state_lock;
 using vur_headless::the_state;
@@ -316,4 +316,4 @@ bool input_method_open() {
     return with_window([](vur_headless::window &w) { return w.ime_open; }, false);
 }
 
-} // namespace headless
+} // namespace vur_headless

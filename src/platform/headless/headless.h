@@ -1,7 +1,7 @@
 // headless.h -- the test interface of the headless display backend.
 //
 // Tests run the real host and layer with no display: they start WinMain with
-// headless::run, drive it from a thread of their own (inject keys, text, pointer
+// vur_headless::run, drive it from a thread of their own (inject keys, text, pointer
 // presses, menu commands, close the window), wait until the application is idle
 // and read back what the window shows.  The same steps serve VUR_SCRIPT
 // (script.h) for whole programs.
@@ -9,7 +9,7 @@
 // A test program that runs the host defines the application entry once, with
 //     VUR_HEADLESS_APP_ENTRY()
 // at file scope: it defines vur_app_main (the renamed main of <vur.h>) to call the
-// function given to headless::run.  Each ctest case runs in its own process, so
+// function given to vur_headless::run.  Each ctest case runs in its own process, so
 // run is called at most once per process.
 //
 // All functions may be called from any thread; those that act on "the window"
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace headless {
+namespace vur_headless {
 
 using app_entry = int (*)(int argc, char **argv);
 
@@ -141,7 +141,7 @@ bool read_png(const std::string &path, picture *p, std::string *error = nullptr)
 void set_input_method_available(bool available);
 bool input_method_open();
 
-} // namespace headless
+} // namespace vur_headless
 
 #define VUR_HEADLESS_APP_ENTRY()                                                          \
-    extern "C" int vur_app_main(int argc, char **argv) { return headless::call_app_main(argc, argv); }
+    extern "C" int vur_app_main(int argc, char **argv) { return vur_headless::call_app_main(argc, argv); }

@@ -38,7 +38,7 @@ struct state {
     window windows[MAX_WINDOWS] = {};
     bool ime_available = false;
     bool manual_boxes = false;
-    std::vector<headless::message_box_record> boxes;
+    std::vector<vur_headless::message_box_record> boxes;
     // The unanswered boxes in manual mode, oldest first: a box opened while
     // another is open runs inside the other's loop and is answered first.
     struct open_box {
@@ -46,10 +46,10 @@ struct state {
         size_t index; // in boxes
     };
     std::vector<open_box> open_boxes;
-    bool ended = false; // headless::run's WinMain has returned
+    bool ended = false; // vur_headless::run's WinMain has returned
     bool caps_lock = false;
-    headless::app_entry app = nullptr;
-    bool driven = false; // headless::run drives the program: no VUR_SCRIPT player
+    vur_headless::app_entry app = nullptr;
+    bool driven = false; // vur_headless::run drives the program: no VUR_SCRIPT player
 };
 
 // The one state, made on first use and never destroyed (threads may still use

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace headless {
+namespace vur_headless {
 
 bool write_png(const picture &p, const std::string &path, std::string *error) {
     if (p.width <= 0 || p.height <= 0 || p.pixels.size() < size_t(p.width) * size_t(p.height)) {
@@ -71,4 +71,4 @@ bool read_png(const std::string &path, picture *p, std::string *error) {
     return true;
 }
 
-} // namespace headless
+} // namespace vur_headless

@@ -17,7 +17,7 @@
 
 namespace vur_headless {
 
-using headless::picture;
+using vur_headless::picture;
 
 namespace {
 
@@ -115,24 +115,24 @@ bool read_reference(const std::string &path, picture *p, bool *missing, std::str
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+        ::close(fd);
         return fail("not a regular file");
     }
     std::vector<unsigned char> bytes;
     bool ok = read_all(fd, &bytes, size_t(64) << 20);
     int saved = errno;
-    close(fd);
+    ::close(fd);
     if (!ok) return fail(strerror(saved));
     if (bytes.size() >= RASTER_HEADER && memcmp(bytes.data(), "#QIM", 4) == 0)
         return decode_raster(bytes, p) ? true : fail("not a whole raster file");
     static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 8 || memcmp(bytes.data(), png_signature, 8) != 0)
         return fail("neither a PNG picture nor a raster file");
-    return headless::read_png(path, p, error);
+    return vur_headless::read_png(path, p, error);
 }
 
 bool write_reference(const std::string &path, const picture &p, std::string *error) {
-    return is_raster_name(path) ? write_raster(path, p, error) : headless::write_png(p, path, error);
+    return is_raster_name(path) ? write_raster(path, p, error) : vur_headless::write_png(p, path, error);
 }
 
 difference compare_pictures(const picture &actual, const picture &reference) {

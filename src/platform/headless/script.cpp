@@ -9,7 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
-namespace vur_script {
+namespace vur_headless {
 
 namespace {
 
@@ -230,4 +230,4 @@ parse_result parse_script(const std::string &text) {
     return r;
 }
 
-} // namespace vur_script
+} // namespace vur_headless

@@ -33,8 +33,8 @@ namespace vur_headless {
 
 namespace {
 
-using vur_script::step;
-using vur_script::step_kind;
+using vur_headless::step;
+using vur_headless::step_kind;
 
 const int DEFAULT_PATIENCE_TENTHS = 300;
 const int BUSY_LOOK_MS = 100;
@@ -90,16 +90,16 @@ struct player {
     // window is gone.
     bool catch_up(const step &s) {
         in_flight = 0;
-        if (headless::wait_idle(program_waits ? patience_ms : BUSY_LOOK_MS)) {
+        if (vur_headless::wait_idle(program_waits ? patience_ms : BUSY_LOOK_MS)) {
             program_waits = true;
             return true;
         }
-        if (headless::wait_closed(0)) return false;
+        if (vur_headless::wait_closed(0)) return false;
         if (program_waits)
             say(named(s) + ": the program did not wait for input within " + seconds(patience_ms) +
                 "; steps are now played once the window has handled the ones before them");
         program_waits = false;
-        return headless::wait_input_handled(patience_ms) || !headless::wait_closed(0);
+        return vur_headless::wait_input_handled(patience_ms) || !vur_headless::wait_closed(0);
     }
 
     // Room for `slots` more before sending them; false when the window is gone.
@@ -122,7 +122,7 @@ struct player {
                 in_flight += slots_of(b);
                 i += sequence_length(b);
             }
-            lost += headless::text(utf8.substr(start, i - start));
+            lost += vur_headless::text(utf8.substr(start, i - start));
         }
         if (lost) say(named(s) + ": " + std::to_string(lost) + " character(s) have no Shift_JIS form; left out");
         return true;
@@ -132,10 +132,10 @@ struct player {
 void snap(const step &s) {
     if (!begin_file_writes()) return;
     std::string error;
-    headless::picture p = headless::client_area();
+    vur_headless::picture p = vur_headless::client_area();
     if (p.pixels.empty())
         say(named(s) + ": the window is gone");
-    else if (!headless::write_png(p, s.argument, &error))
+    else if (!vur_headless::write_png(p, s.argument, &error))
         say(named(s) + ": " + error);
     end_file_writes();
 }
@@ -157,13 +157,13 @@ void expect(const step &s) {
         end_file_writes();
         end_process(EXPECT_FAILED_STATUS);
     };
-    headless::picture actual = headless::client_area();
+    vur_headless::picture actual = vur_headless::client_area();
     if (actual.pixels.empty()) {
         end_file_writes();
         say(named(s) + ": the window is gone");
         return;
     }
-    headless::picture reference;
+    vur_headless::picture reference;
     bool missing = false;
     if (!read_reference(path, &reference, &missing, &error)) {
         if (!missing) failed(error);
@@ -187,7 +187,7 @@ void expect(const step &s) {
     std::string actual_path = actual_name(path), difference_path = difference_name(path);
     std::string written;
     if (write_reference(actual_path, actual, &error) &&
-        headless::write_png(difference_picture(actual, reference), difference_path, &error))
+        vur_headless::write_png(difference_picture(actual, reference), difference_path, &error))
         written = "; wrote " + actual_path + " and " + difference_path;
     else
         written = "; " + error;
@@ -217,7 +217,7 @@ bool script_settings_ok(std::string *why) {
 }
 
 void play_script(const std::vector<step> &steps) {
-    headless::wait_window(60000);
+    vur_headless::wait_window(60000);
     player p;
     for (const auto &s : steps) {
         bool going = true;
@@ -229,7 +229,7 @@ void play_script(const std::vector<step> &steps) {
             if ((going = p.catch_up(s))) expect(s);
             break;
         case step_kind::key:
-            if ((going = p.pace(s, 1))) headless::key(s.argument);
+            if ((going = p.pace(s, 1))) vur_headless::key(s.argument);
             break;
         case step_kind::text:
         case step_kind::character: going = p.text(s); break;
@@ -239,20 +239,20 @@ void play_script(const std::vector<step> &steps) {
         case step_kind::release:
             if (!(going = p.catch_up(s))) break;
             if (s.kind == step_kind::click) {
-                headless::click(s.x, s.y);
+                vur_headless::click(s.x, s.y);
                 p.in_flight = 6;
             } else {
-                if (s.kind == step_kind::press) headless::press(s.x, s.y);
-                if (s.kind == step_kind::move) headless::move(s.x, s.y);
-                if (s.kind == step_kind::release) headless::release(s.x, s.y);
+                if (s.kind == step_kind::press) vur_headless::press(s.x, s.y);
+                if (s.kind == step_kind::move) vur_headless::move(s.x, s.y);
+                if (s.kind == step_kind::release) vur_headless::release(s.x, s.y);
                 p.in_flight = 3;
             }
             break;
         case step_kind::menu:
-            if ((going = p.catch_up(s))) headless::menu(s.x);
+            if ((going = p.catch_up(s))) vur_headless::menu(s.x);
             break;
         case step_kind::close:
-            if ((going = p.catch_up(s))) headless::close();
+            if ((going = p.catch_up(s))) vur_headless::close();
             break;
         case step_kind::wait: {
             struct timespec ts = {s.x / 10, long(s.x % 10) * 100000000L};

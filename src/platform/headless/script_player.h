@@ -13,7 +13,7 @@ enum { EXPECT_FAILED_STATUS = 3 };
 // Plays the steps in order on the calling thread; returns after the last one or
 // once the window is gone.  An expect step that does not hold ends the process
 // with EXPECT_FAILED_STATUS.
-void play_script(const std::vector<vur_script::step> &steps);
+void play_script(const std::vector<vur_headless::step> &steps);
 
 // The settings beside a script: VUR_EXPECT_WRITE ("missing" writes a missing
 // reference from the window, "all" also replaces one that differs) and

@@ -1,7 +1,7 @@
 // script_runner.cpp -- VUR_SCRIPT's check and its player's thread.  The player
 // (script_player.cpp) starts when the headless backend opens (the program's
 // first window, before main runs) unless a test drives the program with
-// headless::run; after the last step the program goes on by itself.
+// vur_headless::run; after the last step the program goes on by itself.
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_state.h"
 #include "platform/headless/script.h"
@@ -30,7 +30,7 @@ void say(const std::string &text) {
 }
 
 void *play_and_free(void *steps) {
-    auto *owned = static_cast<std::vector<vur_script::step> *>(steps);
+    auto *owned = static_cast<std::vector<vur_headless::step> *>(steps);
     play_script(*owned);
     delete owned;
     return nullptr;
@@ -44,7 +44,7 @@ void start_script_if_any() {
         state_lock lock;
         if (!text || the_state().driven) return; // a test drives this program
     }
-    vur_script::parse_result r = vur_script::parse_script(text);
+    vur_headless::parse_result r = vur_headless::parse_script(text);
     std::string why;
     if (r.ok && !script_settings_ok(&why)) r.error = why, r.ok = false;
     if (!r.ok) {
@@ -57,7 +57,7 @@ void start_script_if_any() {
     // The player is born detached: a script that closes the window at once can
     // end the process before a detach made after the start would run, and a
     // finished thread that was never detached counts as leaked.
-    auto *steps = new std::vector<vur_script::step>(std::move(r.steps));
+    auto *steps = new std::vector<vur_headless::step>(std::move(r.steps));
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
