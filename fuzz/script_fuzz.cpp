@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ bool same_steps(const std::vector<step> &a, const std::vector<step> &b) {
 const char *verb_of(step_kind k) {
     switch (k) {
     case step_kind::snap: return "snap";
+    case step_kind::expect: return "expect";
     case step_kind::key: return "key";
     case step_kind::text: return "text";
+    case step_kind::character: return "char";
     case step_kind::click: return "click";
     case step_kind::press: return "press";
     case step_kind::move: return "move";
@@ -53,8 +56,10 @@ std::string written(const step &s) {
     std::string out = verb_of(s.kind);
     switch (s.kind) {
     case step_kind::snap:
+    case step_kind::expect:
     case step_kind::key:
     case step_kind::text: return out + " " + s.argument;
+    case step_kind::character: return out + " " + std::to_string(s.x);
     case step_kind::click:
     case step_kind::press:
     case step_kind::move:
@@ -93,6 +98,14 @@ void check_step(const step &s) {
     case step_kind::snap:
     case step_kind::text:
         if (a.empty() || blank(a.front()) || blank(a.back())) std::abort();
+        break;
+    case step_kind::expect:
+        if (a.size() < 5 || blank(a.front()) || blank(a.back()) ||
+            (strcasecmp(a.c_str() + a.size() - 4, ".png") != 0 && strcasecmp(a.c_str() + a.size() - 4, ".qim") != 0))
+            std::abort();
+        break;
+    case step_kind::character:
+        if (s.x < 1 || s.x > 0x10FFFF || (s.x >= 0xD800 && s.x <= 0xDFFF) || a.empty() || a.size() > 4) std::abort();
         break;
     case step_kind::key:
         if (a.empty() || a.find_first_of(" \t\r") != std::string::npos || !key_name_well_formed(a)) std::abort();
@@ -162,12 +175,21 @@ void check_built(input &in) {
     std::vector<step> expected;
     for (int n = in.byte() % 12; n > 0 && in.left; --n) {
         step s{};
-        s.kind = step_kind(in.byte() % 10);
+        s.kind = step_kind(in.byte() % 12);
         switch (s.kind) {
         case step_kind::snap:
+        case step_kind::expect:
         case step_kind::text: {
             s.argument = word(in);
             for (int more = in.byte() % 3; more > 0; --more) s.argument += blanks(in) + " " + word(in);
+            if (s.kind == step_kind::expect) s.argument += in.byte() % 2 ? ".png" : ".QIM";
+            break;
+        }
+        case step_kind::character: {
+            s.x = in.number(1, 0x10FFFF - 0x800);
+            if (s.x >= 0xD800) s.x += 0x800; // past the surrogates
+            // The argument the parser gives is the character in UTF-8.
+            s.argument = parse_script("char " + std::to_string(s.x)).steps.at(0).argument;
             break;
         }
         case step_kind::key: {
@@ -198,9 +220,11 @@ void check_built(input &in) {
         std::string spaced;
         for (size_t i = 0; i < plain.size(); ++i) {
             spaced += plain[i];
-            if (plain[i] == ' ' && s.kind != step_kind::text && s.kind != step_kind::snap) spaced += blanks(in);
+            if (plain[i] == ' ' && s.kind != step_kind::text && s.kind != step_kind::snap &&
+                s.kind != step_kind::expect)
+                spaced += blanks(in);
         }
-        if (s.kind == step_kind::text || s.kind == step_kind::snap) {
+        if (s.kind == step_kind::text || s.kind == step_kind::snap || s.kind == step_kind::expect) {
             // Only the blanks after the verb are free; inside the argument they count.
             size_t cut = plain.find(' ');
             spaced = plain.substr(0, cut) + " " + blanks(in) + plain.substr(cut + 1);
