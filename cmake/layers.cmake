@@ -38,6 +38,10 @@ function(vur_layer name)
   target_include_directories(${target} PRIVATE ${view} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(${target} PRIVATE ${LAYER_DEFINES})
   target_link_libraries(${target} PRIVATE ${LAYER_LINKS})
+  # The include folders the layer is compiled with, one a line, for the test that
+  # checks the layer rules (tests/layers).
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/layer-views/${name}.includes
+    CONTENT "$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,\n>\n")
   target_sources(${LAYER_INTO} PRIVATE $<TARGET_OBJECTS:${target}>)
   if(LAYER_LINKS)
     # A static library passes its own dependencies on to whatever links it.
