@@ -178,7 +178,12 @@ word_kernels::word_kernels() {
 word_kernels::word_kernels() {}
 #endif
 
-const word_kernels kernels;
+// Chosen on first use, so that a transfer made while the program's static
+// objects are still being constructed finds them chosen too.
+const word_kernels &kernels() {
+    static const word_kernels chosen;
+    return chosen;
+}
 
 // Destination word at byte a of a run whose source bytes end at p[a + 8] (the
 // word loops read a further seven bytes).
@@ -207,7 +212,7 @@ void middle_forward(uint8_t *d, const uint8_t *p, size_t n, unsigned shift, uint
         n -= head;
     }
     size_t words = word_count(n, shift);
-    if (words) (Transparent ? kernels.keyed : kernels.opaque)(d, p, words, shift, keyword);
+    if (words) (Transparent ? kernels().keyed : kernels().opaque)(d, p, words, shift, keyword);
     size_t i = 8 * words;
     for (; i + 8 <= n; i += 8)
         put_word<Transparent>(d + i, last_source_word(p, i, shift), keyword);
