@@ -26,7 +26,7 @@ TEST_F(EndToEnd, TheDemonstrationShowsTheHeadlessPicturesAndEndsWithStatusZero)
     ASSERT_FALSE(window.empty());
     menu_height = e2e::wait_client_area(window);
     ASSERT_GT(menu_height, 0);
-    EXPECT_EQ(e2e::shell("xdotool getwindowname " + window), "VUR for Win32\n") << "the demonstration sets no title";
+    EXPECT_EQ(e2e::window_title(window), "VUR for Win32") << "the demonstration sets no title";
 
     e2e::Image shown = e2e::wait_for_picture(window, menu_height, expected_first, 10000);
     EXPECT_EQ(e2e::count_differences(shown, expected_first), 0) << "the first picture differs";

@@ -1,5 +1,6 @@
-// e2e_fixture.h -- the base of every end-to-end test: skips when there is no X
-// display (the wrapper found no Xvfb), and never leaves a program running.
+// e2e_fixture.h -- the base of every end-to-end test: skips when there is no
+// display (the wrapper found no Xvfb, or no sway under Wayland), and never leaves
+// a program running.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@ protected:
     void SetUp() override
     {
         const char *display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display (Xvfb is missing): end-to-end test skipped";
+        if (!e2e::missing_tool().empty())
+            GTEST_SKIP() << "no display: " << e2e::missing_tool() << " is missing: end-to-end test skipped";
+        if ((!display || !*display) && !e2e::on_wayland())
+            GTEST_SKIP() << "no X display (Xvfb is missing): end-to-end test skipped";
     }
     void TearDown() override { e2e::kill_program(program); }
 

@@ -1,6 +1,8 @@
 // e2e_support.cpp -- processes, X input and screenshots for the end-to-end tests.
 #include "e2e_support.h"
 
+#include "wayland_desktop.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <png.h>
@@ -41,6 +43,18 @@ std::string quote(const std::string &s)
 
 }  // namespace
 
+bool on_wayland()
+{
+    const char *w = std::getenv("WAYLAND_DISPLAY");
+    return w && *w;
+}
+
+std::string missing_tool()
+{
+    const char *m = std::getenv("E2E_MISSING");
+    return m ? m : "";
+}
+
 std::string keyprint_path() { return E2E_KEYPRINT; }
 std::string demo_path() { return E2E_DEMO; }
 std::string xhelper_path() { return E2E_XHELPER; }
@@ -55,13 +69,18 @@ Program start(const std::vector<std::string> &argv, const std::vector<std::strin
     }
     env.erase("VUR_SCRIPT");
     env.erase("VUR_ZOOM");
-    env.erase("WAYLAND_DISPLAY");
     // A UTF-8 locale that every system has, whatever the caller's; a test that
     // needs another one names it in its settings.
     env["LC_ALL"] = "C.UTF-8";
     env.erase("LANGUAGE");
     env["VUR_BACKEND"] = "gtk";
-    env["GDK_BACKEND"] = "x11";
+    if (on_wayland()) {
+        env.erase("DISPLAY");
+        env["GDK_BACKEND"] = "wayland";
+    } else {
+        env.erase("WAYLAND_DISPLAY");
+        env["GDK_BACKEND"] = "x11";
+    }
     env["GTK_IM_MODULE"] = "gtk-im-context-simple";
     env["NO_AT_BRIDGE"] = "1";
     env["GTK_A11Y"] = "none";
@@ -170,6 +189,21 @@ std::string find_main_window()
 {
     // Polls more often than xdotool's own --sync.
     auto began = clock::now();
+    if (on_wayland()) {
+        // The program's first toplevel (sway has no window classes).
+        do {
+            std::vector<wayland::View> v = wayland::views();
+            if (!v.empty()) {
+                size_t first = 0;
+                for (size_t i = 1; i < v.size(); i++) {
+                    if (std::atoi(v[i].id.c_str()) < std::atoi(v[first].id.c_str())) first = i;
+                }
+                return v[first].id;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (elapsed_ms(began) < 10000);
+        return "";
+    }
     do {
         std::istringstream in(shell("xdotool search --onlyvisible --class '^MainClass$' 2>/dev/null"));
         std::string first;
@@ -182,6 +216,15 @@ std::string find_main_window()
 std::string find_window_by_title(const std::string &title, int timeout_ms)
 {
     auto began = clock::now();
+    if (on_wayland()) {
+        do {
+            for (const wayland::View &v : wayland::views()) {
+                if (v.title == title) return v.id;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (elapsed_ms(began) < timeout_ms);
+        return "";
+    }
     do {
         std::string out = shell("xdotool search --onlyvisible --name " + quote("^" + title + "$") + " 2>/dev/null");
         std::istringstream in(out);
@@ -196,7 +239,11 @@ bool wait_title_gone(const std::string &title, int timeout_ms)
 {
     auto began = clock::now();
     do {
-        if (shell("xdotool search --onlyvisible --name " + quote("^" + title + "$") + " 2>/dev/null").empty())
+        if (on_wayland()) {
+            bool shown = false;
+            for (const wayland::View &v : wayland::views()) shown = shown || v.title == title;
+            if (!shown) return true;
+        } else if (shell("xdotool search --onlyvisible --name " + quote("^" + title + "$") + " 2>/dev/null").empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (elapsed_ms(began) < timeout_ms);
@@ -205,13 +252,43 @@ bool wait_title_gone(const std::string &title, int timeout_ms)
 
 bool window_exists(const std::string &window)
 {
+    wayland::View v;
+    if (on_wayland()) return wayland::view(window, &v);
     int status = 0;
     shell("xdotool getwindowname " + window + " >/dev/null 2>&1", &status);
     return status == 0;
 }
 
+std::string window_title(const std::string &window)
+{
+    wayland::View v;
+    if (on_wayland()) return wayland::view(window, &v) ? v.title : "";
+    std::string title = shell("xdotool getwindowname " + window + " 2>/dev/null");
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+}
+
+std::vector<std::string> desktop_scale(int factor)
+{
+    if (!on_wayland()) return {"GDK_SCALE=" + std::to_string(factor)};
+    wayland::set_output_scale(factor);
+    return {};
+}
+
+void map_keysyms(const std::string &hex_keysyms)
+{
+    if (!on_wayland()) shell(xhelper_path() + " map-keysyms " + hex_keysyms);
+}
+
 void window_size(const std::string &window, int *width, int *height)
 {
+    if (on_wayland()) {
+        wayland::View v;
+        *width = *height = 0;
+        // In window pixels, as under X.
+        if (wayland::view(window, &v)) *width = v.width * wayland::output_scale(), *height = v.height * wayland::output_scale();
+        return;
+    }
     std::string out = shell("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
     *width = *height = 0;
     std::istringstream in(out);
@@ -236,16 +313,29 @@ int wait_client_area(const std::string &window, int zoom)
 
 void focus(const std::string &window)
 {
+    if (on_wayland()) {
+        wayland::command("[con_id=" + window + "] focus");
+        for (int i = 0; i < 100; i++) {
+            wayland::View v;
+            if (wayland::view(window, &v) && v.focused) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The client takes the keyboard focus from the compositor's next event.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return;
+    }
     shell("timeout 10 xdotool windowfocus --sync " + window + " 2>/dev/null");
 }
 
 void keys(const std::string &names)
 {
+    if (on_wayland()) return wayland::keys(names);
     shell("xdotool key --delay 15 " + names);
 }
 
 void type_text(const std::string &utf8)
 {
+    if (on_wayland()) return wayland::type_text(utf8);
     // xdotool reads its text in the locale's encoding: with none set it would
     // refuse every character beyond ASCII.
     shell("LC_ALL=C.UTF-8 xdotool type --delay 30 " + quote(utf8));
@@ -253,11 +343,13 @@ void type_text(const std::string &utf8)
 
 void pointer_move(const std::string &window, int x, int y)
 {
+    if (on_wayland()) return wayland::pointer_move(window, x, y);
     shell("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions)
 {
+    if (on_wayland()) return wayland::pointer_moves(window, positions);
     std::string command = "xdotool";
     for (auto &p : positions) {
         command += " mousemove --window " + window + " " + std::to_string(p.first) + " " + std::to_string(p.second);
@@ -267,11 +359,14 @@ void pointer_moves(const std::string &window, const std::vector<std::pair<int, i
 
 void pointer_button(bool down)
 {
+    if (on_wayland()) return wayland::pointer_button(down);
     shell(std::string("xdotool ") + (down ? "mousedown" : "mouseup") + " 1");
 }
 
 void close_window(const std::string &window)
 {
+    // sway's kill asks the toplevel to close, as its close button would.
+    if (on_wayland()) return wayland::command("[con_id=" + window + "] kill");
     shell(quote(xhelper_path()) + " close " + window);
 }
 
@@ -285,7 +380,7 @@ bool pointer_grabbed()
 Image grab(const std::string &window, int x, int y, int width, int height)
 {
     Image img;
-    std::string ppm = shell(quote(xhelper_path()) + " grab " + window + " " + std::to_string(x) + " " +
+    std::string ppm = on_wayland() ? wayland::grab_ppm(window, x, y, width, height) : shell(quote(xhelper_path()) + " grab " + window + " " + std::to_string(x) + " " +
                             std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height) +
                             " 2>/dev/null");
     int w = 0, h = 0, max = 0, consumed = 0;

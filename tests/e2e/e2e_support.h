@@ -20,6 +20,11 @@ struct Image {
     bool operator!=(const Image &o) const { return !(*this == o); }
 };
 
+// Whether the tests run on a Wayland display (run-under-sway.sh) rather than X.
+bool on_wayland();
+// What the display's wrapper found missing ("sway (Debian package sway)"), or empty.
+std::string missing_tool();
+
 // Where this build keeps the programs the tests run (compile definitions).
 std::string keyprint_path();
 std::string demo_path();     // empty when the demonstration is not built
@@ -54,6 +59,13 @@ std::string find_window_by_title(const std::string &title, int timeout_ms);
 // Waits up to timeout_ms until no visible window has that title; false if one still does.
 bool wait_title_gone(const std::string &title, int timeout_ms);
 bool window_exists(const std::string &window);
+std::string window_title(const std::string &window);
+// The desktop's scale factor: GDK_SCALE for the program under X, the output's
+// scale under Wayland.  Returns the settings to start the program with.
+std::vector<std::string> desktop_scale(int factor);
+// Under X, gives these key symbols keys of their own (xhelper map-keysyms);
+// Wayland's typing tool brings its own keymap.
+void map_keysyms(const std::string &hex_keysyms);
 void window_size(const std::string &window, int *width, int *height);
 // Waits until the window's client area is 640*zoom x 240*zoom below its menu bar;
 // returns the menu bar's height, or -1 on time-out.

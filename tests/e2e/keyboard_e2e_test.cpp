@@ -32,7 +32,7 @@ const int kMarker = 27;  // Escape, a character that no key of the table gives: 
 TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
 {
     // Keys of their own for Convert and Nonconvert where the map has none.
-    e2e::shell(e2e::xhelper_path() + " map-keysyms 0xff23 0xff22");
+    e2e::map_keysyms("0xff23 0xff22");
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     struct Modifier {
         const char *prefix;
@@ -67,7 +67,7 @@ TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
 {
     // Hiragana fu and the kanji ji get keys of their own before the program
     // starts, so that its keyboard map already has them.
-    e2e::shell(e2e::xhelper_path() + " map-keysyms 0x1003075 0x1005B57");
+    e2e::map_keysyms("0x1003075 0x1005B57");
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::type_text("aZ5 ");
     e2e::keys("Return BackSpace Tab shift+Tab ctrl+a ctrl+z");

@@ -57,12 +57,17 @@ TEST_F(Pointer, AClickOnAButtonHighlightsItWhilePressedAndGivesItsCode)
     move_to(130, 75);
     e2e::pointer_button(true);
     EXPECT_EQ(wait_button_grey(85), 85) << "light grey shows inverted as dark grey while pressed";
-    EXPECT_TRUE(e2e::pointer_grabbed()) << "the pointer is grabbed while the button is held";
+    // (X only: Wayland shows no client's grab to another.)
+    if (!e2e::on_wayland()) {
+        EXPECT_TRUE(e2e::pointer_grabbed()) << "the pointer is grabbed while the button is held";
+    }
     e2e::pointer_button(false);
     EXPECT_EQ(wait_button_grey(170), 170) << "the highlight goes with the release";
     e2e::keys("Home");
     EXPECT_EQ(lines_until_marker(program), (std::vector<std::string>{"code 700 130 75", "code 18176 130 75"}));
-    EXPECT_FALSE(e2e::pointer_grabbed());
+    if (!e2e::on_wayland()) {
+        EXPECT_FALSE(e2e::pointer_grabbed());
+    }
 }
 
 TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove)
@@ -96,7 +101,9 @@ TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
     e2e::pointer_move(window, 130, menu_height + 400);
     e2e::pointer_button(false);
     EXPECT_EQ(wait_button_grey(170), 170) << "the release outside the window reached it";
-    EXPECT_FALSE(e2e::pointer_grabbed());
+    if (!e2e::on_wayland()) {
+        EXPECT_FALSE(e2e::pointer_grabbed());
+    }
 }
 
 // A message box takes the input from its owner: one that opens while the button
@@ -105,6 +112,7 @@ TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
 // clicked.
 TEST_F(Pointer, AMessageBoxOpenedWhileTheButtonIsHeldEndsTheGrab)
 {
+    if (e2e::on_wayland()) GTEST_SKIP() << "on Wayland no client can see another's pointer grab";
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"box"}));
     move_to(20, 200);
     e2e::pointer_button(true);

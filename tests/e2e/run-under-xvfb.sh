@@ -5,7 +5,15 @@
 # skip with a message saying so.  Listing the tests (--gtest_list_tests) needs no
 # display.
 #   run-under-xvfb.sh PROGRAM ARGS...
+# With --desktop=wayland among the arguments the run goes to run-under-sway.sh
+# instead (CTest gives one wrapper to both runs of the suite).
 set -u
+
+args=()
+for arg in "$@"; do
+  if [[ $arg == --desktop=wayland ]]; then wayland=1; else args+=("$arg"); fi
+done
+if [[ -n ${wayland:-} ]]; then exec "$(dirname "$0")/run-under-sway.sh" "${args[@]}"; fi
 
 for arg in "$@"; do
   if [[ $arg == --gtest_list_tests ]]; then exec "$@"; fi

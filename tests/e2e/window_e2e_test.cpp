@@ -13,10 +13,12 @@ namespace {
 TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
 {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
-    EXPECT_EQ(e2e::shell("xdotool getwindowname " + window), "keyprint\n");
-    // The icon ZurIdad, as the window manager reads it.
-    int status = 0;
-    std::string icon = e2e::shell("xprop -id " + window + " _NET_WM_ICON 2>/dev/null", &status);
+    EXPECT_EQ(e2e::window_title(window), "keyprint");
+    // The icon ZurIdad, as the window manager reads it (X only: a Wayland
+    // toplevel's icon comes from its desktop file).
+    int status = 1;
+    std::string icon;
+    if (!e2e::on_wayland()) icon = e2e::shell("xprop -id " + window + " _NET_WM_ICON 2>/dev/null", &status);
     if (status == 0) {
         EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
     }
@@ -59,6 +61,7 @@ TEST_F(EndToEnd, MainReturningClosesTheWindowAndEndsTheProcessWithStatusZero)
 // request; the program cannot go on without its window and ends as if closed.
 TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
 {
+    if (e2e::on_wayland()) GTEST_SKIP() << "on Wayland no other client can destroy a program's window";
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::shell("xdotool windowclose " + window);
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
@@ -68,6 +71,7 @@ TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
 // out is made again.
 TEST_F(EndToEnd, AWindowDestroyedWhileTheAboutBoxIsOpenStillEndsTheProcess)
 {
+    if (e2e::on_wayland()) GTEST_SKIP() << "on Wayland no other client can destroy a program's window";
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::keys("alt+h");
     e2e::keys("a");
@@ -86,16 +90,19 @@ TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
     e2e::focus(box);
     // The box's text is selectable: moving the keyboard focus onto it selects it
     // all, which makes it the X PRIMARY selection.
+    // (X's PRIMARY selection; Wayland has no tool for it here.)
     std::string text;
-    for (int i = 0; i < 4 && text.find("The key printer") == std::string::npos; i++) {
+    for (int i = 0; i < 4 && !e2e::on_wayland() && text.find("The key printer") == std::string::npos; i++) {
         e2e::keys("Tab");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         text = e2e::shell(e2e::xhelper_path() + " selection PRIMARY");
     }
     // about_text (with its Shift_JIS word shown as UTF-8), two line feeds, then
     // the library's banner.
-    EXPECT_EQ(text.rfind("The key printer \xE3\x82\xAD\xE3\x83\xBC\n\n", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string("The key printer ??\n\n").size() + 10) << "no banner after the text";
+    if (!e2e::on_wayland()) {
+        EXPECT_EQ(text.rfind("The key printer \xE3\x82\xAD\xE3\x83\xBC\n\n", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string("The key printer ??\n\n").size() + 10) << "no banner after the text";
+    }
     // While the box is open the main window takes no input; Enter presses OK.
     e2e::focus(window);
     e2e::keys("Home");
@@ -149,13 +156,15 @@ TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice)
         ASSERT_FALSE(box.empty()) << "no notice after " << item;
         e2e::focus(box);
         std::string text;
-        for (int i = 0; i < 4 && text.empty(); i++) {
+        for (int i = 0; i < 4 && text.empty() && !e2e::on_wayland(); i++) {
             e2e::keys("Tab");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             text = e2e::shell(e2e::xhelper_path() + " selection PRIMARY");
         }
         // The notice's Shift_JIS bytes, shown as UTF-8.
+        if (!e2e::on_wayland()) {
         EXPECT_EQ(text, "\xE6\x9C\xAA\xE5\xAE\x9F\xE8\xA3\x85\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82 m(__)m");
+    }
         e2e::keys("Return");
         EXPECT_TRUE(e2e::wait_title_gone("Vur Debug Message", 10000));
     }
@@ -213,8 +222,9 @@ TEST_P(Scaled, EachScreenPixelIsASquareOfOneGreyAndThePointerMapsBack)
 {
     const Scale &s = GetParam();
     zoom = s.factor;
-    ASSERT_NO_FATAL_FAILURE(
-        start_keyprint({}, {std::string("VUR_ZOOM=") + s.vur_zoom, std::string("GDK_SCALE=") + s.gdk_scale}));
+    std::vector<std::string> settings = e2e::desktop_scale(std::atoi(s.gdk_scale));
+    settings.push_back(std::string("VUR_ZOOM=") + s.vur_zoom);
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({}, settings));
     // Every factor x factor block is one grey: grab_client marks mixed blocks
     // magenta, which no grey equals.
     e2e::Image img;

@@ -1,0 +1,254 @@
+// wayland_desktop.cpp -- the end-to-end tests' desktop under a headless sway:
+// windows from sway's tree (swaymsg), keys and text through wtype, the pointer
+// through sway's seat commands, pictures through grim, a polite close through
+// sway's kill (the toplevel's close request).  A window is named by sway's
+// container id.
+#include "wayland_desktop.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace e2e {
+namespace wayland {
+namespace {
+
+// Just enough JSON for sway's tree: objects, arrays, strings, numbers, literals.
+struct Json {
+    std::string scalar;  // strings unquoted; numbers and literals as written
+    std::map<std::string, Json> fields;
+    std::vector<Json> items;
+};
+
+struct Parser {
+    const std::string &s;
+    size_t at = 0;
+    void space()
+    {
+        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) at++;
+    }
+    std::string string()
+    {
+        std::string out;
+        at++;  // the opening quote
+        while (at < s.size() && s[at] != '"') {
+            if (s[at] == '\\' && at + 1 < s.size()) {
+                at++;
+                char c = s[at];
+                if (c == 'n') out += '\n';
+                else if (c == 'u') {
+                    out += '?';  // titles in these tests are ASCII
+                    at += 4;
+                } else out += c;
+            } else out += s[at];
+            at++;
+        }
+        at++;
+        return out;
+    }
+    Json value()
+    {
+        Json v;
+        space();
+        if (at >= s.size()) return v;
+        if (s[at] == '{') {
+            at++;
+            for (;;) {
+                space();
+                if (at >= s.size() || s[at] == '}') break;
+                std::string key = string();
+                space();
+                at++;  // ':'
+                v.fields[key] = value();
+                space();
+                if (at < s.size() && s[at] == ',') at++;
+            }
+            at++;
+        } else if (s[at] == '[') {
+            at++;
+            for (;;) {
+                space();
+                if (at >= s.size() || s[at] == ']') break;
+                v.items.push_back(value());
+                space();
+                if (at < s.size() && s[at] == ',') at++;
+            }
+            at++;
+        } else if (s[at] == '"') {
+            v.scalar = string();
+        } else {
+            size_t begin = at;
+            while (at < s.size() && s[at] != ',' && s[at] != '}' && s[at] != ']' &&
+                   !std::isspace(static_cast<unsigned char>(s[at])))
+                at++;
+            v.scalar = s.substr(begin, at - begin);
+        }
+        return v;
+    }
+};
+
+void collect_views(const Json &node, std::vector<View> &out)
+{
+    auto pid = node.fields.find("pid");
+    if (pid != node.fields.end() && !pid->second.scalar.empty() && pid->second.scalar != "null") {
+        View v;
+        v.id = node.fields.count("id") ? node.fields.at("id").scalar : "";
+        v.title = node.fields.count("name") ? node.fields.at("name").scalar : "";
+        v.pid = std::atoi(pid->second.scalar.c_str());
+        if (node.fields.count("rect")) {
+            const Json &r = node.fields.at("rect");
+            auto num = [&](const char *k) { return r.fields.count(k) ? std::atoi(r.fields.at(k).scalar.c_str()) : 0; };
+            v.x = num("x");
+            v.y = num("y");
+            v.width = num("width");
+            v.height = num("height");
+        }
+        v.focused = node.fields.count("focused") && node.fields.at("focused").scalar == "true";
+        out.push_back(v);
+    }
+    for (const char *list : {"nodes", "floating_nodes"}) {
+        auto it = node.fields.find(list);
+        if (it == node.fields.end()) continue;
+        for (const Json &child : it->second.items) collect_views(child, out);
+    }
+}
+
+std::string quote(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+int scale = 1;
+
+// What Shift makes of a key on a US keyboard, by key symbol name.  wtype's keymap
+// gives each symbol a key of one level, so Shift has to be applied here, as the
+// X server's keyboard map applies it for xdotool.
+std::string shifted(const std::string &key)
+{
+    static const std::map<std::string, std::string> table = {
+        {"1", "exclam"},        {"2", "at"},           {"3", "numbersign"},   {"4", "dollar"},
+        {"5", "percent"},       {"6", "asciicircum"},  {"7", "ampersand"},    {"8", "asterisk"},
+        {"9", "parenleft"},     {"0", "parenright"},   {"minus", "underscore"}, {"equal", "plus"},
+        {"bracketleft", "braceleft"}, {"bracketright", "braceright"}, {"backslash", "bar"},
+        {"semicolon", "colon"}, {"apostrophe", "quotedbl"}, {"grave", "asciitilde"}, {"comma", "less"},
+        {"period", "greater"},  {"slash", "question"}};
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') return std::string(1, static_cast<char>(key[0] - 32));
+    auto it = table.find(key);
+    return it == table.end() ? key : it->second;
+}
+
+}  // namespace
+
+std::vector<View> views()
+{
+    std::string tree = shell("swaymsg -r -t get_tree 2>/dev/null");
+    Parser p{tree};
+    std::vector<View> out;
+    collect_views(p.value(), out);
+    return out;
+}
+
+bool view(const std::string &id, View *out)
+{
+    for (const View &v : views()) {
+        if (v.id == id) {
+            *out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+void command(const std::string &commands)
+{
+    shell("swaymsg " + quote(commands) + " >/dev/null 2>&1");
+}
+
+// xdotool's chords ("ctrl+shift+Prior", "alt+p", "space") as one wtype call,
+// so that one keymap serves the whole sequence.
+std::string wtype_keys(const std::string &names)
+{
+    std::istringstream in(names);
+    std::string chord, args;
+    while (in >> chord) {
+        std::vector<std::string> parts;
+        size_t from = 0, plus;
+        while ((plus = chord.find('+', from)) != std::string::npos && plus + 1 < chord.size()) {
+            parts.push_back(chord.substr(from, plus - from));
+            from = plus + 1;
+        }
+        std::string key = chord.substr(from);
+        for (const std::string &m : parts) {
+            if (m == "shift") key = shifted(key);
+        }
+        for (const std::string &m : parts) args += " -M " + m;
+        // A capital letter as text: wtype takes the name "A" for the symbol a.
+        bool capital = key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z';
+        args += (capital ? " " : " -k ") + quote(key);
+        for (auto m = parts.rbegin(); m != parts.rend(); ++m) args += " -m " + *m;
+    }
+    return args;
+}
+
+void keys(const std::string &names)
+{
+    shell("wtype -d 15" + wtype_keys(names) + " 2>/dev/null");
+}
+
+void type_text(const std::string &utf8)
+{
+    shell("wtype -d 30 -- " + quote(utf8) + " 2>/dev/null");
+}
+
+void pointer_move(const std::string &window, int x, int y)
+{
+    View v;
+    if (!view(window, &v)) return;
+    command("seat - cursor set " + std::to_string(v.x + x / scale) + " " + std::to_string(v.y + y / scale));
+}
+
+void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions)
+{
+    View v;
+    if (!view(window, &v)) return;
+    std::string commands;
+    for (auto &p : positions) {
+        if (!commands.empty()) commands += "; ";
+        commands += "seat - cursor set " + std::to_string(v.x + p.first / scale) + " " +
+                    std::to_string(v.y + p.second / scale);
+    }
+    command(commands);
+}
+
+void pointer_button(bool down)
+{
+    command(std::string("seat - cursor ") + (down ? "press" : "release") + " button1");
+}
+
+std::string grab_ppm(const std::string &window, int x, int y, int width, int height)
+{
+    View v;
+    if (!view(window, &v)) return "";
+    std::string geometry = std::to_string(v.x + x / scale) + "," + std::to_string(v.y + y / scale) + " " +
+                           std::to_string(width / scale) + "x" + std::to_string(height / scale);
+    return shell("grim -t ppm -g " + quote(geometry) + " - 2>/dev/null");
+}
+
+void set_output_scale(int factor)
+{
+    scale = factor > 0 ? factor : 1;
+    command("output HEADLESS-1 scale " + std::to_string(scale));
+}
+
+int output_scale() { return scale; }
+
+}  // namespace wayland
+}  // namespace e2e
