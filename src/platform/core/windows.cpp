@@ -249,6 +249,8 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
     return 0;
 }
 
+} // extern "C"
+
 namespace {
 
 // The steps of CreateWindowExA, in the order it takes them.
@@ -370,6 +372,8 @@ bool open_backend_window(const backend *b, window_record *w, const class_record 
 }
 
 } // namespace
+
+extern "C" {
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int x, int y, int width, int height,
                             HWND parent, HMENU, HINSTANCE, LPVOID) {
