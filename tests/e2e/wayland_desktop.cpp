@@ -1,9 +1,13 @@
 // wayland_desktop.cpp -- the end-to-end tests' desktop under a headless sway:
 // windows from sway's tree (swaymsg), keys and text through wtype, the pointer
-// through sway's seat commands, pictures through grim, a polite close through
+// through a virtual pointer of our own (wlpointer), pictures through grim, a polite close through
 // sway's kill (the toplevel's close request).  A window is named by sway's
 // container id.
 #include "wayland_desktop.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -11,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+
+extern char **environ;
 
 namespace e2e {
 namespace wayland {
@@ -128,6 +134,61 @@ std::string quote(const std::string &s)
 
 int scale = 1;
 
+// The resident virtual pointer (wlpointer), started at the first pointer command.
+struct PointerTool {
+    pid_t pid = -1;
+    FILE *in = nullptr;
+    FILE *out = nullptr;
+};
+PointerTool pointer_tool;
+
+bool start_pointer_tool()
+{
+    if (pointer_tool.in) return true;
+    std::string path = E2E_WLPOINTER;
+    if (path.empty()) return false;
+    int to[2], from[2];
+    if (pipe2(to, O_CLOEXEC) != 0) return false;
+    if (pipe2(from, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+    char *argv[] = {const_cast<char *>(path.c_str()), nullptr};
+    int failed = posix_spawn(&pointer_tool.pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(to[0]);
+    close(from[1]);
+    if (failed) {
+        close(to[1]);
+        close(from[0]);
+        return false;
+    }
+    pointer_tool.in = fdopen(to[1], "w");
+    pointer_tool.out = fdopen(from[0], "r");
+    char line[64];
+    if (!fgets(line, sizeof line, pointer_tool.out)) return false;  // "ready"
+    // The program's window learns of the new pointer from the seat first.
+    usleep(100000);
+    return true;
+}
+
+void pointer_command(const std::string &command)
+{
+    if (!start_pointer_tool()) return;
+    std::fprintf(pointer_tool.in, "%s\n", command.c_str());
+    std::fflush(pointer_tool.in);
+    char line[64];
+    if (!fgets(line, sizeof line, pointer_tool.out)) return;
+}
+
+// A layout position as the tool's absolute motion takes it.
+std::string move_to(int x, int y)
+{
+    return "move " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(2048 / scale) + " " +
+           std::to_string(1536 / scale);
+}
+
 // What Shift makes of a key on a US keyboard, by key symbol name.  wtype's keymap
 // gives each symbol a key of one level, so Shift has to be applied here, as the
 // X server's keyboard map applies it for xdotool.
@@ -212,25 +273,19 @@ void pointer_move(const std::string &window, int x, int y)
 {
     View v;
     if (!view(window, &v)) return;
-    command("seat - cursor set " + std::to_string(v.x + x / scale) + " " + std::to_string(v.y + y / scale));
+    pointer_command(move_to(v.x + x / scale, v.y + y / scale));
 }
 
 void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions)
 {
     View v;
     if (!view(window, &v)) return;
-    std::string commands;
-    for (auto &p : positions) {
-        if (!commands.empty()) commands += "; ";
-        commands += "seat - cursor set " + std::to_string(v.x + p.first / scale) + " " +
-                    std::to_string(v.y + p.second / scale);
-    }
-    command(commands);
+    for (auto &p : positions) pointer_command(move_to(v.x + p.first / scale, v.y + p.second / scale));
 }
 
 void pointer_button(bool down)
 {
-    command(std::string("seat - cursor ") + (down ? "press" : "release") + " button1");
+    pointer_command(down ? "press" : "release");
 }
 
 std::string grab_ppm(const std::string &window, int x, int y, int width, int height)
