@@ -77,12 +77,15 @@ TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart)
     };
     for (const auto &c : cases) {
         int status = -1;
-        std::string said = e2e::shell("VUR_BACKEND=gtk GDK_BACKEND=x11 VUR_RECORD='" + c.file + "' timeout 20 " +
+        // A script beside it is ignored, and said to be, now that GTK has started.
+        std::string said = e2e::shell("VUR_BACKEND=gtk GDK_BACKEND=x11 VUR_SCRIPT='key a' VUR_RECORD='" + c.file +
+                                          "' timeout 20 " +
                                           e2e::keyprint_path() + " 2>&1",
                                       &status);
         EXPECT_EQ(status, 2) << said;
         EXPECT_NE(said.find("vur: VUR_RECORD: cannot write " + c.file), std::string::npos) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("vur: VUR_SCRIPT: ignored"), std::string::npos) << said;
         EXPECT_EQ(said.find("ime "), std::string::npos) << "main must not have run: " << said;
     }
     EXPECT_EQ(slurp(dir + "/kept.script"), "key a\n");

@@ -83,6 +83,14 @@ TEST(Entry, WhenGtkCannotStartTheHeadlessBackendPlaysTheScriptAndSaysSo) {
     EXPECT_EQ(o.err.find("ignored"), std::string::npos) << o.err;
 }
 
+TEST(Entry, ARecordingIsIgnoredOnTheHeadlessBackendAndSaysSo) {
+    std::string file = temp("never.script");
+    outcome o = run_child("VUR_BACKEND=headless VUR_RECORD=" + file + " VUR_SCRIPT='key a; key b'", "");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("vur: VUR_RECORD: ignored"), std::string::npos) << o.err;
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "no file is made";
+}
+
 TEST(Entry, ClosingTheWindowEndsTheProgramWithZero) {
     // The snap waits until the key has been taken and the program waits again.
     std::string snap = temp("sync.png");
