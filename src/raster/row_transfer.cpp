@@ -274,6 +274,29 @@ inline void store_bytes(uint8_t *p, uint64_t v, unsigned n) {
     }
 }
 
+// Exactly N bytes (1 to 7) as one little-endian value, and back.
+template <unsigned N>
+inline uint64_t load_n(const uint8_t *p) {
+    uint64_t v = 0;
+    if (N & 4) v = load_u32(p);
+    if (N & 2) v |= static_cast<uint64_t>(load_u16(p + (N & 4))) << (8 * (N & 4));
+    if (N & 1) v |= static_cast<uint64_t>(p[N - 1]) << (8 * (N - 1));
+    return v;
+}
+
+template <unsigned N>
+inline void store_n(uint8_t *p, uint64_t v) {
+    if (N & 4) {
+        uint32_t a = static_cast<uint32_t>(v);
+        std::memcpy(p, &a, 4);
+    }
+    if (N & 2) {
+        uint16_t a = static_cast<uint16_t>(v >> (8 * (N & 4)));
+        std::memcpy(p + (N & 4), &a, 2);
+    }
+    if (N & 1) p[N - 1] = static_cast<uint8_t>(v >> (8 * (N - 1)));
+}
+
 // What every row of a job shares.
 struct row_plan {
     int64_t first, last;          // destination bytes of a row
@@ -356,12 +379,26 @@ void rows_as_one_run(const row_job &j, const row_plan &plan) {
     for (unsigned g = 1; g + 1 < Window; ++g) keep |= uint64_t(0xFF) << (8 * g);
     keep |= static_cast<uint64_t>(static_cast<uint8_t>(~plan.first_mask)) << (8 * (Window - 1));
     const bool joins = keep != 0;
+    const bool whole_ends = plan.first_mask == 0xFF && plan.last_mask == 0xFF;
     for (int64_t r0 = 0; r0 < j.rows; r0 += chunk) {
         int64_t n = j.rows - r0 < chunk ? j.rows - r0 : chunk;
         uint8_t *d = j.dst + r0 * stride + plan.first;
         const uint8_t *s = j.src + r0 * stride;
         size_t end = static_cast<size_t>((n - 1) * stride + run - 1);
         uint8_t *join = d + stride - (Window - 1);
+        if constexpr (Window > 2) {
+            if (whole_ends) {
+                // Only the gap between the rows is kept: copied aside and back.
+                for (int64_t k = 1; k < n; ++k) kept[k] = load_n<Window - 2>(join + 1 + (k - 1) * stride);
+                middle_forward<Transparent>(d + 1, s + plan.first + 1 + plan.byte_offset, end - 1, plan.shift,
+                                            plan.keyword, true);
+                for (int64_t k = 1; k < n; ++k) store_n<Window - 2>(join + 1 + (k - 1) * stride, kept[k]);
+                put_byte<Transparent>(d, plan.aligned_end(s, plan.first), plan.first_mask, plan.keyword);
+                put_byte<Transparent>(d + end, plan.aligned_end(s + (n - 1) * stride, plan.last), plan.last_mask,
+                                      plan.keyword);
+                continue;
+            }
+        }
         if (joins)
             for (int64_t k = 1; k < n; ++k) kept[k] = load_bytes(join + (k - 1) * stride, Window) & keep;
         middle_forward<Transparent>(d + 1, s + plan.first + 1 + plan.byte_offset, end - 1, plan.shift, plan.keyword,
@@ -388,29 +425,6 @@ void rows_as_one_run(const row_job &j, const row_plan &plan) {
     case 4: rows_as_one_run<Transparent, 6>(j, plan); break;
     default: rows_as_one_run<Transparent, 7>(j, plan); break;
     }
-}
-
-// Exactly N bytes (1 to 7) as one little-endian value, and back.
-template <unsigned N>
-inline uint64_t load_n(const uint8_t *p) {
-    uint64_t v = 0;
-    if (N & 4) v = load_u32(p);
-    if (N & 2) v |= static_cast<uint64_t>(load_u16(p + (N & 4))) << (8 * (N & 4));
-    if (N & 1) v |= static_cast<uint64_t>(p[N - 1]) << (8 * (N - 1));
-    return v;
-}
-
-template <unsigned N>
-inline void store_n(uint8_t *p, uint64_t v) {
-    if (N & 4) {
-        uint32_t a = static_cast<uint32_t>(v);
-        std::memcpy(p, &a, 4);
-    }
-    if (N & 2) {
-        uint16_t a = static_cast<uint16_t>(v >> (8 * (N & 4)));
-        std::memcpy(p + (N & 4), &a, 2);
-    }
-    if (N & 1) p[N - 1] = static_cast<uint8_t>(v >> (8 * (N - 1)));
 }
 
 // Rows of at most seven destination and seven source bytes: each row's source
