@@ -125,7 +125,7 @@ void BM_PresentWholeScreen(benchmark::State &state) {
                     16);
         benchmark::DoNotOptimize(grey.data());
     }
-    ratio.report(state, 2.0);
+    ratio.report(state, 1.3);
     screen_ready.store(false);
     screen_bits = nullptr;
     physical_screen.pixels = nullptr;

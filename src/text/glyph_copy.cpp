@@ -3,8 +3,10 @@
 //
 // The platform renders the character white on black into the 32 x 32 glyph
 // scratch (a font created and deleted per character, as the host's GDI would);
-// the copy then sets, for every lit scratch pixel, the matching target pixel
-// through plot_quiet.  Italic shifts each row right by a quarter pixel per row
+// the copy then sets, for every lit scratch pixel, the matching target pixel.
+// Upright copies read each scratch row as a bit mask and write it into the
+// target row with masks (glyph_rows.h), which sets what plot_quiet per pixel
+// would; the turned ones go pixel by pixel.  Italic shifts each row right by a quarter pixel per row
 // above the bottom one, rounded down; bold also sets each lit pixel's right-hand
 // neighbour.  Each character then reports a box to the dirty rectangle.
 //
@@ -14,10 +16,10 @@
 #include <vur.h>
 
 #include "platform/win32.h"
+#include "text/glyph_rows.h"
 #include "text/glyph_scratch.h"
 
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -52,8 +54,7 @@ bool render_glyph(unsigned code) {
     SetBkColor(glyph_dc, RGB(0, 0, 0));
     SetTextColor(glyph_dc, RGB(255, 255, 255));
     if (code <= 0xFF) {
-        char one[2];
-        snprintf(one, sizeof one, "%c", (int)code);
+        const char one[2] = {(char)code, 0}; // what "%c" formats
         TextOutA(glyph_dc, 0, 0, one, 1);
     } else {
         const char two[2] = {(char)(code >> 8), (char)(code & 0xFF)};
@@ -102,6 +103,21 @@ void for_each_lit(const glyph_shape &s, F &&f) {
     }
 }
 
+// Writes the rows of the glyph placed with its column 0 at ox and row 0 at oy,
+// clipped to the draw target and to the rectangle given.
+void copy_rows(const glyph_shape &s, int64_t ox, int64_t oy, int64_t left, int64_t top, int64_t right,
+               int64_t bottom) {
+    if (!draw_target || !draw_target->pixels) return;
+    const glyph_row_target t = glyph_target_of(draw_target, left, top, right, bottom);
+    int first = 0, last = s.rows; // rows whose y lies in the clip
+    if (oy + first < t.clip_top) first = (int)(t.clip_top - oy < s.rows ? t.clip_top - oy : s.rows);
+    if (oy + last > t.clip_bottom) last = (int)(t.clip_bottom - oy > first ? t.clip_bottom - oy : first);
+    for (int row = first; row < last; ++row) {
+        const uint32_t lit = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, s.cols);
+        write_glyph_row(t, ox + shift_of_row(row, s), oy + row, glyph_row_effect(lit, s.bold, t.invert));
+    }
+}
+
 // The box reported after a character: the corners the character's cell gives,
 // widened to every pixel the slant, the bold column or the turn can set beyond
 // it, so that all of them reach the window with the next refresh.
@@ -126,10 +142,7 @@ void draw_char(int x, int y, unsigned code) {
     if (!render_glyph(code)) return;
     const glyph_shape s = shape_of(code);
     const int64_t left = (int64_t)x + 1, top = y;
-    for_each_lit(s, [&](int64_t u, int64_t v) {
-        plot64(left + u, top + v);
-        if (s.bold) plot64(left + u + 1, top + v);
-    });
+    copy_rows(s, left, top, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
     report_box(left, top, (int64_t)x + font_state.char_advance, top + font_state.font_height - 1, has_ink_area(s),
                left, top, left + s.reach, top + s.rows - 1);
 }
@@ -139,21 +152,8 @@ void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right
     if (!render_glyph(code)) return;
     const glyph_shape s = shape_of(code);
     const int64_t ox = (int64_t)x + 1, oy = y;
-    const bool inside = has_ink_area(s) && ox >= left && ox + s.reach < right && oy >= top && oy + s.rows <= bottom;
-    if (inside) {
-        // The whole glyph, bold column and slant included, lies in the rectangle.
-        for_each_lit(s, [&](int64_t u, int64_t v) {
-            plot64(ox + u, oy + v);
-            if (s.bold) plot64(ox + u + 1, oy + v);
-        });
-    } else {
-        for_each_lit(s, [&](int64_t u, int64_t v) {
-            const int64_t px = ox + u, py = oy + v;
-            if (py < top || py >= bottom) return;
-            if (px >= left && px < right) plot64(px, py);
-            if (s.bold && px + 1 >= left && px + 1 < right) plot64(px + 1, py);
-        });
-    }
+    // Each pixel, the bold one included, is kept when it lies in the rectangle.
+    copy_rows(s, ox, oy, left, top, right, bottom);
     mark_dirty(left, top);
     mark64((int64_t)right - 1, (int64_t)bottom - 1);
 }
@@ -190,10 +190,7 @@ void draw_char_rotated(int x, int y, unsigned code, int direction) {
         ink_x0 = ox + height - last_row, ink_x1 = ox + height, ink_y0 = oy, ink_y1 = oy + reach;
         break;
     default:
-        for_each_lit(s, [&](int64_t u, int64_t v) {
-            plot64(ox + u, oy + v);
-            if (s.bold) plot64(ox + u + 1, oy + v);
-        });
+        copy_rows(s, ox, oy, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
         ink_x0 = ox, ink_x1 = ox + reach, ink_y0 = oy, ink_y1 = oy + last_row;
         break;
     }

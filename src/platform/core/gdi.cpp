@@ -9,6 +9,7 @@
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <sys/mman.h>
@@ -26,10 +27,10 @@ pthread_mutex_t gdi_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 // Stock objects: the two brushes the program asks for, and what a new memory DC
 // holds before anything is selected (a 1x1 bitmap without pixels, a font).
-gdi_object stock_white{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff};
-gdi_object stock_black{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000};
-gdi_object stock_bitmap{gdi_kind::bitmap, true, true, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0};
-gdi_object stock_font{gdi_kind::font, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0};
+gdi_object stock_white{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff, {}};
+gdi_object stock_black{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000, {}};
+gdi_object stock_bitmap{gdi_kind::bitmap, true, true, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}};
+gdi_object stock_font{gdi_kind::font, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}};
 
 } // namespace
 
@@ -40,7 +41,11 @@ gdi_object *new_object(gdi_kind kind) {
     gdi_lock lock;
     for (auto &o : objects) {
         if (o.in_use) continue;
-        memset(&o, 0, sizeof o);
+        // Everything but the colour table, which only a bitmap fills (and reads
+        // no further than its size): a font is made for every character drawn.
+        const size_t table_start = offsetof(gdi_object, palette), table_end = table_start + sizeof o.palette;
+        memset(&o, 0, table_start);
+        memset(reinterpret_cast<char *>(&o) + table_end, 0, sizeof o - table_end);
         o.in_use = true;
         o.kind = kind;
         return &o;
@@ -128,7 +133,9 @@ bool brush_color(HBRUSH brush, uint32_t *rgb) {
     return true;
 }
 
-uint8_t nearest_palette_index(const gdi_object &b, uint32_t rgb) {
+namespace {
+
+uint8_t search_palette(const gdi_object &b, uint32_t rgb) {
     int r = int(rgb >> 16) & 0xff, g = int(rgb >> 8) & 0xff, bl = int(rgb) & 0xff;
     int best = 0;
     long best_distance = -1;
@@ -143,6 +150,20 @@ uint8_t nearest_palette_index(const gdi_object &b, uint32_t rgb) {
         }
     }
     return uint8_t(best);
+}
+
+} // namespace
+
+uint8_t nearest_palette_index(gdi_object &b, uint32_t rgb) {
+    const uint64_t filled = uint64_t(1) << 63;
+    // Black and white, the text colours, fall into different slots.
+    uint64_t &slot = b.nearest_memo[((rgb >> 16) + (rgb >> 8) + rgb) & 1];
+    // Threads may ask at once: each slot is one word, read and written whole.
+    const uint64_t memo = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+    if ((memo & filled) && uint32_t(memo >> 8 & 0xffffff) == (rgb & 0xffffff)) return uint8_t(memo);
+    const uint8_t index = search_palette(b, rgb);
+    __atomic_store_n(&slot, filled | uint64_t(rgb & 0xffffff) << 8 | index, __ATOMIC_RELAXED);
+    return index;
 }
 
 } // namespace vur_platform

@@ -34,6 +34,10 @@ struct gdi_object {
     int font_width;
     // brush
     uint32_t color; // 0x00RRGGBB
+    // bitmap: the last colours looked up in the palette, which never changes once
+    // made (bit 63 set when filled, then the colour in bits 8..31 and the index in
+    // 0..7); two slots, so that text's ink and background both stay remembered.
+    uint64_t nearest_memo[2];
 };
 
 enum class dc_kind : uint8_t { none, memory, window };
@@ -77,8 +81,8 @@ inline uint32_t rgb_of(COLORREF c) {
 }
 
 // The palette index whose colour is nearest to rgb (squared distance; the lowest
-// index among equals).
-uint8_t nearest_palette_index(const gdi_object &bitmap, uint32_t rgb);
+// index among equals).  Remembered per bitmap: a colour asked again costs a load.
+uint8_t nearest_palette_index(gdi_object &bitmap, uint32_t rgb);
 
 // The address of row y of a DIB (top-down or bottom-up).
 inline uint8_t *dib_row(const gdi_object &b, int y) {

@@ -69,7 +69,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     }, false);
     if (!ok || d.kind != dc_kind::memory || !d.bitmap || !d.bitmap->bits || d.font->kind != gdi_kind::font)
         return FALSE;
-    const gdi_object &b = *d.bitmap;
+    gdi_object &b = *d.bitmap;
     vur_glyphs::surface s;
     if (b.top_down) {
         s.pixels = b.bits;

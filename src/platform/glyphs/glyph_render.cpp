@@ -66,8 +66,18 @@ struct byte_masks {
 };
 const byte_masks masks;
 
+// The 8 cell bits of row `bits` from column col on (bits past the row are 0).
+inline unsigned eight_bits(const uint64_t *bits, int words, int col) {
+    const int word = col >> 6, at = col & 63;
+    uint64_t w = bits[word] >> at;
+    if (at > 56 && word + 1 < words) w |= bits[word + 1] << (64 - at);
+    return unsigned(w & 0xFF);
+}
+
 // Paints the part of the cell at (x, y) that lies inside the surface, eight
-// pixels at a time where a whole group of eight is inside.
+// pixels at a time.  A group of eight that the cell's edge cuts is written whole
+// where the surface's row holds all eight bytes, the bytes beyond the cell
+// written back as they were.
 void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint8_t ink, uint8_t background,
                 bool opaque) {
     const int row_from = (int)std::max(0L, -y), row_to = (int)std::min<long>(cell.height, dst.height - y);
@@ -77,29 +87,22 @@ void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint
     for (int row = row_from; row < row_to; ++row) {
         uint8_t *out = dst.pixels + (y + row) * (long)dst.stride + x;
         const uint64_t *bits = cell.bits.data() + (size_t)row * cell.words_per_row;
-        for (int col = col_from; col < col_to;) {
-            if ((col & 7) == 0 && col + 8 <= col_to) {
-                const uint64_t mask = masks.of[(bits[col >> 6] >> (col & 63)) & 0xFF];
+        for (int col = col_from; col < col_to; col += 8) {
+            const int n = std::min(8, col_to - col);
+            const uint64_t cut = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1; // the group's cell bytes
+            const uint64_t mask = masks.of[eight_bits(bits, cell.words_per_row, col)] & cut;
+            if (!opaque && !mask) continue;
+            const uint64_t keep = opaque ? ~cut : ~mask; // bytes that stay as they are
+            const uint64_t paint = opaque ? (ink8 & mask) | (background8 & ~mask & cut) : ink8 & mask;
+            if (x + col + 8 <= dst.width) {
                 uint64_t eight;
-                if (opaque) {
-                    eight = (ink8 & mask) | (background8 & ~mask);
-                } else {
-                    if (!mask) {
-                        col += 8;
-                        continue;
-                    }
-                    std::memcpy(&eight, out + col, 8);
-                    eight = (ink8 & mask) | (eight & ~mask);
-                }
+                std::memcpy(&eight, out + col, 8);
+                eight = (eight & keep) | paint;
                 std::memcpy(out + col, &eight, 8);
-                col += 8;
-                continue;
+            } else {
+                for (int k = 0; k < n; ++k)
+                    if (!(keep >> (8 * k) & 0xFF)) out[col + k] = uint8_t(paint >> (8 * k));
             }
-            if ((bits[col >> 6] >> (col & 63)) & 1u)
-                out[col] = ink;
-            else if (opaque)
-                out[col] = background;
-            ++col;
         }
     }
 }

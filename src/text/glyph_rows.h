@@ -1,0 +1,136 @@
+// glyph_rows.h -- a glyph as bit rows: the lit pixels of one scratch row read as
+// a bit mask, and a bit mask of pixels written into one raster row at once.
+//
+// The copy of a character then costs a few word operations a row instead of a
+// call per lit pixel, and sets exactly the pixels the per-pixel copy sets.
+#pragma once
+
+#include <vur.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The pixels of one glyph row as the copy applies them: bits at columns x0 + k of
+// row y.  Drawing sets each to fill; invert mode complements each once, so a row
+// whose bold column overlaps its own ink passes the overlap as "inverted twice",
+// that is, not at all (see glyph_row_effect).
+struct glyph_row_target {
+    uint8_t *pixels;
+    int64_t stride;
+    int64_t width, height;
+    bool invert;
+    uint8_t fill;
+    int64_t clip_left, clip_right; // columns kept: clip_left <= x < clip_right (already inside the raster)
+    int64_t clip_top, clip_bottom; // rows kept likewise
+};
+
+// The pixels a row of lit bits changes: with bold, each bit's right-hand
+// neighbour too; in invert mode a pixel reached twice keeps its value.
+inline uint64_t glyph_row_effect(uint64_t bits, bool bold, bool invert) {
+    if (!bold) return bits;
+    return invert ? bits ^ (bits << 1) : bits | (bits << 1);
+}
+
+namespace glyph_rows_detail {
+
+// For each byte of 8 pixel bits, the 16 bits those pixels occupy in a raster row.
+struct spread_table {
+    uint16_t of[256];
+    spread_table() {
+        for (int b = 0; b < 256; ++b) {
+            of[b] = 0;
+            for (int k = 0; k < 8; ++k)
+                if (b >> k & 1) of[b] |= uint16_t(3u << (2 * k));
+        }
+    }
+};
+extern const spread_table spread;
+
+// The 2-bit masks of 32 pixel bits.
+inline uint64_t spread32(uint32_t p) {
+    return uint64_t(spread.of[p & 0xFF]) | uint64_t(spread.of[p >> 8 & 0xFF]) << 16 |
+           uint64_t(spread.of[p >> 16 & 0xFF]) << 32 | uint64_t(spread.of[p >> 24]) << 48;
+}
+
+inline uint8_t apply(uint8_t old, uint8_t mask, bool invert, uint8_t fill) {
+    return invert ? uint8_t(old ^ mask) : uint8_t((old & ~mask) | (fill & mask));
+}
+
+} // namespace glyph_rows_detail
+
+// Bit c is set where column c (0 <= c < cols <= 32) of the 32-byte scratch row
+// holds a byte other than 0.
+inline uint32_t scratch_row_bits(const uint8_t *row, int cols) {
+    if (cols <= 0) return 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16));
+    const uint32_t background = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))) |
+                                uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero))) << 16;
+    uint32_t bits = ~background;
+#else
+    uint32_t bits = 0;
+    for (int c = 0; c < 32; ++c)
+        if (row[c]) bits |= 1u << c;
+#endif
+    return cols >= 32 ? bits : bits & ((1u << cols) - 1);
+}
+
+// The target for drawing into r in the current colour, clipped to r and to the
+// half-open rectangle given.
+inline glyph_row_target glyph_target_of(raster *r, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    glyph_row_target t;
+    t.pixels = r->pixels;
+    t.stride = r->stride;
+    t.width = r->width;
+    t.height = r->height;
+    t.invert = current_color == INVERT_MODE;
+    t.fill = fill_byte;
+    t.clip_left = left > 0 ? left : 0;
+    t.clip_right = right < t.width ? right : t.width;
+    t.clip_top = top > 0 ? top : 0;
+    t.clip_bottom = bottom < t.height ? bottom : t.height;
+    return t;
+}
+
+// Applies the pixels of `bits` (at most 60 of them, bit k at column x0 + k) to row
+// y of the target, within its clip.
+inline void write_glyph_row(const glyph_row_target &t, int64_t x0, int64_t y, uint64_t bits) {
+    if (!bits || y < t.clip_top || y >= t.clip_bottom) return;
+    if (x0 < t.clip_left) {
+        const int64_t cut = t.clip_left - x0;
+        if (cut >= 64) return;
+        bits >>= cut;
+        x0 = t.clip_left;
+    }
+    const int64_t room = t.clip_right - x0;
+    if (room <= 0) return;
+    if (room < 64) bits &= (uint64_t(1) << room) - 1;
+    if (!bits) return;
+    const int skip = __builtin_ctzll(bits);
+    bits >>= skip;
+    x0 += skip;
+
+    // Pixels from the start of x0's byte: at most 60 + 3 of them.
+    const uint64_t p = bits << (x0 & 3);
+    const uint64_t low = glyph_rows_detail::spread32(uint32_t(p)), high = glyph_rows_detail::spread32(uint32_t(p >> 32));
+    uint8_t *out = t.pixels + y * t.stride + (x0 >> 2);
+    const int64_t bytes_left = ((t.width + 3) >> 2) - (x0 >> 2); // bytes of this row from out on
+    if (bytes_left >= 8) {
+        uint64_t eight;
+        memcpy(&eight, out, 8);
+        const uint64_t fill8 = uint64_t(0x0101010101010101) * t.fill;
+        eight = t.invert ? eight ^ low : (eight & ~low) | (fill8 & low);
+        memcpy(out, &eight, 8);
+    } else {
+        for (int k = 0; k < 8 && k < bytes_left; ++k)
+            if (const uint8_t m = uint8_t(low >> (8 * k))) out[k] = glyph_rows_detail::apply(out[k], m, t.invert, t.fill);
+    }
+    for (int k = 0; k < 8; ++k)
+        if (const uint8_t m = uint8_t(high >> (8 * k))) out[8 + k] = glyph_rows_detail::apply(out[8 + k], m, t.invert, t.fill);
+}

@@ -1,0 +1,109 @@
+// glyph_rows_test.cpp -- the upright copies, which write whole glyph rows with
+// masks, against the per-pixel model: for every lit scratch pixel, the pixel at
+// its slanted place and, with bold, its right-hand neighbour, each dropped outside
+// the target (and the rectangle), set to the colour or inverted once per visit.
+// Seeded cases over sizes, styles, colours, target widths of every remainder mod
+// 4, views whose rows lie inside wider rows, and places across every edge.
+#include "text_fixture.h"
+
+#include <cstdint>
+#include <random>
+
+namespace {
+
+struct case_target {
+    int width, height, stride, offset; // the raster's rows start `offset` bytes into each buffer row
+    std::vector<uint8_t> memory;
+    raster r;
+};
+
+case_target make_target(std::mt19937 &rng) {
+    case_target t;
+    t.width = 1 + int(rng() % 48);
+    t.height = 1 + int(rng() % 40);
+    t.offset = int(rng() % 3);
+    t.stride = (t.width + 3) / 4 + t.offset + int(rng() % 3);
+    // The last row's last byte ends the buffer, so that a write past it is seen
+    // (by the sanitizer builds).
+    t.memory.resize(size_t(t.stride) * t.height + t.offset + (t.width + 3) / 4);
+    for (uint8_t &b : t.memory) b = uint8_t(rng());
+    t.r = raster{0, t.stride, t.width, t.height, t.memory.data() + t.stride + t.offset};
+    return t;
+}
+
+// What the per-pixel copy does to the target's memory.
+void model_plot(case_target &t, int64_t x, int64_t y, const int64_t clip[4]) {
+    if (x < clip[0] || x >= clip[2] || y < clip[1] || y >= clip[3]) return;
+    if (x < 0 || x >= t.width || y < 0 || y >= t.height) return;
+    uint8_t &b = t.r.pixels[y * t.stride + (x >> 2)];
+    const int shift = 2 * int(x & 3);
+    if (current_color == INVERT_MODE)
+        b ^= uint8_t(3u << shift);
+    else
+        b = uint8_t((b & ~(3u << shift)) | ((unsigned(current_color) & 3u) << shift));
+}
+
+void model_copy(case_target &t, int64_t ox, int64_t oy, unsigned code, const int64_t clip[4]) {
+    const int size = font_state.font_height;
+    const int rows = size < 0 ? 0 : size > 32 ? 32 : size;
+    int cols = code <= 0xFF ? font_state.half_glyph_width : font_state.full_glyph_width;
+    cols = cols < 0 ? 0 : cols > 32 ? 32 : cols;
+    const int slant = (font_state.font_style & FONT_ITALIC) ? 64 : 0;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            if (!glyph_bits[row * 32 + col]) continue;
+            const int64_t px = ox + col + ((int64_t(size) - 1 - row) * slant >> 8), py = oy + row;
+            model_plot(t, px, py, clip);
+            if (font_state.font_style & FONT_BOLD) model_plot(t, px + 1, py, clip);
+        }
+}
+
+const unsigned codes[] = {'A', 'W', '|', '_', 0xA6, 0x8E9A, 0x91CC, 0x84A9, 0x81A1, 0x889F, 0x82A0, 0x8140, 0x4141};
+
+TEST(glyph_rows, upright_copies_set_what_the_per_pixel_copy_sets) {
+    static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
+    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
+    make_glyph_scratch(NULL);
+    ASSERT_NE(glyph_bits, nullptr);
+    std::mt19937 rng(20261220);
+    for (int n = 0; n < 4000; ++n) {
+        case_target t = make_target(rng);
+        std::vector<uint8_t> expected = t.memory;
+        const int size = rng() % 16 ? 1 + int(rng() % 32) : 33 + int(rng() % 8);
+        const int style = int(rng() % 4), color = int(rng() % 5);
+        const unsigned code = rng() % 8 ? codes[rng() % (sizeof codes / sizeof codes[0])] : unsigned(rng());
+        int x = -40 + int(rng() % unsigned(t.width + 50)), y = -34 + int(rng() % unsigned(t.height + 40));
+        if (rng() % 32 == 0) x = rng() % 2 ? INT32_MAX - int(rng() % 40) : INT32_MIN + int(rng() % 40);
+        const int kind = int(rng() % 3); // 0 draw_char, 1 clipped, 2 turned with direction 0 or another
+        int left = -5 + int(rng() % unsigned(t.width + 10)), top = -5 + int(rng() % unsigned(t.height + 10));
+        int right = left + int(rng() % 40) - 4, bottom = top + int(rng() % 40) - 4;
+        if (rng() % 8 == 0) left = INT32_MIN, right = INT32_MAX;
+
+        set_font(size, style);
+        select_color(color);
+        draw_target = &t.r;
+        if (kind == 1)
+            draw_char_clipped(x, y, code, left, top, right, bottom);
+        else if (kind == 2)
+            draw_char_rotated(x, y, code, rng() % 2 ? 0 : 7);
+        else
+            draw_char(x, y, code);
+        draw_target = &physical_screen;
+
+        // The model works from the scratch the call rendered.
+        std::vector<uint8_t> drawn = t.memory;
+        t.memory = expected;
+        const int64_t everywhere[4] = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+        const int64_t rect[4] = {left, top, right, bottom};
+        model_copy(t, int64_t(x) + 1, y, code & 0xFFFF, kind == 1 ? rect : everywhere);
+        ASSERT_EQ(drawn, t.memory) << "case " << n << ": size " << size << " style " << style << " colour " << color
+                                   << " code " << std::hex << code << std::dec << " at " << x << "," << y
+                                   << " kind " << kind << " on " << t.width << " x " << t.height << " stride "
+                                   << t.stride;
+    }
+    set_font(0, 0);
+    select_color(3);
+    draw_target = nullptr;
+}
+
+} // namespace
