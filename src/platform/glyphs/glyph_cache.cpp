@@ -33,7 +33,7 @@ const glyph_cell *cache_store(glyph_cache &cache, int height, unsigned code, con
         cache.index.erase(found);
     }
     const size_t bytes = entry_bytes(cell);
-    while (!cache.recent.empty() && cache.bytes + bytes > glyph_cache_budget) {
+    while (!cache.recent.empty() && cache.bytes + bytes > cache.budget) {
         const glyph_cache::entry &oldest = cache.recent.back();
         cache.bytes -= oldest.bytes;
         cache.index.erase(oldest.key);

@@ -2,7 +2,7 @@
 // again costs a copy instead of a rasterization.
 //
 // Keyed by (cell height, character code).  Bounded: the cells and their
-// bookkeeping stay under glyph_cache_budget bytes; when a new cell would exceed it,
+// bookkeeping stay under the cache's budget (glyph_cache_budget unless set); when a new cell would exceed it,
 // the least recently used cells are evicted first.  Only heights up to
 // glyph_cache_max_height are kept (larger cells are rare and big).
 #pragma once
@@ -28,6 +28,7 @@ struct glyph_cache {
     std::list<entry> recent;                                      // most recently used first
     std::unordered_map<uint32_t, std::list<entry>::iterator> index; // key -> its entry
     size_t bytes = 0;                                             // accounted size of all entries
+    size_t budget = glyph_cache_budget;                           // what bytes stays within
 };
 
 // The cached cell for (height, code), moved to the front; none when absent.

@@ -3,14 +3,17 @@
 // The font is found and opened once per process, on the first text drawn; a font
 // that cannot be had is reported once on standard error and every cell stays
 // blank.  Characters are cut from the code-page-932 bytes by their lead bytes,
-// rasterized into h-row cells (glyph_font) and kept in a bounded cache
-// (glyph_cache), then painted into the surface.  A mutex guards the face and the
+// rasterized into h-row cells (glyph_font) and kept in a bounded cache, then
+// painted into the surface.  Heights up to 32 are kept in planes of bit rows
+// (glyph_planes), larger ones up to 64 in the least-recently-used store
+// (glyph_cache); the two share one budget of glyph_cache_budget bytes.  A mutex guards the face and the
 // cache: text is drawn on the application thread, but nothing forbids another.
 #include "platform/glyphs/glyph_render.h"
 
 #include "encoding/lead_byte.h"
 #include "platform/glyphs/glyph_cache.h"
 #include "platform/glyphs/glyph_font.h"
+#include "platform/glyphs/glyph_planes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,12 +28,21 @@ struct renderer {
     std::mutex lock;
     bool opened = false;
     font_face *face = nullptr; // none when no font could be had
-    glyph_cache cache;
-    glyph_cell scratch; // cells that are not cached are rasterized here
+    glyph_planes planes;     // heights up to 32
+    glyph_cache cache;       // heights 33 to 64
+    glyph_cell scratch;      // cells are rasterized here
 };
 
+// The share of the budget that the rare large sizes get.
+constexpr size_t large_cell_budget = 128 * 1024;
+
 renderer &the_renderer() {
-    static renderer *r = new renderer; // never destroyed: text may be drawn during exit
+    static renderer *r = [] {
+        renderer *made = new renderer; // never destroyed: text may be drawn during exit
+        made->cache.budget = large_cell_budget;
+        made->planes.budget = glyph_cache_budget - large_cell_budget;
+        return made;
+    }();
     return *r;
 }
 
@@ -46,11 +58,34 @@ void open_once(renderer &r) {
         std::fprintf(stderr, "vur: %s\n", warning.c_str());
 }
 
-const glyph_cell &cell_for(renderer &r, int height, unsigned code) {
-    if (const glyph_cell *cached = cache_find(r.cache, height, code)) return *cached;
+// One word of a cell's row bits, the way the paint reads any cell: rows of
+// words_per_row 64-bit words, bit c of a row being column c.
+struct cell_rows {
+    int width, height, words_per_row;
+    const uint64_t *bits;  // a glyph_cell's rows, or none for a plane cell
+    plane_cell plane;      // a plane cell: one 32-bit word a row, its inked rows only
+    uint64_t word(int row, int index) const {
+        if (bits) return bits[(size_t)row * words_per_row + index];
+        const int r = row - plane.first;
+        return r >= 0 && r < plane.count ? plane.row_bits[r] : 0;
+    }
+};
+
+cell_rows rows_of(const glyph_cell &c) { return cell_rows{c.width, c.height, c.words_per_row, c.bits.data(), {}}; }
+
+cell_rows cell_for(renderer &r, int height, unsigned code) {
+    plane_cell kept;
+    if (height <= glyph_plane_max_height) {
+        if (planes_find(r.planes, height, code, kept)) return cell_rows{kept.width, kept.height, 1, nullptr, kept};
+        rasterize_cell(r.face, height, code, r.scratch);
+        if (planes_store(r.planes, height, code, r.scratch, kept))
+            return cell_rows{kept.width, kept.height, 1, nullptr, kept};
+        return rows_of(r.scratch);
+    }
+    if (const glyph_cell *cached = cache_find(r.cache, height, code)) return rows_of(*cached);
     rasterize_cell(r.face, height, code, r.scratch);
-    if (const glyph_cell *stored = cache_store(r.cache, height, code, r.scratch)) return *stored;
-    return r.scratch;
+    if (const glyph_cell *stored = cache_store(r.cache, height, code, r.scratch)) return rows_of(*stored);
+    return rows_of(r.scratch);
 }
 
 // For each byte of 8 cell bits, 8 pixel bytes: 0xFF where the bit is set.
@@ -67,10 +102,10 @@ struct byte_masks {
 const byte_masks masks;
 
 // The 8 cell bits of row `bits` from column col on (bits past the row are 0).
-inline unsigned eight_bits(const uint64_t *bits, int words, int col) {
+inline unsigned eight_bits(const cell_rows &cell, int row, int col) {
     const int word = col >> 6, at = col & 63;
-    uint64_t w = bits[word] >> at;
-    if (at > 56 && word + 1 < words) w |= bits[word + 1] << (64 - at);
+    uint64_t w = cell.word(row, word) >> at;
+    if (at > 56 && word + 1 < cell.words_per_row) w |= cell.word(row, word + 1) << (64 - at);
     return unsigned(w & 0xFF);
 }
 
@@ -78,7 +113,7 @@ inline unsigned eight_bits(const uint64_t *bits, int words, int col) {
 // pixels at a time.  A group of eight that the cell's edge cuts is written whole
 // where the surface's row holds all eight bytes, the bytes beyond the cell
 // written back as they were.
-void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint8_t ink, uint8_t background,
+void paint_cell(const surface &dst, long x, long y, const cell_rows &cell, uint8_t ink, uint8_t background,
                 bool opaque) {
     const int row_from = (int)std::max(0L, -y), row_to = (int)std::min<long>(cell.height, dst.height - y);
     const int col_from = (int)std::max(0L, -x), col_to = (int)std::min<long>(cell.width, dst.width - x);
@@ -86,11 +121,10 @@ void paint_cell(const surface &dst, long x, long y, const glyph_cell &cell, uint
     const uint64_t background8 = uint64_t(0x0101010101010101) * background;
     for (int row = row_from; row < row_to; ++row) {
         uint8_t *out = dst.pixels + (y + row) * (long)dst.stride + x;
-        const uint64_t *bits = cell.bits.data() + (size_t)row * cell.words_per_row;
         for (int col = col_from; col < col_to; col += 8) {
             const int n = std::min(8, col_to - col);
             const uint64_t cut = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1; // the group's cell bytes
-            const uint64_t mask = masks.of[eight_bits(bits, cell.words_per_row, col)] & cut;
+            const uint64_t mask = masks.of[eight_bits(cell, row, col)] & cut;
             if (!opaque && !mask) continue;
             const uint64_t keep = opaque ? ~cut : ~mask; // bytes that stay as they are
             const uint64_t paint = opaque ? (ink8 & mask) | (background8 & ~mask & cut) : ink8 & mask;

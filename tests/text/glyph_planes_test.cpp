@@ -1,0 +1,96 @@
+// glyph_planes_test.cpp -- the planes that cache cells up to 32 px: every code
+// text is cut into has a slot of its own, cells come back as stored (their blank
+// rows included), and the planes stay within their budget, giving up the plane
+// used longest ago first.
+#include "platform/glyphs/glyph_planes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace vur_glyphs;
+
+glyph_cell cell_of(int height, unsigned code, unsigned seed) {
+    glyph_cell c;
+    c.width = code <= 0xFF ? height / 2 : height;
+    c.height = height;
+    c.words_per_row = 1;
+    c.bits.assign(height, 0);
+    // Blank rows above and below, and some rows in between.
+    for (int r = height / 4; r < height - height / 5; ++r)
+        c.bits[r] = ((seed * 2654435761u + r * 40503u) >> 7) & ((uint64_t(1) << c.width) - 1);
+    return c;
+}
+
+// The i-th double-byte code, lead byte by trail byte.
+unsigned code_of(int i) {
+    const unsigned l = unsigned(i) / 256, lead = l < 31 ? 0x81 + l : 0xE0 + l - 31;
+    return lead << 8 | unsigned(i % 256);
+}
+
+bool same(const plane_cell &p, const glyph_cell &c) {
+    if (p.width != c.width || p.height != c.height) return false;
+    for (int r = 0; r < c.height; ++r) {
+        const uint64_t kept = r >= p.first && r < p.first + p.count ? p.row_bits[r - p.first] : 0;
+        if (kept != c.bits[r]) return false;
+    }
+    return true;
+}
+
+TEST(glyph_planes, each_code_text_is_cut_into_has_a_slot_of_its_own) {
+    std::set<int> slots;
+    for (unsigned code = 0; code <= 0xFF; ++code) EXPECT_TRUE(slots.insert(plane_slot_of(code)).second);
+    for (unsigned lead : {0x81u, 0x9Fu, 0xE0u, 0xFCu})
+        for (unsigned trail = 0; trail <= 0xFF; ++trail)
+            EXPECT_TRUE(slots.insert(plane_slot_of(lead << 8 | trail)).second);
+    for (unsigned code : {0x8000u, 0xA0A0u, 0xFD40u, 0x4141u, 0x10041u}) EXPECT_EQ(plane_slot_of(code), -1) << code;
+}
+
+TEST(glyph_planes, cells_come_back_as_stored_and_sizes_stay_apart) {
+    glyph_planes planes;
+    planes.budget = 1 << 20;
+    plane_cell kept;
+    const unsigned codes[] = {'A', 0x8140, 0x889F, 0xFCFC};
+    for (int h : {1, 12, 13, 24, 32})
+        for (unsigned code : codes) ASSERT_TRUE(planes_store(planes, h, code, cell_of(h, code, h * code), kept));
+    for (int h : {1, 12, 13, 24, 32})
+        for (unsigned code : codes) {
+            ASSERT_TRUE(planes_find(planes, h, code, kept));
+            EXPECT_TRUE(same(kept, cell_of(h, code, h * code))) << h << " " << code;
+        }
+    EXPECT_FALSE(planes_find(planes, 12, 'B', kept));
+    EXPECT_FALSE(planes_find(planes, 33, 'A', kept));
+    EXPECT_FALSE(planes_store(planes, 33, 'A', cell_of(33, 'A', 1), kept)) << "larger cells are kept elsewhere";
+    planes_clear(planes);
+    EXPECT_EQ(planes.bytes, 0u);
+    EXPECT_FALSE(planes_find(planes, 12, 'A', kept));
+}
+
+TEST(glyph_planes, stay_within_the_budget_and_give_up_the_plane_used_longest_ago) {
+    glyph_planes planes;
+    planes.budget = 400 * 1024;
+    plane_cell kept;
+    auto fill = [&](int h, int count) {
+        for (int i = 0; i < count; ++i) {
+            const unsigned code = code_of(i);
+            ASSERT_TRUE(planes_store(planes, h, code, cell_of(h, code, i), kept));
+            ASSERT_LE(planes.bytes, planes.budget);
+        }
+    };
+    fill(12, 2000);
+    fill(16, 2000);
+    ASSERT_TRUE(planes_find(planes, 12, code_of(0), kept)) << "both fit";
+    fill(24, 2500); // needs room: 16 was used longer ago than 12, which was just read
+    EXPECT_TRUE(planes_find(planes, 12, code_of(0), kept));
+    EXPECT_FALSE(planes_find(planes, 16, code_of(0), kept));
+    ASSERT_TRUE(planes_find(planes, 24, code_of(0), kept));
+    EXPECT_TRUE(same(kept, cell_of(24, code_of(0), 0)));
+    fill(32, 12000); // more than the whole budget: the plane starts afresh as often as it must
+    EXPECT_FALSE(planes_find(planes, 12, code_of(0), kept));
+    ASSERT_TRUE(planes_find(planes, 32, code_of(11999), kept));
+    EXPECT_TRUE(same(kept, cell_of(32, code_of(11999), 11999)));
+}
+
+} // namespace
