@@ -33,7 +33,7 @@ TEST(GreyConversion, EachKernelConvertsItsWholeBlocksAndNothingPastThem) {
     int ran = 0;
     for (int k = 0; k < grey_kernel_count; ++k) {
         const grey_kernel &kernel = grey_kernels[k];
-        if (!kernel.available) continue;
+        if (!kernel.runs()) continue;
         ++ran;
         for (int count : {0, kernel.block - 1, kernel.block, 64 * 9 + 7}) {
             SCOPED_TRACE(std::string(kernel.name) + ", " + std::to_string(count) + " bytes");

@@ -6,38 +6,43 @@
 
 namespace {
 
+bool always() { return true; }
+bool sse2_runs() { return grey_have_sse2; }
+
 #if defined(__x86_64__) && defined(__GNUC__)
-bool cpu_has_avx2() {
+bool avx2_runs() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return grey_have_wide && __builtin_cpu_supports("avx2");
 }
-bool cpu_has_avx512() {
+bool avx512_runs() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw");
+    return grey_have_wide && __builtin_cpu_supports("avx512bw");
 }
 #else
-bool cpu_has_avx2() { return false; }
-bool cpu_has_avx512() { return false; }
+bool avx2_runs() { return false; }
+bool avx512_runs() { return false; }
 #endif
 
 } // namespace
 
+// Constant: usable while static objects are still being constructed.
 const grey_kernel grey_kernels[] = {
-    {"scalar", 1, true, grey_convert_scalar},
-    {"sse2", 16, grey_have_sse2, grey_convert_sse2},
-    {"avx2", 32, (grey_have_wide && cpu_has_avx2()), grey_convert_avx2},
-    {"avx512", 64, (grey_have_wide && cpu_has_avx512()), grey_convert_avx512},
+    {"scalar", 1, always, grey_convert_scalar},
+    {"sse2", 16, sse2_runs, grey_convert_sse2},
+    {"avx2", 32, avx2_runs, grey_convert_avx2},
+    {"avx512", 64, avx512_runs, grey_convert_avx512},
 };
 const int grey_kernel_count = sizeof grey_kernels / sizeof grey_kernels[0];
 
 namespace {
 
-// The widest wide kernel this processor offers, if any; found once.
+// The widest of the wide kernels (AVX2, AVX-512) that runs here, if any; found
+// on first use.
 const grey_kernel *widest_wide_kernel() {
-    static const grey_kernel *const widest = [] {
+    static const grey_kernel *const widest = []() -> const grey_kernel * {
         for (int k = grey_kernel_count - 1; k >= 2; --k)
-            if (grey_kernels[k].available) return &grey_kernels[k];
-        return static_cast<const grey_kernel *>(nullptr);
+            if (grey_kernels[k].runs()) return &grey_kernels[k];
+        return nullptr;
     }();
     return widest;
 }

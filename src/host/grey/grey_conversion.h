@@ -13,12 +13,12 @@
 void grey_convert_run(const uint8_t *src, int count, uint8_t *dst);
 
 // One kernel: converts the largest multiple of `block` source bytes not above
-// `count`, and leaves the rest.  `available` is false where the processor or the
-// build lacks its instructions; such a kernel must not be called.
+// `count`, and leaves the rest.  `runs` says whether this processor and build have
+// its instructions; a kernel that does not run must not be called.
 struct grey_kernel {
     const char *name;
     int block;
-    bool available;
+    bool (*runs)();
     void (*convert)(const uint8_t *src, int count, uint8_t *dst);
 };
 
