@@ -4,8 +4,12 @@
 // itself; keys the engine lets pass keep their codes; nothing that is still being
 // composed reaches the program.  Without an input method server the window has
 // no input method at all.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <sstream>
 #include <string>
@@ -37,7 +41,35 @@ protected:
         std::istringstream in(pids);
         pid_t pid;
         while (in >> pid) kill(pid, SIGTERM);
-        if (!session_dir.empty()) e2e::shell("rm -rf '" + session_dir + "'");
+        if (session_dir.empty()) return;
+        // Mozc's server leaves Fcitx's process group and outlives it: it is
+        // found by the home folder the session gave it, and ended at once
+        // (it takes seconds to end politely, and its folder goes next).
+        for (pid_t helper : processes_with_home(session_dir + "/home")) kill(helper, SIGKILL);
+        e2e::shell("rm -rf '" + session_dir + "'");
+    }
+    static std::vector<pid_t> processes_with_home(const std::string &home)
+    {
+        std::vector<pid_t> found;
+        std::string wanted = "HOME=" + home;
+        DIR *proc = opendir("/proc");
+        if (!proc) return found;
+        while (struct dirent *e = readdir(proc)) {
+            pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+            if (pid <= 0) continue;
+            std::ifstream env(std::string("/proc/") + e->d_name + "/environ", std::ios::binary);
+            std::string all((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
+            std::istringstream vars(all);
+            std::string var;
+            while (std::getline(vars, var, '\0')) {
+                if (var == wanted) {
+                    found.push_back(pid);
+                    break;
+                }
+            }
+        }
+        closedir(proc);
+        return found;
     }
     void SetUp() override
     {
