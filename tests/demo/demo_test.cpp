@@ -9,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
+#include "support/child_process.h"
+#include "support/png_pictures.h"
+#include "support/scratch_folder.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,28 +25,11 @@ namespace {
 const int W = 640, H = 240;
 
 // A picture as colours 0..3 (white .. black); -1 for a grey that is none of the four.
-struct picture {
-    int width = 0, height = 0;
-    std::vector<int> colour;
-    int at(int x, int y) const { return colour[(size_t)y * width + x]; }
-};
+using picture = test_support::screen_picture;
 
 picture read_png(const std::string &path) {
     picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
-    p.width = (int)image.width;
-    p.height = (int)image.height;
-    p.colour.resize((size_t)p.width * p.height);
-    for (size_t i = 0; i < p.colour.size(); ++i) {
-        const int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-        const int v = (255 - r) / 85;
-        p.colour[i] = (r == g && g == b && r == 255 - 85 * v) ? v : -1;
-    }
+    if (!test_support::read_screen_picture(path, &p)) return picture{};
     return p;
 }
 
@@ -139,35 +123,19 @@ bool in_text(int x, int y) {
 
 // Runs the demonstration headless with the script that `steps` gives once it
 // knows the folder for the pictures; returns the exit status (1000 + signal).
-// Each run's folder is new (mkdtemp) and removed when the test process ends,
+// Each run's folder is a scratch folder removed when the test process ends,
 // after the pictures have been read.
-std::vector<std::string> &made_folders() {
-    static std::vector<std::string> folders;
-    return folders;
-}
-
-void remove_made_folders() {
-    for (const std::string &d : made_folders()) std::system(("rm -rf '" + d + "'").c_str());
-}
-
 template <typename Steps> int run_demo(const std::string &name, Steps steps) {
-    std::string pattern = ::testing::TempDir() + "vur_demo_" + name + "_XXXXXX";
-    if (!mkdtemp(pattern.data())) return -1;
-    const std::string dir = pattern;
-    if (made_folders().empty()) std::atexit(remove_made_folders);
-    made_folders().push_back(dir);
+    static std::vector<std::unique_ptr<test_support::scratch_folder>> made_folders;
+    made_folders.push_back(std::make_unique<test_support::scratch_folder>("vur_demo_" + name));
+    if (!made_folders.back()->ok()) return -1;
+    const std::string dir = made_folders.back()->path();
     const std::string script = steps(dir);
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        setenv("VUR_BACKEND", "headless", 1);
-        setenv("VUR_SCRIPT", script.c_str(), 1);
-        execl(DEMO_PROGRAM, DEMO_PROGRAM, (char *)nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    test_support::child_options options;
+    options.environment = {"VUR_BACKEND=headless", "VUR_SCRIPT=" + script};
+    options.seconds = 0;
+    const test_support::child_result r = test_support::run_child({DEMO_PROGRAM}, options);
+    return r.signal ? 1000 + r.signal : r.status;
 }
 
 class demo_run : public ::testing::Test {
@@ -329,7 +297,7 @@ TEST_F(demo_run, the_second_picture_is_the_first_with_the_stamp_along_the_spiral
     ASSERT_EQ(first.width, W);
     ASSERT_EQ(second.width, W);
     const std::vector<int> stamp = expected_stamp();
-    std::vector<int> expected = first.colour;
+    std::vector<int> expected = first.value;
     for (const auto &c : spiral_corners())
         for (int j = 0; j < 12; ++j)
             for (int i = 0; i < 12; ++i)
@@ -374,7 +342,7 @@ TEST_P(demo_wait, ends_on_a_code_only) {
     const picture before = read_png(dir + "/before.png"), after = read_png(dir + "/after.png");
     ASSERT_EQ(before.width, W);
     ASSERT_EQ(after.width, W);
-    EXPECT_EQ(before.colour != after.colour, w.ends_the_wait);
+    EXPECT_EQ(before.value != after.value, w.ends_the_wait);
 }
 
 INSTANTIATE_TEST_SUITE_P(inputs, demo_wait, ::testing::ValuesIn(wait_cases),

@@ -1,11 +1,12 @@
 // e2e_support.cpp -- processes, X input and screenshots for the end-to-end tests.
 #include "e2e_support.h"
 
+#include "support/png_pictures.h"
+#include "support/scratch_folder.h"
 #include "wayland_desktop.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -438,16 +440,15 @@ Image wait_for_picture(const std::string &window, int menu_height, const Image &
 Image read_png(const std::string &path)
 {
     Image img;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, buf.data(), 0, nullptr)) return img;
-    img.width = static_cast<int>(png.width);
-    img.height = static_cast<int>(png.height);
-    img.rgb = std::move(buf);
+    vur_headless::picture p;
+    if (!test_support::read_picture(path, &p)) return img;
+    img.width = p.width;
+    img.height = p.height;
+    for (uint32_t pixel : p.pixels) {
+        img.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+        img.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        img.rgb.push_back(static_cast<uint8_t>(pixel));
+    }
     return img;
 }
 
@@ -461,37 +462,17 @@ int count_differences(const Image &a, const Image &b)
     return n;
 }
 
-namespace {
-
-std::vector<std::string> &made_directories()
-{
-    static std::vector<std::string> made;
-    return made;
-}
-
-void remove_made_directories()
-{
-    for (const std::string &d : made_directories()) shell("rm -rf " + quote(d));
-}
-
-}  // namespace
-
 // A new directory, removed with its contents when the test process ends.
 std::string scratch_directory()
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : P_tmpdir) + "/vur-e2e-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const char *d = mkdtemp(buf.data());
-    if (!d) {
+    static std::vector<std::unique_ptr<test_support::scratch_folder>> made;
+    made.push_back(std::make_unique<test_support::scratch_folder>("vur-e2e"));
+    if (!made.back()->ok()) {
         // Never a shared place such as /tmp itself: callers remove what they were given.
-        std::fprintf(stderr, "cannot make a scratch directory in %s\n", templ.c_str());
+        std::fprintf(stderr, "cannot make a scratch directory\n");
         return "/nonexistent/vur-e2e";
     }
-    if (made_directories().empty()) std::atexit(remove_made_directories);
-    made_directories().push_back(d);
-    return d;
+    return made.back()->path();
 }
 
 int code_of(const std::string &line)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
         // found by the home folder the session gave it, and ended at once
         // (it takes seconds to end politely, and its folder goes next).
         for (pid_t helper : processes_with_home(session_dir + "/home")) kill(helper, SIGKILL);
-        e2e::shell("rm -rf '" + session_dir + "'");
+        test_support::remove_folder(session_dir);
     }
     static std::vector<pid_t> processes_with_home(const std::string &home)
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(Record, ARecordedRunPlaysBackHeadlessToTheSameCodes)
     std::vector<std::string> played = lines_until_escape(replay);
     EXPECT_EQ(e2e::wait_exit(replay, 10000), 0);
     EXPECT_EQ(played, live) << "the recording:\n" << script;
-    e2e::shell("rm -rf '" + dir + "'");
+    test_support::remove_folder(dir);
 }
 
 TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart)
@@ -89,7 +90,7 @@ TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart)
         EXPECT_EQ(said.find("ime "), std::string::npos) << "main must not have run: " << said;
     }
     EXPECT_EQ(slurp(dir + "/kept.script"), "key a\n");
-    e2e::shell("rm -rf '" + dir + "'");
+    test_support::remove_folder(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "e2e_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(EndToEnd, TheApplicationFormatsNumbersInTheCLocaleWhateverTheDesktopsLoca
     int status = 0;
     e2e::shell("localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1", &status);
     if (status != 0) {
-        e2e::shell("rm -rf " + dir);
+        test_support::remove_folder(dir);
         GTEST_SKIP() << "localedef cannot make the de_DE locale here";
     }
     start_keyprint({"number"}, {"LOCPATH=" + dir, "LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
@@ -207,7 +208,7 @@ TEST_F(EndToEnd, TheApplicationFormatsNumbersInTheCLocaleWhateverTheDesktopsLoca
         e2e::type_text("a");
         EXPECT_EQ(codes_until('a'), std::vector<int>{'a'});
     }
-    e2e::shell("rm -rf " + dir);
+    test_support::remove_folder(dir);
 }
 
 struct Scale {

@@ -5,6 +5,8 @@
 // open descriptor; load_raster's failures leave no descriptor either.
 #include <vur.h>
 
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -42,14 +44,8 @@ bool exists(const std::string &path) {
 }
 
 // A directory of the test's own, removed with what is left in it.
-struct scratch_dir {
-    std::string path;
-    scratch_dir() {
-        char name[] = "/tmp/vur-save-faults-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~scratch_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
+struct scratch_dir : test_support::scratch_folder {
+    scratch_dir() : scratch_folder("vur-save-faults") {}
 };
 
 // What a save did, seen from outside: its result, what it printed, and the
@@ -271,7 +267,7 @@ TEST(SaveFaults, ADirectoryWithoutWritePermissionFailsTheOpen) {
     if (!root) {
         ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
     }
-    chmod(dir.path.c_str(), 0755);
+    chmod(dir.path().c_str(), 0755);
     save_outcome o = save_in_child(dir / "locked/picture", [root] {
         if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     });

@@ -3,49 +3,37 @@
 // the end of the process when the script closes the window.
 #include "platform/headless/headless.h"
 
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct outcome {
-    int status; // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using test_support::child_result;
 
-std::string slurp(const std::string &path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string temp(const char *name) { return std::string(::testing::TempDir()) + name + std::to_string(getpid()); }
-
-// Runs the child program with `env` (shell assignments) and `args`, without a
-// display.
-outcome run_child(const std::string &env, const std::string &args) {
-    std::string out = temp("child.out"), err = temp("child.err");
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + env + " timeout 60 " SCRIPT_CHILD_PATH " " + args +
-                          " >" + out + " 2>" + err;
-    int rc = std::system(command.c_str());
-    outcome o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return o;
+// Runs the child program in `folder` with these settings on top of the tests'
+// environment, without a display, for at most 60 s.
+child_result run_child(const test_support::scratch_folder &folder, std::vector<std::string> settings,
+                       const std::vector<std::string> &args = {}) {
+    std::vector<std::string> argv = {SCRIPT_CHILD_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::child_options options;
+    options.environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+    options.folder = folder.path();
+    return test_support::run_child(argv, options);
 }
 
 TEST(Entry, ScriptSnapsAndTypesThenTheProgramEndsByItself) {
-    std::string snap = temp("snap.png");
-    outcome o = run_child("VUR_BACKEND=headless VUR_SCRIPT='snap " + snap + "; key Return; key Shift+a'",
-                          "'one  two\tthree'");
+    test_support::scratch_folder folder;
+    std::string snap = folder / "snap.png";
+    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=snap " + snap + "; key Return; key Shift+a"},
+                               {"one  two\tthree"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("argc=3 [one] [two\tthree] end=null"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("key=13\nkey=65\n"), std::string::npos) << o.out;
@@ -58,25 +46,27 @@ TEST(Entry, ScriptSnapsAndTypesThenTheProgramEndsByItself) {
     EXPECT_EQ(p.at(39, 24), 0x000000u);
     EXPECT_EQ(p.at(40, 24), 0xffffffu);
     EXPECT_EQ(p.at(10, 25), 0xffffffu);
-    std::remove(snap.c_str());
 }
 
 TEST(Entry, WithoutADisplayTheHeadlessBackendIsChosen) {
-    outcome o = run_child("VUR_SCRIPT='key a; key b'", "");
+    test_support::scratch_folder folder;
+    child_result o = run_child(folder, {"VUR_SCRIPT=key a; key b"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("argc=1 end=null"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("key=97\nkey=98\n"), std::string::npos) << o.out;
 }
 
 TEST(Entry, ABadScriptIsRefusedBeforeTheProgramRuns) {
-    outcome o = run_child("VUR_BACKEND=headless VUR_SCRIPT='snap a.png; kex Return'", "");
+    test_support::scratch_folder folder;
+    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=snap a.png; kex Return"});
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("step 2 \"kex Return\""), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "") << "the program must not have run";
 }
 
 TEST(Entry, WhenGtkCannotStartTheHeadlessBackendPlaysTheScriptAndSaysSo) {
-    outcome o = run_child("VUR_BACKEND=gtk VUR_SCRIPT='key a; key b'", "");
+    test_support::scratch_folder folder;
+    child_result o = run_child(folder, {"VUR_BACKEND=gtk", "VUR_SCRIPT=key a; key b"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("key=97\nkey=98\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("VUR_SCRIPT: played by the headless backend"), std::string::npos) << o.err;
@@ -84,8 +74,9 @@ TEST(Entry, WhenGtkCannotStartTheHeadlessBackendPlaysTheScriptAndSaysSo) {
 }
 
 TEST(Entry, ARecordingIsIgnoredOnTheHeadlessBackendAndSaysSo) {
-    std::string file = temp("never.script");
-    outcome o = run_child("VUR_BACKEND=headless VUR_RECORD=" + file + " VUR_SCRIPT='key a; key b'", "");
+    test_support::scratch_folder folder;
+    std::string file = folder / "never.script";
+    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_RECORD=" + file, "VUR_SCRIPT=key a; key b"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("vur: VUR_RECORD: ignored"), std::string::npos) << o.err;
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "no file is made";
@@ -93,16 +84,16 @@ TEST(Entry, ARecordingIsIgnoredOnTheHeadlessBackendAndSaysSo) {
 
 TEST(Entry, ClosingTheWindowEndsTheProgramWithZero) {
     // The snap waits until the key has been taken and the program waits again.
-    std::string snap = temp("sync.png");
-    outcome o = run_child("VUR_BACKEND=headless VUR_SCRIPT='key x; snap " + snap + "; close'", "");
-    std::remove(snap.c_str());
+    test_support::scratch_folder folder;
+    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=key x; snap " + (folder / "sync.png") + "; close"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("key=120\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("key=-1"), std::string::npos) << o.out;
 }
 
 TEST(Entry, AboutBoxTextGoesToStandardError) {
-    outcome o = run_child("VUR_BACKEND=headless VUR_SCRIPT='menu 103; wait 3; close'", "");
+    test_support::scratch_folder folder;
+    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=menu 103; wait 3; close"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("[About]"), std::string::npos) << o.err;
 }

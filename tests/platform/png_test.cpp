@@ -2,21 +2,21 @@
 // files give a message, not a crash.
 #include "platform/headless/headless.h"
 
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
-
-std::string temp_path(const char *name) { return std::string(::testing::TempDir()) + name + std::to_string(getpid()); }
 
 TEST(Png, RoundTripKeepsEveryPixel) {
     vur_headless::picture p;
     p.width = 7;
     p.height = 3;
     for (int i = 0; i < 21; ++i) p.pixels.push_back(uint32_t(i * 0x0b0d11) & 0xffffffu);
-    std::string path = temp_path("round.png");
+    test_support::scratch_folder folder;
+    std::string path = folder / "round.png";
     std::string error;
     ASSERT_TRUE(vur_headless::write_png(p, path, &error)) << error;
     vur_headless::picture q;
@@ -24,13 +24,13 @@ TEST(Png, RoundTripKeepsEveryPixel) {
     EXPECT_EQ(q.width, 7);
     EXPECT_EQ(q.height, 3);
     EXPECT_EQ(q.pixels, p.pixels);
-    std::remove(path.c_str());
 }
 
 TEST(Png, FailuresSayWhy) {
+    test_support::scratch_folder folder;
     std::string error;
     vur_headless::picture empty;
-    EXPECT_FALSE(vur_headless::write_png(empty, temp_path("empty.png"), &error));
+    EXPECT_FALSE(vur_headless::write_png(empty, folder / "empty.png", &error));
     EXPECT_FALSE(error.empty());
     vur_headless::picture p;
     p.width = p.height = 1;
@@ -39,13 +39,12 @@ TEST(Png, FailuresSayWhy) {
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
     vur_headless::picture q;
     EXPECT_FALSE(vur_headless::read_png("/nonexistent-dir/x.png", &q, &error));
-    std::string junk = temp_path("junk.png");
+    std::string junk = folder / "junk.png";
     FILE *f = std::fopen(junk.c_str(), "wb");
     std::fputs("not a picture", f);
     std::fclose(f);
     EXPECT_FALSE(vur_headless::read_png(junk, &q, &error));
     EXPECT_FALSE(error.empty());
-    std::remove(junk.c_str());
 }
 
 } // namespace

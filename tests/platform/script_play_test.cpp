@@ -4,94 +4,37 @@
 // are whole or absent when the program ends.
 #include "platform/headless/headless.h"
 
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct outcome {
-    int status; // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using scratch = test_support::scratch_folder;
+using outcome = test_support::child_result;
 
 bool exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-// A scratch folder of the test's own, removed with what is in it.
-struct scratch {
-    std::string dir;
-    scratch() {
-        std::string pattern = std::string(::testing::TempDir()) + "script_play_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        dir = mkdtemp(buffer.data()) ? buffer.data() : "";
-    }
-    ~scratch() {
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) unlink((dir + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(dir.c_str());
-    }
-    std::string operator/(const std::string &name) const { return dir + "/" + name; }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) out.push_back(e->d_name);
-            closedir(d);
-        }
-        return out;
-    }
-};
-
 // Runs script_app with `args`, the script and further settings, headless, at
-// most 60 s; its output goes to files named after `tag` in the scratch folder.
-outcome run_app(const scratch &s, const std::string &tag, const std::vector<std::string> &args,
-                const std::string &script, const std::vector<std::pair<std::string, std::string>> &settings = {}) {
-    std::string out = s / (tag + ".out"), err = s / (tag + ".err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("VUR_BACKEND", "headless", 1);
-        setenv("VUR_SCRIPT", script.c_str(), 1);
-        for (auto &kv : settings) setenv(kv.first.c_str(), kv.second.c_str(), 1);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::vector<char *> argv = {const_cast<char *>("timeout"), const_cast<char *>("60"),
-                                    const_cast<char *>(SCRIPT_APP_PATH)};
-        for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp("timeout", argv.data());
-        _exit(127);
-    }
-    int rc = 0;
-    waitpid(pid, &rc, 0);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+// most 60 s.
+outcome run_app(const std::vector<std::string> &args, const std::string &script,
+                const std::vector<std::pair<std::string, std::string>> &settings = {}) {
+    std::vector<std::string> argv = {SCRIPT_APP_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::child_options options;
+    options.environment = {"DISPLAY", "WAYLAND_DISPLAY", "VUR_BACKEND=headless", "VUR_SCRIPT=" + script};
+    for (auto &kv : settings) options.environment.push_back(kv.first + "=" + kv.second);
+    return test_support::run_child(argv, options);
 }
 
 TEST(ScriptPlay, PointerStepsWaitUntilTheProgramHasCaughtUp) {
@@ -108,11 +51,10 @@ TEST(ScriptPlay, PointerStepsWaitUntilTheProgramHasCaughtUp) {
         {"on-key", "key a; click 20 20; click 5 5; key Escape", "", "first=97\ncode=65537\ncode=27\n"},
         {"poller", "click 20 20; key Escape", "3", "code=65537\ncode=27\n"},
     };
-    scratch s;
     for (const auto &c : cases) {
         std::vector<std::pair<std::string, std::string>> settings;
         if (*c.patience) settings.push_back({"VUR_SCRIPT_PATIENCE", c.patience});
-        outcome o = run_app(s, c.mode, {c.mode}, c.script, settings);
+        outcome o = run_app({c.mode}, c.script, settings);
         EXPECT_EQ(o.status, 0) << c.mode << ": " << o.err;
         EXPECT_EQ(o.out, c.codes) << c.mode << ": " << o.err;
         if (*c.patience) {
@@ -134,8 +76,7 @@ TEST(ScriptPlay, ALongTextArrivesWholeAndInOrderBeforeTheNextStep) {
     }
     char expected[64];
     snprintf(expected, sizeof expected, "count=%lu hash=%08lx\n", count, hash);
-    scratch s;
-    outcome o = run_app(s, "reader", {"reader"}, "text " + text + "; key Escape");
+    outcome o = run_app({"reader"}, "text " + text + "; key Escape");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, expected);
     EXPECT_EQ(o.err.find("dropped"), std::string::npos) << o.err;
@@ -144,8 +85,7 @@ TEST(ScriptPlay, ALongTextArrivesWholeAndInOrderBeforeTheNextStep) {
 TEST(ScriptPlay, CodesThatTheProgramDoesNotReadInTimeAreCountedOnStandardError) {
     // Busy for 3 s, so the player stops waiting after 0.2 s: of 300 characters
     // the event queue keeps 99.
-    scratch s;
-    outcome o = run_app(s, "late", {"late", "30"}, "text " + std::string(300, 'x'), {{"VUR_SCRIPT_PATIENCE", "2"}});
+    outcome o = run_app({"late", "30"}, "text " + std::string(300, 'x'), {{"VUR_SCRIPT_PATIENCE", "2"}});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "count=99\n");
     EXPECT_NE(o.err.find("vur: the event queue was full: 201 codes were dropped"), std::string::npos) << o.err;
@@ -157,20 +97,20 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     const std::string script = "expect " + png + "; expect " + qim + "; key Escape";
 
     // Missing references: an error naming the first, unless asked to write them.
-    outcome o = run_app(s, "missing", {"picture"}, script);
+    outcome o = run_app({"picture"}, script);
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": the reference " + png + " does not exist"),
               std::string::npos)
         << o.err;
     EXPECT_FALSE(exists(png));
-    o = run_app(s, "write", {"picture"}, script, {{"VUR_EXPECT_WRITE", "missing"}});
+    o = run_app({"picture"}, script, {{"VUR_EXPECT_WRITE", "missing"}});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("wrote the missing reference " + qim), std::string::npos) << o.err;
-    EXPECT_EQ(slurp(qim).substr(0, 16), "#QIM000106400240");
-    EXPECT_EQ(slurp(qim).size(), 16u + 160 * 240);
+    EXPECT_EQ(test_support::file_contents(qim).substr(0, 16), "#QIM000106400240");
+    EXPECT_EQ(test_support::file_contents(qim).size(), 16u + 160 * 240);
 
     // Both match now, the PNG one and the raster one.
-    o = run_app(s, "match", {"picture"}, script);
+    o = run_app({"picture"}, script);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
 
@@ -180,7 +120,7 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     ASSERT_TRUE(vur_headless::read_png(png, &p, &error)) << error;
     p.pixels[size_t(7) * 640 + 300] = 0x555555;
     ASSERT_TRUE(vur_headless::write_png(p, png, &error)) << error;
-    o = run_app(s, "differ", {"picture"}, script);
+    o = run_app({"picture"}, script);
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": 1 pixel differs from " + png + ", within x 300..300, y 7..7; wrote " +
                          (s / "box.actual.png") + " and " + (s / "box.diff.png")),
@@ -204,7 +144,7 @@ TEST(ScriptPlay, ASnapIsWholeOrAbsentWhenTheProgramEndsMeanwhile) {
     for (int i = 0; i < 100; ++i) script += "snap " + (s / "blink.png") + ";";
     for (int run = 0; run < 10; ++run) {
         unlink((s / "blink.png").c_str());
-        outcome o = run_app(s, "blink", {"blink", std::to_string(3 + run % 4)}, script);
+        outcome o = run_app({"blink", std::to_string(3 + run % 4)}, script);
         EXPECT_EQ(o.status, 0) << o.err;
         vur_headless::picture p;
         std::string error;
@@ -221,9 +161,8 @@ TEST(ScriptPlay, BadSettingsAreRefusedBeforeTheProgramRuns) {
         {"VUR_SCRIPT_PATIENCE", "0"},
         {"VUR_SCRIPT_PATIENCE", "1.5"},
     };
-    scratch s;
     for (const auto &c : cases) {
-        outcome o = run_app(s, "bad", {"regions"}, "key Escape", {c});
+        outcome o = run_app({"regions"}, "key Escape", {c});
         EXPECT_EQ(o.status, 2) << c.first << "=" << c.second;
         EXPECT_NE(o.err.find(c.first + "=" + c.second), std::string::npos) << o.err;
         EXPECT_EQ(o.out, "");

@@ -60,8 +60,8 @@ TEST_F(Blit, SamePhaseKeepsTheNeighboursOfItsEndBytes) {
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 640; ++x) {
             bool copied = x >= 41 && x <= 44 && (y == 3 || y == 4);
-            int expected = copied ? ((before[(50 + y - 3) * 160 + ((101 + x - 41) >> 2)] >> (2 * ((x - 41 + 101) & 3))) & 3)
-                                  : ((before[y * 160 + (x >> 2)] >> (2 * (x & 3))) & 3);
+            int expected = copied ? test_support::pixel_in(before.data(), 160, 101 + x - 41, 50 + y - 3)
+                                  : test_support::pixel_in(before.data(), 160, x, y);
             ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
         }
 }
@@ -120,7 +120,7 @@ TEST_F(Blit, TilingTheWholeScreen) {
         blit(nullptr, 0, c.dy, p, c.sx, c.sy, 640, 240, BLIT_TILE);
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 640; ++x) {
-                int expected = y < c.dy ? (before[y * 160 + (x >> 2)] >> (2 * (x & 3))) & 3
+                int expected = y < c.dy ? test_support::pixel_in(before.data(), 160, x, y)
                                         : value_at(p, ((x + c.sx) % c.w + c.w) % c.w,
                                                    ((y - c.dy + c.sy) % c.h + c.h) % c.h);
                 ASSERT_EQ(pixel(x, y), expected) << c.w << "x" << c.h << " at " << x << "," << y;
@@ -168,7 +168,7 @@ TEST_F(Blit, TransparencyLeavesTheKeyColourOut) {
             for (int x = 0; x < 6; ++x) {
                 int v = value_at(stamp, x, y);
                 bool kept = (mode & BLIT_TRANSPARENT) && v == static_cast<int>(mode & 3);
-                int old = (before[(9 + y) * 160 + ((17 + x) >> 2)] >> (2 * ((17 + x) & 3))) & 3;
+                int old = test_support::pixel_in(before.data(), 160, 17 + x, 9 + y);
                 ASSERT_EQ(pixel(17 + x, 9 + y), kept ? old : v) << mode;
             }
     }

@@ -17,7 +17,7 @@ pixel_set set_pixels(const std::vector<uint8_t> &bytes) {
     pixel_set s;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 640; ++x)
-            if ((bytes[y * 160 + (x >> 2)] >> (2 * (x & 3))) & 3) s.insert({x, y});
+            if (test_support::pixel_in(bytes.data(), 160, x, y)) s.insert({x, y});
     return s;
 }
 

@@ -2,6 +2,7 @@
 // round trips of raw bytes, views and long names, refusals, hostile files, and
 // that every path closes its descriptor and prints the right perror prefix.
 #include "raster_test_support.h"
+#include "support/scratch_folder.h"
 
 #include <csignal>
 #include <cerrno>
@@ -53,21 +54,19 @@ bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
 class RasterFiles : public ::testing::Test {
   protected:
-    std::string dir;
+    // A directory of its own under the system's place for temporary files.
+    test_support::scratch_folder scratch{"vur-raster-files"};
+    const std::string dir = scratch.path();
     int descriptors_before = 0;
 
     void SetUp() override {
         reset_context();
-        // A directory of its own under the system's place for temporary files.
-        std::string templ = (std::filesystem::temp_directory_path() / "vur-raster-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir = templ;
+        ASSERT_TRUE(scratch.ok());
         descriptors_before = open_descriptors();
     }
     void TearDown() override {
         EXPECT_EQ(open_descriptors(), descriptors_before) << "a descriptor was left open";
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_TRUE(test_support::remove_folder(dir));
         reset_context();
     }
     std::string path(const std::string &name) const { return dir + "/" + name; }

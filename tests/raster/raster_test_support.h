@@ -5,6 +5,8 @@
 
 #include "vur.h"
 
+#include "support/pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,17 +31,16 @@ inline void reset_context() {
 // cleared, current, colour 3.
 class ScreenTest : public ::testing::Test {
   protected:
-    std::vector<uint8_t> screen_bytes = std::vector<uint8_t>(38400, 0);
+    std::vector<uint8_t> screen_bytes = test_support::screen_bytes();
 
     void SetUp() override {
         reset_context();
-        physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_bytes.data()};
-        draw_target = &physical_screen;
+        test_support::use_screen(screen_bytes.data());
         select_color(3);
     }
     void TearDown() override { reset_context(); }
 
-    int pixel(int x, int y) const { return (screen_bytes[y * 160 + (x >> 2)] >> (2 * (x & 3))) & 3; }
+    int pixel(int x, int y) const { return test_support::pixel_in(screen_bytes.data(), 160, x, y); }
     void expect_dirty(int min_x, int max_x, int min_y, int max_y) const {
         ASSERT_EQ(dirty_rect.valid, 1);
         EXPECT_EQ(dirty_rect.min_x, min_x);
@@ -49,15 +50,9 @@ class ScreenTest : public ::testing::Test {
     }
 };
 
-inline int value_at(const raster *r, int64_t x, int64_t y) {
-    return (r->pixels[y * r->stride + (x >> 2)] >> (2 * (x & 3))) & 3;
-}
+inline int value_at(const raster *r, int64_t x, int64_t y) { return test_support::pixel_of(*r, x, y); }
 
-inline void put_value(raster *r, int64_t x, int64_t y, int v) {
-    uint8_t &b = r->pixels[y * r->stride + (x >> 2)];
-    int s = 2 * static_cast<int>(x & 3);
-    b = static_cast<uint8_t>((b & ~(3 << s)) | ((v & 3) << s));
-}
+inline void put_value(raster *r, int64_t x, int64_t y, int v) { test_support::set_pixel(*r, x, y, v); }
 
 inline bool within(const raster *r, int64_t x, int64_t y) {
     return x >= 0 && x < r->width && y >= 0 && y < r->height;

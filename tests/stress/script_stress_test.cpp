@@ -2,47 +2,25 @@
 // regions the program attached before its first wait, and a click after a key
 // the region made in answer to it, on every one of 200 runs, eight at a time so
 // that the runs load the machine for each other.
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // One run of script_app: its standard output, or "status N" when it failed.
 std::string run_once(const char *mode, const char *script) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "no pipe";
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("VUR_BACKEND", "headless", 1);
-        setenv("VUR_SCRIPT", script, 1);
-        dup2(pipe_fds[1], 1);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 2);
-        close(pipe_fds[0]);
-        execlp("timeout", "timeout", "30", SCRIPT_APP_PATH, mode, (char *)nullptr);
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) != 0;)
-        if (n > 0) out.append(buffer, size_t(n));
-        else if (errno != EINTR) break;
-    close(pipe_fds[0]);
-    int rc = 0;
-    waitpid(pid, &rc, 0);
-    if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) return "status " + std::to_string(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1);
-    return out;
+    test_support::child_options options;
+    options.environment = {"DISPLAY", "WAYLAND_DISPLAY", "VUR_BACKEND=headless", std::string("VUR_SCRIPT=") + script};
+    options.seconds = 30;
+    test_support::child_result r = test_support::run_child({SCRIPT_APP_PATH, mode}, options);
+    if (r.status != 0) return "status " + std::to_string(r.status);
+    return r.out;
 }
 
 TEST(ScriptStress, ClicksMeetTheirRegionsOnEveryRunUnderLoad) {

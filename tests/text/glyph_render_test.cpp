@@ -4,6 +4,8 @@
 #include "platform/glyphs/glyph_cache.h"
 #include "platform/glyphs/glyph_font.h"
 #include "platform/glyphs/glyph_render.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -323,9 +324,9 @@ TEST(glyph_cache, sizes_and_codes_are_kept_apart) {
 // is refused at once with the same message as a missing file (the alarm ends a
 // probe that blocks).
 TEST(glyph_render, a_font_that_cannot_be_used_is_reported_once_and_gives_blank_cells) {
-    char scratch[] = "/tmp/vur-font-XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    const std::string dir = scratch;
+    test_support::scratch_folder scratch("vur-font");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     ASSERT_EQ(mkfifo((dir + "/fifo.ttf").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir + "/folder.ttf").c_str(), 0700), 0);
     { FILE *empty = fopen((dir + "/empty.ttf").c_str(), "w"); ASSERT_NE(empty, nullptr); fclose(empty); }
@@ -348,33 +349,17 @@ TEST(glyph_render, a_font_that_cannot_be_used_is_reported_once_and_gives_blank_c
                         c.font.c_str());
             continue;
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            setenv("VUR_FONT", c.font.c_str(), 1);
-            alarm(20);
-            execl(MISSING_FONT_PROBE, MISSING_FONT_PROBE, (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string err;
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, (size_t)n);
-        close(fds[0]);
-        int status = -1;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "the probe was ended by signal " << WTERMSIG(status) << " (blocked?)";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: ink drawn, 2: outside the cells, 3: outside the surface";
+        test_support::child_options options;
+        options.environment = {"VUR_FONT=" + c.font};
+        options.seconds = 20;
+        const test_support::child_result probe = test_support::run_child({MISSING_FONT_PROBE}, options);
+        const std::string &err = probe.err;
+        ASSERT_EQ(probe.signal, 0) << "the probe was ended by signal " << probe.signal << " (blocked?)";
+        ASSERT_NE(probe.status, -1) << "the probe did not exit";
+        EXPECT_EQ(probe.status, 0) << "1: ink drawn, 2: outside the cells, 3: outside the surface";
         EXPECT_NE(err.find("cannot open the font " + c.font + ": " + c.why), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <vur.h>
 
+#include "support/pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,8 +38,8 @@ inline std::ostream &operator<<(std::ostream &os, const dirty_box &b) {
 class screen_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-        physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
+        static std::vector<uint8_t> screen_pixels = test_support::screen_bytes();
+        test_support::use_screen(screen_pixels.data());
         make_glyph_scratch(NULL);
     }
 

@@ -10,6 +10,8 @@
 
 #include <vur.h>
 
+#include "support/pixels.h"
+
 #ifdef TEXTWIN_REAL_GLYPHS
 #include "host/host.h"
 #endif
@@ -22,15 +24,8 @@
 
 namespace textwin_test {
 
-inline int pixel_of(const raster &r, int x, int y) {
-    return (r.pixels[y * r.stride + (x >> 2)] >> (2 * (x & 3))) & 3;
-}
-
-inline void set_pixel(raster &r, int x, int y, int v) {
-    uint8_t &b = r.pixels[y * r.stride + (x >> 2)];
-    int shift = 2 * (x & 3);
-    b = static_cast<uint8_t>((b & ~(3 << shift)) | ((v & 3) << shift));
-}
+using test_support::pixel_of;
+using test_support::set_pixel;
 
 // The pixel values of a raster, row by row, for comparing whole pictures.
 using picture = std::vector<int>;
@@ -67,7 +62,7 @@ inline std::string first_difference(const picture &a, const picture &b, int w) {
 
 class screen_test : public ::testing::Test {
 protected:
-    std::vector<uint8_t> screen_bytes = std::vector<uint8_t>(SCREEN_WIDTH / 4 * SCREEN_HEIGHT);
+    std::vector<uint8_t> screen_bytes = test_support::screen_bytes();
 
     static void SetUpTestSuite() {
 #ifdef TEXTWIN_REAL_GLYPHS
@@ -79,15 +74,7 @@ protected:
 #ifdef TEXTWIN_REAL_GLYPHS
         ASSERT_NE(glyph_bits, nullptr);
 #endif
-        physical_screen.flags = 0;
-        physical_screen.stride = SCREEN_WIDTH / 4;
-        physical_screen.width = SCREEN_WIDTH;
-        physical_screen.height = SCREEN_HEIGHT;
-        physical_screen.pixels = screen_bytes.data();
-        draw_target = &physical_screen;
-        target_stack.count = 0;
-        dirty_rect.valid = 0;
-        view_origin.x = view_origin.y = 0;
+        test_support::use_screen(screen_bytes.data());
         select_color(3);
         set_font(12, 0);
     }

@@ -1,5 +1,8 @@
-// png_files.cpp -- libpng writing of test pictures, and simplified-API reading.
+// png_files.cpp -- libpng writing of test pictures, and reading through the
+// library's own reader.
 #include "png_files.h"
+
+#include "support/png_pictures.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -79,15 +82,14 @@ void write_png(const std::string &path, int width, int height, const png_encodin
 
 bool read_png_grey(const std::string &path, grey_picture &out)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    vur_headless::picture p;
+    if (!test_support::read_picture(path, &p))
         return false;
-    image.format = PNG_FORMAT_GRAY;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.grey.assign(PNG_IMAGE_SIZE(image), 0);
-    bool ok = png_image_finish_read(&image, nullptr, out.grey.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+    out.width = p.width;
+    out.height = p.height;
+    out.grey.clear();
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            out.grey.push_back(p.grey(x, y));
+    return true;
 }

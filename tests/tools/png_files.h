@@ -33,7 +33,7 @@ struct grey_picture {
     std::vector<uint8_t> grey; // width * height, row by row
 };
 
-// Reads any PNG as 8-bit grey; false when it cannot be read.
+// Reads a grey PNG as 8-bit grey; false when it cannot be read.
 bool read_png_grey(const std::string &path, grey_picture &out);
 
 int channels_of(int color_type);

@@ -1,21 +1,35 @@
-// tool_run.h -- runs the converter as a child process and collects what it said.
+// tool_run.h -- runs the converter in a folder as a child process and collects
+// what it said.
 #pragma once
+
+#include "support/child_process.h"
 
 #include <string>
 #include <vector>
 
-struct tool_result {
-    int status = -1; // exit status; -1 when it did not exit normally
-    int signal = 0;  // the signal that ended it, when one did
-    std::string out, err;
-};
+using tool_result = test_support::child_result;
 
-// file_size_limit > 0 caps the size of any file the child writes (RLIMIT_FSIZE),
-// so that a write fails part way as on a full disk.  The child is ended by
-// SIGALRM after a minute, so that a tool that blocks fails the test instead of
-// hanging it.
-tool_result run_tool(const std::string &work_dir, const std::vector<std::string> &args, long file_size_limit = 0);
+// file_size_limit > 0 caps the size of any file the child writes, so that a
+// write fails part way as on a full disk.  A child that blocks is ended after a
+// minute.
+inline tool_result run_tool(const std::string &work_dir, const std::vector<std::string> &args,
+                            long file_size_limit = 0) {
+    std::vector<std::string> argv = {VUR_QIM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::child_options options;
+    options.folder = work_dir;
+    options.file_size_limit = file_size_limit;
+    return test_support::run_child(argv, options);
+}
 
 // The same with `input` sent to the child's standard input through a pipe.
-tool_result run_tool_with_input(const std::string &work_dir, const std::vector<std::string> &args,
-                                const std::string &input);
+inline tool_result run_tool_with_input(const std::string &work_dir, const std::vector<std::string> &args,
+                                       const std::string &input) {
+    std::vector<std::string> argv = {VUR_QIM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::child_options options;
+    options.folder = work_dir;
+    options.send_input = true;
+    options.input = input;
+    return test_support::run_child(argv, options);
+}

@@ -5,6 +5,8 @@
 
 #include "png_files.h"
 #include "tool_run.h"
+#include "support/pixels.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +28,10 @@ namespace {
 
 class VurQim : public ::testing::Test {
 protected:
-    std::string dir;
+    test_support::scratch_folder scratch{"vur-qim"};
+    const std::string dir = scratch.path();
 
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vur-qim-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(scratch.ok()); }
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
 
@@ -47,10 +44,7 @@ protected:
     }
 };
 
-int value_at(const raster *r, int x, int y)
-{
-    return (r->pixels[y * r->stride + (x >> 2)] >> (2 * (x & 3))) & 3;
-}
+int value_at(const raster *r, int x, int y) { return test_support::pixel_of(*r, x, y); }
 
 // A small picture that uses all four values, with a width that leaves the
 // last byte of each row part-filled.
@@ -332,12 +326,6 @@ void write_text(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string file_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing)
 {
     // A real picture, and the first half of it.
@@ -345,7 +333,7 @@ TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing)
     for (int i = 0; i < 64 * 64; i++)
         noise.push_back(uint32_t(rand() & 255));
     write_png(path("whole.png"), 64, 64, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, noise);
-    std::string whole = file_text(path("whole.png"));
+    std::string whole = test_support::file_contents(path("whole.png"));
     write_text(path("cut.png"), whole.substr(0, whole.size() / 2));
     write_text(path("text.png"), "this is not a picture\n");
     write_text(path("empty.png"), "");
@@ -459,7 +447,7 @@ TEST_F(VurQim, AFileThatMayNotBeWrittenIsNotReplaced)
         auto result = run_tool(dir, {c.command, c.input, c.output});
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find(std::string("vur-qim: ") + c.output), std::string::npos) << result.err;
-        EXPECT_EQ(file_text(path(c.output)), "kept");
+        EXPECT_EQ(test_support::file_contents(path(c.output)), "kept");
     }
 }
 
@@ -490,7 +478,7 @@ TEST_F(VurQim, ReplacingAFileKeepsItsPermissionsAndFollowsALinkToIt)
         auto result = run_tool(dir, {c.command, c.input, c.output});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(fs::is_symlink(path(c.output)), c.through_link);
-        EXPECT_NE(file_text(target), "the file that was there before");
+        EXPECT_NE(test_support::file_contents(target), "the file that was there before");
         EXPECT_EQ(fs::status(target).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         fs::remove(path(c.output));
@@ -527,11 +515,11 @@ TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile)
     auto over_old = run_tool(dir, {"to-png", "--scale", "3", "in.qim", "old.png"}, limit);
     EXPECT_EQ(over_old.status, 1);
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(file_text(path("old.png")), "the picture that was there before");
+    EXPECT_EQ(test_support::file_contents(path("old.png")), "the picture that was there before");
     auto over_old_qim = run_tool(dir, {"to-qim", "in.png", "old.qim"}, limit);
     EXPECT_EQ(over_old_qim.status, 1);
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(file_text(path("old.qim")), "the raster file that was there before");
+    EXPECT_EQ(test_support::file_contents(path("old.qim")), "the raster file that was there before");
 }
 
 // A 5 x 2 raster file and the grey picture it is: values 0 1 2 3 0 / 3 2 1 0 3.
@@ -564,7 +552,7 @@ TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce)
 {
     write_png(path("in.png"), 5, 2, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, kSmallGreys);
     write_text(path("in.qim"), kSmallRaster);
-    const std::string png_bytes = file_text(path("in.png"));
+    const std::string png_bytes = test_support::file_contents(path("in.png"));
     auto check_png = [&](const std::string &file) {
         grey_picture back;
         ASSERT_TRUE(read_png_grey(file, back)) << file;
@@ -581,7 +569,7 @@ TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce)
 
     auto to_qim_in = run_tool_with_input(dir, {"to-qim", "-", "from-stdin.qim"}, png_bytes);
     EXPECT_EQ(to_qim_in.status, 0) << to_qim_in.err;
-    EXPECT_EQ(file_text(path("from-stdin.qim")), kSmallRaster);
+    EXPECT_EQ(test_support::file_contents(path("from-stdin.qim")), kSmallRaster);
     auto to_png_in = run_tool_with_input(dir, {"to-png", "-", "from-stdin.png"}, kSmallRaster);
     EXPECT_EQ(to_png_in.status, 0) << to_png_in.err;
     check_png(path("from-stdin.png"));
@@ -600,7 +588,7 @@ TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce)
     auto from_png_pipe = run_tool(dir, {"to-qim", "pipe.png", "from-pipe.qim"});
     png_feed.join();
     EXPECT_EQ(from_png_pipe.status, 0) << from_png_pipe.err;
-    EXPECT_EQ(file_text(path("from-pipe.qim")), kSmallRaster);
+    EXPECT_EQ(test_support::file_contents(path("from-pipe.qim")), kSmallRaster);
 
     EXPECT_EQ(files(), (std::set<std::string>{"in.png", "in.qim", "sent.png", "from-stdin.qim", "from-stdin.png",
                                               "pipe.qim", "pipe.png", "from-pipe.png", "from-pipe.qim"}));
@@ -623,7 +611,7 @@ TEST_F(VurQim, APictureTooLargeToWriteIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(files(), before);
     }
-    EXPECT_EQ(file_text(path("out.png")), "the picture that was there");
+    EXPECT_EQ(test_support::file_contents(path("out.png")), "the picture that was there");
 }
 
 // Interrupted while it writes its picture, the tool removes the unfinished
@@ -669,7 +657,7 @@ TEST_F(VurQim, AnInterruptedConversionLeavesNoFile)
         EXPECT_TRUE(caught) << "no temporary file was seen";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
         EXPECT_EQ(files(), before);
-        EXPECT_EQ(file_text(path("out.png")), "the picture that was there");
+        EXPECT_EQ(test_support::file_contents(path("out.png")), "the picture that was there");
     }
 }
 
