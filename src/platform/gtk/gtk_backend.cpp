@@ -22,6 +22,7 @@ bool init()
 {
     bool ok = gtk_init_check(nullptr, nullptr);
     restore_program_locale();
+    if (ok) watch_display();
     return ok;
 }
 

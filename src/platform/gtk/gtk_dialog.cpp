@@ -6,6 +6,9 @@
  * with only OK does. */
 #include "platform/gtk/gtk_window.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vur_gtk {
 namespace {
 
@@ -15,12 +18,16 @@ struct OpenBox {
     bool answered;
 };
 
+/* The boxes shown and not yet answered, for answer_every_box. */
+std::vector<OpenBox *> unanswered;
+
 /* Answers once, whether OK was pressed, the box was closed, or it went away
  * with its owner window. */
 void answer(OpenBox *box)
 {
     if (box->answered) return;
     box->answered = true;
+    unanswered.erase(std::remove(unanswered.begin(), unanswered.end(), box), unanswered.end());
     vur_platform::core_message_box_answer(box->id, IDOK);
     /* A close request that came while the box was open was dropped as input to
      * a disabled owner; if the owner's window has vanished meanwhile, ask again
@@ -43,8 +50,26 @@ void on_box_destroy(GtkWidget *, gpointer data)
 
 }  // namespace
 
+void answer_every_box()
+{
+    while (!unanswered.empty()) {
+        OpenBox *box = unanswered.back();
+        unanswered.pop_back();
+        if (box->answered) continue;
+        box->answered = true;
+        vur_platform::core_message_box_answer(box->id, IDOK);
+    }
+}
+
 void message_box_open(backend_window *owner, const char *caption, const char *text, int id)
 {
+    /* With the display gone no box can be shown or answered: it is answered at
+     * once, and the close that the box would keep out is asked for again. */
+    if (display_lost()) {
+        vur_platform::core_message_box_answer(id, IDOK);
+        if (owner && !owner->hiding) vur_platform::core_close_request(owner->hwnd);
+        return;
+    }
     /* The owner takes no input while the box is open, so it gives up a pointer
      * grab it holds: the release would never reach it to end the grab, and
      * meanwhile every click on the display, the box's own button included,
@@ -64,6 +89,7 @@ void message_box_open(backend_window *owner, const char *caption, const char *te
     /* Enter presses OK wherever the focus is in the box. */
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     auto *box = new OpenBox{id, owner, false};
+    unanswered.push_back(box);
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), box);
     g_signal_connect(dialog, "destroy", G_CALLBACK(on_box_destroy), box);
     gtk_widget_show(dialog);

@@ -177,6 +177,7 @@ backend_window *open_window(const vur_platform::window_desc &desc)
     gtk_widget_show_all(box);
     gtk_widget_realize(w->area);
     gtk_widget_grab_focus(w->area);
+    remember_window(w);
     return w;
 }
 
@@ -184,8 +185,12 @@ backend_window *open_window(const vur_platform::window_desc &desc)
  * the window; the process ends next and takes the rest with it. */
 void destroy_window(backend_window *w)
 {
-    if (!w || !w->window) return;
+    if (!w) return;
+    forget_window(w);
+    if (!w->window) return;
     w->hiding = true;
+    /* A display that is gone shows nothing to hide. */
+    if (display_lost()) return;
     gtk_widget_hide(w->window);
     gdk_display_flush(gdk_display_get_default());
 }

@@ -46,6 +46,15 @@ void ime_set_open(backend_window *w, bool open);
 
 /* gtk_dialog.cpp */
 void message_box_open(backend_window *owner, const char *caption, const char *text, int id);
+/* Answers every open box with OK, as if each was closed (the display is gone). */
+void answer_every_box();
+
+/* gtk_display_loss.cpp: a vanished window or a lost display ends the program
+ * as a close.  watch_display runs once after GTK opened the display. */
+void watch_display();
+bool display_lost();
+void remember_window(backend_window *w);
+void forget_window(backend_window *w);
 
 }  // namespace vur_gtk
 

@@ -1,0 +1,194 @@
+// vanishing_e2e_test.cpp -- the window destroyed by another client, the
+// program's display connection killed, and the X server going away, each at a
+// random moment while the program waits for a key or draws without pause: every
+// run must end as a close, with status 0 (and one line saying so when the
+// display was lost).  A hundred runs of each, several at a time.
+#include "e2e_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+enum class attack { destroy_window, kill_connection, stop_server };
+
+const char lost_line[] = "vur: the connection to the display was lost; the program ends as after a close";
+
+// An X server of the run's own, on the first free display (Xvfb picks it).
+struct own_server {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start(const std::string &log)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(out, 2);
+            dup2(ready[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", (char *)nullptr);
+            _exit(127);
+        }
+        close(ready[1]);
+        char c;
+        std::string number;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        // Ready is what Xvfb says; taking a client is what counts.
+        for (int tries = 0; tries < 100; tries++) {
+            int status = -1;
+            e2e::shell("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1", &status);
+            if (status == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+std::string text_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The visible main window of the program with this process id on display.
+std::string window_of(pid_t pid, const std::string &display, int timeout_ms)
+{
+    auto began = std::chrono::steady_clock::now();
+    do {
+        std::istringstream in(e2e::shell("DISPLAY=" + display + " xdotool search --all --onlyvisible --pid " +
+                                         std::to_string(pid) + " --class '^MainClass$' 2>/dev/null"));
+        std::string first;
+        if (in >> first) return first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(timeout_ms));
+    return "";
+}
+
+// One run; "" when it ended as a close, otherwise what went wrong.
+std::string one_run(attack how, int run, const std::string &scratch, const std::string &shared_display);
+
+// A fresh server that answered a probe has now and then (about once in a few
+// hundred starts on a busy machine) refused the program's own connection, which
+// then runs headless: that run is made again on another server.
+std::string run_with_retry(attack how, int run, const std::string &scratch, const std::string &shared_display)
+{
+    std::string fault;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        fault = one_run(how, run, scratch, shared_display);
+        if (how != attack::stop_server || fault.find("cannot start") == std::string::npos) break;
+    }
+    return fault;
+}
+
+std::string one_run(attack how, int run, const std::string &scratch, const std::string &shared_display)
+{
+    std::mt19937 random(1000 + run);
+    int delay_ms = std::uniform_int_distribution<int>(0, 300)(random);
+    bool busy = run % 2;
+    std::string where = std::string(busy ? " (drawing" : " (waiting") + ", after " + std::to_string(delay_ms) +
+                        " ms)";
+    std::string err_file = scratch + "/run" + std::to_string(run) + ".err";
+    own_server server;
+    std::string display = shared_display;
+    if (how == attack::stop_server) {
+        if (!server.start(scratch + "/xvfb" + std::to_string(run) + ".log")) return "Xvfb did not start";
+        display = server.display;
+    }
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" $1 2>\"$2\"", e2e::keyprint_path(),
+                                     busy ? "busy" : "", err_file};
+    e2e::Program program = e2e::start(argv, {"DISPLAY=" + display});
+    std::string window = window_of(program.pid, display, 20000);
+    if (window.empty()) {
+        e2e::kill_program(program);
+        server.stop();
+        return "no window appeared on " + display + where + ": " + text_of(err_file);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    int attacked = 0;
+    std::string said;
+    if (how == attack::stop_server) {
+        server.stop();
+    } else {
+        said = e2e::shell("DISPLAY=" + display +
+                              (how == attack::destroy_window ? " xdotool windowclose " : " xdotool windowkill ") +
+                              window + " 2>&1",
+                          &attacked);
+    }
+    int status = e2e::wait_exit(program, 10000);
+    server.stop();
+    std::string err = text_of(err_file);
+    if (attacked != 0) return "xdotool could not reach the window " + window + where + ": " + said + " / " + err;
+    if (status != 0) return "status " + std::to_string(status) + where + ": " + err;
+    size_t lines = 0;
+    for (size_t at = err.find(lost_line); at != std::string::npos; at = err.find(lost_line, at + 1)) lines++;
+    size_t wanted = how == attack::destroy_window ? 0 : 1;
+    if (lines != wanted) return "the lost-display line came " + std::to_string(lines) + " times" + where + ": " + err;
+    return "";
+}
+
+void hundred_runs(attack how)
+{
+    if (e2e::on_wayland()) GTEST_SKIP() << "X clients, X connections and X servers: nothing of this exists on Wayland";
+    const std::string scratch = e2e::scratch_directory();
+    const char *shared = std::getenv("DISPLAY");
+    std::atomic<int> next{0};
+    std::mutex guard;
+    std::vector<std::string> faults;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; w++)
+        workers.emplace_back([&] {
+            for (int run; (run = next++) < 100;) {
+                std::string fault = run_with_retry(how, run, scratch, shared ? shared : "");
+                if (!fault.empty()) {
+                    std::lock_guard<std::mutex> hold(guard);
+                    faults.push_back("run " + std::to_string(run) + ": " + fault);
+                }
+            }
+        });
+    for (auto &w : workers) w.join();
+    e2e::shell("rm -rf '" + scratch + "'");
+    EXPECT_EQ(faults.size(), 0u);
+    for (const std::string &f : faults) ADD_FAILURE() << f;
+}
+
+TEST_F(EndToEnd, AHundredWindowsDestroyedByAnotherClientAtRandomMomentsEachEndAsAClose)
+{
+    hundred_runs(attack::destroy_window);
+}
+
+TEST_F(EndToEnd, AHundredDisplayConnectionsKilledAtRandomMomentsEachEndAsAClose)
+{
+    hundred_runs(attack::kill_connection);
+}
+
+TEST_F(EndToEnd, AHundredXServersGoingAwayAtRandomMomentsEachEndAsAClose)
+{
+    hundred_runs(attack::stop_server);
+}
+
+}  // namespace
