@@ -138,7 +138,7 @@ template <typename Steps> int run_demo(const std::string &name, Steps steps) {
     return r.signal ? 1000 + r.signal : r.status;
 }
 
-class demo_run : public ::testing::Test {
+class DemoRun : public ::testing::Test {
 protected:
     static picture first, second;
     static int exit_status;
@@ -154,11 +154,11 @@ protected:
     }
 };
 
-picture demo_run::first, demo_run::second;
-int demo_run::exit_status = -1;
-std::string demo_run::dir;
+picture DemoRun::first, DemoRun::second;
+int DemoRun::exit_status = -1;
+std::string DemoRun::dir;
 
-TEST_F(demo_run, ends_with_status_0_after_two_pictures) {
+TEST_F(DemoRun, EndsWithStatus0AfterTwoPictures) {
     EXPECT_EQ(exit_status, 0);
     ASSERT_EQ(first.width, W);
     ASSERT_EQ(first.height, H);
@@ -166,7 +166,7 @@ TEST_F(demo_run, ends_with_status_0_after_two_pictures) {
     ASSERT_EQ(second.height, H);
 }
 
-TEST_F(demo_run, boxes_tiles_and_fan_are_exact) {
+TEST_F(DemoRun, BoxesTilesAndFanAreExact) {
     ASSERT_EQ(first.width, W);
     const canvas k = expected_first_picture();
     int wrong = 0;
@@ -179,7 +179,7 @@ TEST_F(demo_run, boxes_tiles_and_fan_are_exact) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(demo_run, each_text_line_fills_its_area) {
+TEST_F(DemoRun, EachTextLineFillsItsArea) {
     ASSERT_EQ(first.width, W);
     for (const text_area &a : text_areas) {
         int x0 = W, y0 = H, x1 = -1, y1 = -1;
@@ -201,7 +201,7 @@ TEST_F(demo_run, each_text_line_fills_its_area) {
     }
 }
 
-TEST_F(demo_run, the_spiral_adds_only_dark_grey_dots_in_its_range) {
+TEST_F(DemoRun, TheSpiralAddsOnlyDarkGreyDotsInItsRange) {
     ASSERT_EQ(first.width, W);
     ASSERT_EQ(second.width, W);
     // Stamp corners range over x 35..209 and y 28..206; a stamp is 12 x 12.
@@ -244,7 +244,7 @@ std::vector<int> expected_text() {
     return v;
 }
 
-TEST_F(demo_run, the_text_lines_are_exact) {
+TEST_F(DemoRun, TheTextLinesAreExact) {
     ASSERT_EQ(first.width, W);
     const std::vector<int> text = expected_text();
     ASSERT_NE(glyph_bits, nullptr);
@@ -283,7 +283,7 @@ std::vector<std::pair<int, int>> spiral_corners() {
     return corners;
 }
 
-TEST(demo_spiral, corners_span_the_known_range) {
+TEST(DemoSpiral, CornersSpanTheKnownRange) {
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (const auto &c : spiral_corners())
         x0 = std::min(x0, c.first), x1 = std::max(x1, c.first), y0 = std::min(y0, c.second), y1 = std::max(y1, c.second);
@@ -293,7 +293,7 @@ TEST(demo_spiral, corners_span_the_known_range) {
     EXPECT_EQ(y1, 206);
 }
 
-TEST_F(demo_run, the_second_picture_is_the_first_with_the_stamp_along_the_spiral) {
+TEST_F(DemoRun, TheSecondPictureIsTheFirstWithTheStampAlongTheSpiral) {
     ASSERT_EQ(first.width, W);
     ASSERT_EQ(second.width, W);
     const std::vector<int> stamp = expected_stamp();
@@ -321,17 +321,17 @@ struct wait_case {
 };
 
 const wait_case wait_cases[] = {
-    {"special_key", "key PageUp", true},
-    {"shifted_key", "key Shift+F1", true},
-    {"character", "text a", true},
-    {"control_character", "key Escape", true},
-    {"click", "click 50 50", false},
-    {"press_and_move", "press 150 60; move 200 100", false},
+    {"SpecialKey", "key PageUp", true},
+    {"ShiftedKey", "key Shift+F1", true},
+    {"Character", "text a", true},
+    {"ControlCharacter", "key Escape", true},
+    {"Click", "click 50 50", false},
+    {"PressAndMove", "press 150 60; move 200 100", false},
 };
 
-class demo_wait : public ::testing::TestWithParam<wait_case> {};
+class DemoWait : public ::testing::TestWithParam<wait_case> {};
 
-TEST_P(demo_wait, ends_on_a_code_only) {
+TEST_P(DemoWait, EndsOnACodeOnly) {
     const wait_case &w = GetParam();
     std::string dir;
     const int status = run_demo(w.name, [&](const std::string &d) {
@@ -345,12 +345,12 @@ TEST_P(demo_wait, ends_on_a_code_only) {
     EXPECT_EQ(before.value != after.value, w.ends_the_wait);
 }
 
-INSTANTIATE_TEST_SUITE_P(inputs, demo_wait, ::testing::ValuesIn(wait_cases),
+INSTANTIATE_TEST_SUITE_P(Inputs, DemoWait, ::testing::ValuesIn(wait_cases),
                          [](const ::testing::TestParamInfo<wait_case> &i) { return std::string(i.param.name); });
 
 // Closing the window or Program > Exit during either wait ends the process with
 // status 0, the demonstration doing nothing of its own for it.
-TEST(demo_end, closing_during_either_wait_ends_with_status_0) {
+TEST(DemoEnd, ClosingDuringEitherWaitEndsWithStatus0) {
     const struct {
         const char *name, *script;
     } cases[] = {

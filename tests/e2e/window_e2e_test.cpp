@@ -253,7 +253,7 @@ TEST_P(Scaled, EachScreenPixelIsASquareOfOneGreyAndThePointerMapsBack)
 INSTANTIATE_TEST_SUITE_P(ZoomAndDesktopScale, Scaled,
                          ::testing::Values(Scale{"3", "1", 3}, Scale{"1", "2", 2}, Scale{"2", "1", 2}),
                          [](const ::testing::TestParamInfo<Scale> &info) {
-                             return std::string("zoom") + info.param.vur_zoom + "_scale" + info.param.gdk_scale;
+                             return std::string("Zoom") + info.param.vur_zoom + "Scale" + info.param.gdk_scale;
                          });
 
 // Closes at random moments: while keyprint waits for a key, and while it draws

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <random>
 #include <string>
@@ -80,16 +81,23 @@ class CloseAtRandomMomentsCleanup : public ::testing::Environment {
 };
 const auto *cleanup = ::testing::AddGlobalTestEnvironment(new CloseAtRandomMomentsCleanup);
 
+// A case is named after its kind of work, capitalized as the other tests' names.
+std::string work_name(const ::testing::TestParamInfo<const char *> &info) {
+    std::string name = info.param;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
 // ThreadSanitizer's _exit flushes standard output, and so waits for ever when the
 // application thread was stopped inside printf holding the stream's lock; the
 // process entry itself flushes only a stream whose lock is free.  Under it the
 // printing kind is left to the other builds.
 #if defined(UNDER_THREAD_SANITIZER)
 INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
-                         ::testing::Values("wait", "draw", "malloc", "early", "timed"));
+                         ::testing::Values("wait", "draw", "malloc", "early", "timed"), work_name);
 #else
 INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
-                         ::testing::Values("wait", "draw", "malloc", "printf", "early", "timed"));
+                         ::testing::Values("wait", "draw", "malloc", "printf", "early", "timed"), work_name);
 #endif
 
 } // namespace

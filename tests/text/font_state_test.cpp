@@ -9,7 +9,7 @@ namespace {
 
 using namespace text_test;
 
-TEST(font_settings, set_font_stores_the_size_in_five_fields_and_half_of_it) {
+TEST(FontSettings, SetFontStoresTheSizeInFiveFieldsAndHalfOfIt) {
     struct sample {
         int size, style, half;
     } cases[] = {{12, 0, 6}, {13, 3, 6}, {32, 1, 16}, {1, 2, 0}, {-5, 7, -2}, {40, 0, 20}, {0, 0, 0}};
@@ -30,9 +30,9 @@ TEST(font_settings, set_font_stores_the_size_in_five_fields_and_half_of_it) {
     EXPECT_EQ(std::memcmp(&font_state, &zero, sizeof zero), 0);
 }
 
-using strings = screen_test;
+using Strings = screen_test;
 
-TEST_F(strings, the_sample_text_advances_by_the_settings) {
+TEST_F(Strings, TheSampleTextAdvancesByTheSettings) {
     // 7 single-byte and 10 double-byte characters.  The last is double-byte, so
     // its cell's right edge is the end of the string; the reported box reaches
     // further by the slant of the top row and the bold column.
@@ -50,7 +50,7 @@ TEST_F(strings, the_sample_text_advances_by_the_settings) {
         }
 }
 
-TEST_F(strings, a_string_is_its_characters_drawn_one_after_another) {
+TEST_F(Strings, AStringIsItsCharactersDrawnOneAfterAnother) {
     set_font(12, 3);
     const pixel_set whole = ink_of([] { draw_string(20, 40, "Vu\x8E\x9A" "r"); });
     const pixel_set pieces = ink_of([] {
@@ -63,7 +63,7 @@ TEST_F(strings, a_string_is_its_characters_drawn_one_after_another) {
     EXPECT_FALSE(whole.empty());
 }
 
-TEST_F(strings, the_lead_byte_rule) {
+TEST_F(Strings, TheLeadByteRule) {
     // A lead byte joins the next byte into one character that advances the full
     // size; any other byte advances half.  "bA" therefore ends at x + 13 when b
     // leads (one character, 0xbb41) and at x + 6 + 13 when it does not.
@@ -81,7 +81,7 @@ TEST_F(strings, the_lead_byte_rule) {
     }
 }
 
-TEST_F(strings, a_lead_byte_takes_any_trail_byte) {
+TEST_F(Strings, ALeadByteTakesAnyTrailByte) {
     // 0x81 0x0A is one character, 0x810A: the line feed is not seen.
     set_font(12, 0);
     const pixel_set joined = ink_of([] { draw_string(10, 10, "\x81\x0A" "F"); });
@@ -92,7 +92,7 @@ TEST_F(strings, a_lead_byte_takes_any_trail_byte) {
               }));
 }
 
-TEST_F(strings, a_lead_byte_before_the_terminator_ends_the_string) {
+TEST_F(Strings, ALeadByteBeforeTheTerminatorEndsTheString) {
     // The string sits at the very end of a page whose next page cannot be read:
     // nothing after the terminator may be touched.
     const long page = sysconf(_SC_PAGESIZE);
@@ -112,7 +112,7 @@ TEST_F(strings, a_lead_byte_before_the_terminator_ends_the_string) {
     munmap(pages, 2 * page);
 }
 
-TEST_F(strings, control_bytes_are_characters_like_any_other) {
+TEST_F(Strings, ControlBytesAreCharactersLikeAnyOther) {
     set_font(12, 0);
     wipe();
     draw_string(10, 10, "\n");
@@ -122,14 +122,14 @@ TEST_F(strings, control_bytes_are_characters_like_any_other) {
     EXPECT_EQ(dirty().max_x, 10 + 6 + 12); // the second starts half a size on
 }
 
-TEST_F(strings, an_empty_string_draws_and_reports_nothing) {
+TEST_F(Strings, AnEmptyStringDrawsAndReportsNothing) {
     set_font(12, 0);
     draw_string(10, 10, "");
     EXPECT_FALSE(dirty_rect.valid);
     EXPECT_TRUE(inked().empty());
 }
 
-TEST_F(strings, at_size_0_nothing_is_drawn_and_x_does_not_move) {
+TEST_F(Strings, AtSize0NothingIsDrawnAndXDoesNotMove) {
     set_font(0, 0);
     draw_string(10, 10, sample_text);
     EXPECT_TRUE(inked().empty());

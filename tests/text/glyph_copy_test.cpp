@@ -8,7 +8,7 @@ namespace {
 
 using namespace text_test;
 
-using glyph_copy = screen_test;
+using GlyphCopy = screen_test;
 
 const unsigned kanji = 0x8E9A; // 字
 const unsigned kana = 0x82D3;  // ふ
@@ -23,7 +23,7 @@ pixel_set scratch_at(int x, int y, int rows, int cols) {
     return s;
 }
 
-TEST_F(glyph_copy, upright_glyph_is_the_scratch_with_column_0_at_x_plus_1) {
+TEST_F(GlyphCopy, UprightGlyphIsTheScratchWithColumn0AtXPlus1) {
     struct sample {
         int size;
         unsigned code;
@@ -41,14 +41,14 @@ TEST_F(glyph_copy, upright_glyph_is_the_scratch_with_column_0_at_x_plus_1) {
     }
 }
 
-TEST_F(glyph_copy, nothing_at_column_0_for_x_0) {
+TEST_F(GlyphCopy, NothingAtColumn0ForX0) {
     set_font(16, 0);
     // A vertical bar rendered at the cell's left edge still starts at column 1.
     const pixel_set drawn = ink_of([] { draw_char(0, 0, 0x8150 /* ￣ */); draw_char(0, 20, '|'); draw_char(0, 40, kanji); });
     for (const pixel &p : drawn) EXPECT_GE(p.first, 1);
 }
 
-TEST_F(glyph_copy, italic_shifts_rows_by_a_quarter_pixel_per_row_above_the_bottom) {
+TEST_F(GlyphCopy, ItalicShiftsRowsByAQuarterPixelPerRowAboveTheBottom) {
     // Top row shift and the rows that stay: 12 gives 2 at the top, 24 gives 5, 32 gives 7.
     struct sample {
         int size, top_shift;
@@ -70,7 +70,7 @@ TEST_F(glyph_copy, italic_shifts_rows_by_a_quarter_pixel_per_row_above_the_botto
     }
 }
 
-TEST_F(glyph_copy, bold_adds_the_right_hand_neighbour) {
+TEST_F(GlyphCopy, BoldAddsTheRightHandNeighbour) {
     for (int size : {12, 24, 32}) {
         set_font(size, 0);
         const pixel_set upright = ink_of([&] { draw_char(200, 30, kanji); });
@@ -86,7 +86,7 @@ TEST_F(glyph_copy, bold_adds_the_right_hand_neighbour) {
     }
 }
 
-TEST_F(glyph_copy, bold_in_the_last_column_reaches_one_further) {
+TEST_F(GlyphCopy, BoldInTheLastColumnReachesOneFurther) {
     // The box-drawing line ─ reaches the cell's last column; bold goes one past.
     set_font(16, 0);
     const pixel_set upright = ink_of([] { draw_char(10, 10, 0x849F); });
@@ -99,7 +99,7 @@ TEST_F(glyph_copy, bold_in_the_last_column_reaches_one_further) {
     EXPECT_EQ(bold_right, 10 + 17);
 }
 
-TEST_F(glyph_copy, bold_in_invert_mode_inverts_twice_where_the_left_neighbour_is_lit) {
+TEST_F(GlyphCopy, BoldInInvertModeInvertsTwiceWhereTheLeftNeighbourIsLit) {
     set_font(16, 0);
     const pixel_set upright = ink_of([] { draw_char(40, 40, kanji); });
     const pixel_set shifted = moved(upright, 1, 0);
@@ -117,14 +117,14 @@ TEST_F(glyph_copy, bold_in_invert_mode_inverts_twice_where_the_left_neighbour_is
         }
 }
 
-TEST_F(glyph_copy, codes_count_by_their_low_16_bits) {
+TEST_F(GlyphCopy, CodesCountByTheirLow16Bits) {
     set_font(12, 0);
     const pixel_set plain = ink_of([] { draw_char(20, 20, 'A'); });
     EXPECT_EQ(ink_of([] { draw_char(20, 20, 0x10041); }), plain);
     EXPECT_EQ(ink_of([] { draw_char(20, 20, 0xFFFF8E9Au); }), ink_of([] { draw_char(20, 20, kanji); }));
 }
 
-TEST_F(glyph_copy, a_code_above_0xff_goes_to_the_platform_as_two_bytes) {
+TEST_F(GlyphCopy, ACodeAbove0xffGoesToThePlatformAsTwoBytes) {
     // 0x4142 is no double-byte character: the platform draws "A" then "B" in the
     // scratch, and the copy takes the full width, so both show.
     set_font(12, 0);
@@ -133,7 +133,7 @@ TEST_F(glyph_copy, a_code_above_0xff_goes_to_the_platform_as_two_bytes) {
     EXPECT_EQ(ink_of([] { draw_char(20, 20, 0x4142); }), united(a, b));
 }
 
-TEST_F(glyph_copy, before_set_font_or_at_size_0_nothing_is_drawn) {
+TEST_F(GlyphCopy, BeforeSetFontOrAtSize0NothingIsDrawn) {
     set_font(0, 0);
     EXPECT_TRUE(ink_of([] {
                     draw_char(10, 10, kanji);
@@ -144,7 +144,7 @@ TEST_F(glyph_copy, before_set_font_or_at_size_0_nothing_is_drawn) {
     EXPECT_TRUE(ink_of([] { draw_char(10, 10, kanji); }).empty());
 }
 
-TEST_F(glyph_copy, without_the_glyph_scratch_nothing_is_touched_or_reported) {
+TEST_F(GlyphCopy, WithoutTheGlyphScratchNothingIsTouchedOrReported) {
     set_font(16, 0);
     HDC kept = glyph_dc;
     glyph_dc = NULL;
@@ -157,7 +157,7 @@ TEST_F(glyph_copy, without_the_glyph_scratch_nothing_is_touched_or_reported) {
     EXPECT_FALSE(dirty_rect.valid);
 }
 
-TEST_F(glyph_copy, sizes_above_32_copy_at_most_the_scratch) {
+TEST_F(GlyphCopy, SizesAbove32CopyAtMostTheScratch) {
     // 40 rows and 40 columns are asked for; 32 of each exist.  The slant still
     // counts rows from the font's height.
     for (int style : {0, FONT_ITALIC | FONT_BOLD}) {
@@ -175,7 +175,7 @@ TEST_F(glyph_copy, sizes_above_32_copy_at_most_the_scratch) {
     }
 }
 
-TEST_F(glyph_copy, a_size_too_large_to_render_shows_no_earlier_glyph) {
+TEST_F(GlyphCopy, ASizeTooLargeToRenderShowsNoEarlierGlyph) {
     // The scratch is not cleared between characters; a size that the platform
     // renders no glyph for must still leave it blank, not holding the last one.
     for (int size : {2049, 1 << 20, INT32_MAX}) {
@@ -193,7 +193,7 @@ struct clip_rect {
     int left, top, right, bottom;
 };
 
-TEST_F(glyph_copy, clipped_copy_is_the_full_copy_cut_to_the_rectangle) {
+TEST_F(GlyphCopy, ClippedCopyIsTheFullCopyCutToTheRectangle) {
     // At (100, 50) a 16 px character covers rows 50..65 and columns from 101 to
     // 116 plus the slant (3) and the bold column.  ┼ inks every edge of its cell,
     // so rectangles one pixel short of the glyph on any side cut ink off.
@@ -238,7 +238,7 @@ TEST_F(glyph_copy, clipped_copy_is_the_full_copy_cut_to_the_rectangle) {
         }
 }
 
-TEST_F(glyph_copy, clipped_bold_neighbour_counts_by_its_own_column) {
+TEST_F(GlyphCopy, ClippedBoldNeighbourCountsByItsOwnColumn) {
     // With the rectangle's left edge one column right of the glyph's leftmost ink,
     // that ink is dropped but its bold neighbour on the edge is set.
     set_font(16, 0);
@@ -255,7 +255,7 @@ TEST_F(glyph_copy, clipped_bold_neighbour_counts_by_its_own_column) {
     for (const pixel &p : clipped) EXPECT_GE(p.first, leftmost + 1);
 }
 
-TEST_F(glyph_copy, clipped_copy_in_invert_mode_matches_the_full_copy_inside) {
+TEST_F(GlyphCopy, ClippedCopyInInvertModeMatchesTheFullCopyInside) {
     set_font(16, FONT_BOLD | FONT_ITALIC);
     const clip_rect r{104, 52, 115, 61};
     wipe();
@@ -274,7 +274,7 @@ TEST_F(glyph_copy, clipped_copy_in_invert_mode_matches_the_full_copy_inside) {
 
 // ---- turns -------------------------------------------------------------------
 
-TEST_F(glyph_copy, each_turn_is_the_upright_glyph_turned) {
+TEST_F(GlyphCopy, EachTurnIsTheUprightGlyphTurned) {
     const int x = 300, y = 100;
     for (int style = 0; style < 4; ++style)
         for (unsigned code : {kanji, unsigned('R')})
@@ -304,7 +304,7 @@ TEST_F(glyph_copy, each_turn_is_the_upright_glyph_turned) {
             }
 }
 
-TEST_F(glyph_copy, other_directions_draw_upright) {
+TEST_F(GlyphCopy, OtherDirectionsDrawUpright) {
     for (int style = 0; style < 4; ++style) {
         set_font(16, style);
         wipe();
@@ -320,7 +320,7 @@ TEST_F(glyph_copy, other_directions_draw_upright) {
     }
 }
 
-TEST_F(glyph_copy, turned_plain_glyphs_stay_in_their_ranges) {
+TEST_F(GlyphCopy, TurnedPlainGlyphsStayInTheirRanges) {
     // For a double-byte character of size s without style, the columns and rows
     // that can receive ink in each direction.
     const int x = 200, y = 80, s = 24;
@@ -347,7 +347,7 @@ TEST_F(glyph_copy, turned_plain_glyphs_stay_in_their_ranges) {
 
 // ---- dirty reports -----------------------------------------------------------
 
-TEST_F(glyph_copy, plain_characters_report_their_cells) {
+TEST_F(GlyphCopy, PlainCharactersReportTheirCells) {
     const int x = 100, y = 50;
     struct report {
         int size;
@@ -373,7 +373,7 @@ TEST_F(glyph_copy, plain_characters_report_their_cells) {
     }
 }
 
-TEST_F(glyph_copy, every_pixel_set_is_reported) {
+TEST_F(GlyphCopy, EveryPixelSetIsReported) {
     // The upright cell from the origin column, widened to what slant, bold and
     // turns put beyond it.
     const int x = 100, y = 50;
@@ -403,7 +403,7 @@ TEST_F(glyph_copy, every_pixel_set_is_reported) {
             }
 }
 
-TEST_F(glyph_copy, drawing_off_screen_rasters_reports_nothing) {
+TEST_F(GlyphCopy, DrawingOffScreenRastersReportsNothing) {
     raster *r = create_raster(40, 40, NULL);
     push_target(r);
     set_font(16, 3);

@@ -39,7 +39,7 @@ bool same(const plane_cell &p, const glyph_cell &c) {
     return true;
 }
 
-TEST(glyph_planes, each_code_text_is_cut_into_has_a_slot_of_its_own) {
+TEST(GlyphPlanes, EachCodeTextIsCutIntoHasASlotOfItsOwn) {
     std::set<int> slots;
     for (unsigned code = 0; code <= 0xFF; ++code) EXPECT_TRUE(slots.insert(plane_slot_of(code)).second);
     for (unsigned lead : {0x81u, 0x9Fu, 0xE0u, 0xFCu})
@@ -48,7 +48,7 @@ TEST(glyph_planes, each_code_text_is_cut_into_has_a_slot_of_its_own) {
     for (unsigned code : {0x8000u, 0xA0A0u, 0xFD40u, 0x4141u, 0x10041u}) EXPECT_EQ(plane_slot_of(code), -1) << code;
 }
 
-TEST(glyph_planes, cells_come_back_as_stored_and_sizes_stay_apart) {
+TEST(GlyphPlanes, CellsComeBackAsStoredAndSizesStayApart) {
     glyph_planes planes;
     planes.budget = 1 << 20;
     plane_cell kept;
@@ -68,7 +68,7 @@ TEST(glyph_planes, cells_come_back_as_stored_and_sizes_stay_apart) {
     EXPECT_FALSE(planes_find(planes, 12, 'A', kept));
 }
 
-TEST(glyph_planes, stay_within_the_budget_and_give_up_the_plane_used_longest_ago) {
+TEST(GlyphPlanes, StayWithinTheBudgetAndGiveUpThePlaneUsedLongestAgo) {
     glyph_planes planes;
     planes.budget = 400 * 1024;
     plane_cell kept;

@@ -50,9 +50,9 @@ struct face_fixture : ::testing::Test {
     void TearDown() override { close_font_face(face); }
 };
 
-using glyph_font_test = face_fixture;
+using GlyphFontTest = face_fixture;
 
-TEST_F(glyph_font_test, sample_text_stays_inside_its_cells) {
+TEST_F(GlyphFontTest, SampleTextStaysInsideItsCells) {
     const std::vector<unsigned> codes = codes_of(sample_text);
     ASSERT_EQ(codes.size(), 17u);
     for (int h : {12, 16, 24, 32}) {
@@ -75,7 +75,7 @@ TEST_F(glyph_font_test, sample_text_stays_inside_its_cells) {
     }
 }
 
-TEST_F(glyph_font_test, ink_outside_the_cell_is_cut_off) {
+TEST_F(GlyphFontTest, InkOutsideTheCellIsCutOff) {
     // Whatever the font does with low and high reaching glyphs, a cell never
     // holds rows or columns beyond its size, and the cut agrees with the ink box.
     for (unsigned code : {unsigned(','), unsigned('g'), unsigned('_'), unsigned('|'), 0x8141u, 0x8169u}) {
@@ -97,7 +97,7 @@ TEST_F(glyph_font_test, ink_outside_the_cell_is_cut_off) {
     }
 }
 
-TEST_F(glyph_font_test, codes_without_a_glyph_give_blank_cells) {
+TEST_F(GlyphFontTest, CodesWithoutAGlyphGiveBlankCells) {
     // 0x80 and 0xA0 are no characters in code page 932; 0x8100 has no character;
     // 0x8140 is the ideographic space.
     for (unsigned code : {0x00u, 0x80u, 0xA0u, 0x8100u, 0x810Au, 0x8140u}) {
@@ -109,7 +109,7 @@ TEST_F(glyph_font_test, codes_without_a_glyph_give_blank_cells) {
     }
 }
 
-TEST_F(glyph_font_test, sizes_outside_the_range_give_empty_cells) {
+TEST_F(GlyphFontTest, SizesOutsideTheRangeGiveEmptyCells) {
     for (int h : {0, -3, max_cell_height + 1}) {
         glyph_cell cell;
         rasterize_cell(face, h, 'A', cell);
@@ -118,7 +118,7 @@ TEST_F(glyph_font_test, sizes_outside_the_range_give_empty_cells) {
     }
 }
 
-TEST_F(glyph_font_test, half_width_katakana_and_kanji_have_ink) {
+TEST_F(GlyphFontTest, HalfWidthKatakanaAndKanjiHaveInk) {
     for (unsigned code : {0xB1u /* ｱ */, 0x8E9Au /* 字 */, 0x88A0u /* 亜 */, unsigned('A')}) {
         glyph_cell cell;
         glyph_ink_box ink;
@@ -150,7 +150,7 @@ struct guarded_surface {
     }
 };
 
-TEST(glyph_render, opaque_cells_cover_exactly_the_cells) {
+TEST(GlyphRender, OpaqueCellsCoverExactlyTheCells) {
     guarded_surface s(64, 32, 7);
     // "A" (6 columns at 12), then 字 (12 columns), then "B": 24 columns in all.
     const char text[] = "A\x8E\x9A" "B";
@@ -170,7 +170,7 @@ TEST(glyph_render, opaque_cells_cover_exactly_the_cells) {
     EXPECT_TRUE(s.guard_intact());
 }
 
-TEST(glyph_render, transparent_text_changes_only_ink) {
+TEST(GlyphRender, TransparentTextChangesOnlyInk) {
     guarded_surface opaque(40, 16, 9), clear(40, 16, 9);
     render_text(opaque.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, true);
     render_text(clear.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, false);
@@ -178,7 +178,7 @@ TEST(glyph_render, transparent_text_changes_only_ink) {
         for (int x = 0; x < 40; ++x) EXPECT_EQ(clear.at(x, y), opaque.at(x, y) == 200 ? 200 : 9) << x << "," << y;
 }
 
-TEST(glyph_render, rows_follow_the_stride_either_way) {
+TEST(GlyphRender, RowsFollowTheStrideEitherWay) {
     // A bottom-up bitmap is handed over as its last row with a negative stride.
     guarded_surface down(48, 16, 0);
     render_text(down.view(), 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
@@ -190,7 +190,7 @@ TEST(glyph_render, rows_follow_the_stride_either_way) {
     EXPECT_TRUE(up.guard_intact());
 }
 
-TEST(glyph_render, cells_are_cut_to_the_surface) {
+TEST(GlyphRender, CellsAreCutToTheSurface) {
     // Cells that hang over every edge, and one far beyond, write nothing outside.
     struct placement {
         int x, y, h;
@@ -203,13 +203,13 @@ TEST(glyph_render, cells_are_cut_to_the_surface) {
     }
 }
 
-TEST(glyph_render, a_lead_byte_at_the_end_is_a_half_width_cell) {
+TEST(GlyphRender, ALeadByteAtTheEndIsAHalfWidthCell) {
     guarded_surface s(32, 12, 3);
     render_text(s.view(), 0, 0, 12, 6, "\x82", 1, 255, 0, true);
     for (int x = 0; x < 32; ++x) EXPECT_EQ(s.at(x, 5) != 3, x < 6) << x;
 }
 
-TEST(glyph_render, nothing_is_drawn_for_empty_text_or_no_size) {
+TEST(GlyphRender, NothingIsDrawnForEmptyTextOrNoSize) {
     guarded_surface s(16, 16, 4);
     render_text(s.view(), 0, 0, 12, 6, "A", 0, 255, 0, true);
     render_text(s.view(), 0, 0, 0, 0, "A", 1, 255, 0, true);
@@ -219,7 +219,7 @@ TEST(glyph_render, nothing_is_drawn_for_empty_text_or_no_size) {
         for (int x = 0; x < 16; ++x) EXPECT_EQ(s.at(x, y), 4);
 }
 
-TEST(glyph_render, cells_taller_than_the_rasterizer_takes_are_painted_blank) {
+TEST(GlyphRender, CellsTallerThanTheRasterizerTakesArePaintedBlank) {
     // No glyph is rasterized at such a height, but an opaque background still
     // covers the cells (cut to the surface), so nothing drawn before shows
     // through; without the background nothing changes.
@@ -244,7 +244,7 @@ TEST(glyph_render, cells_taller_than_the_rasterizer_takes_are_painted_blank) {
     EXPECT_TRUE(s.guard_intact());
 }
 
-TEST(glyph_render, cached_and_fresh_cells_agree) {
+TEST(GlyphRender, CachedAndFreshCellsAgree) {
     // The second drawing comes from the cache; it must match the first.
     guarded_surface first(200, 16, 0), second(200, 16, 0);
     render_text(first.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
@@ -252,7 +252,7 @@ TEST(glyph_render, cached_and_fresh_cells_agree) {
     EXPECT_EQ(first.buffer, second.buffer);
 }
 
-TEST(glyph_render, threads_drawing_at_once_get_the_same_cells) {
+TEST(GlyphRender, ThreadsDrawingAtOnceGetTheSameCells) {
     // The renderer is locked: text drawn from two threads at once, at sizes
     // that miss the cache, comes out as when drawn alone.
     const int sizes[] = {11, 17, 23, 29};
@@ -278,7 +278,7 @@ TEST(glyph_render, threads_drawing_at_once_get_the_same_cells) {
     for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(together[i].buffer, alone[i].buffer) << sizes[i];
 }
 
-TEST(glyph_cache, stays_within_its_budget_and_evicts_the_least_recently_used) {
+TEST(GlyphCache, StaysWithinItsBudgetAndEvictsTheLeastRecentlyUsed) {
     glyph_cache cache;
     glyph_cell cell;
     cell.width = 32;
@@ -301,7 +301,7 @@ TEST(glyph_cache, stays_within_its_budget_and_evicts_the_least_recently_used) {
     EXPECT_EQ(cache.bytes, 0u);
 }
 
-TEST(glyph_cache, sizes_and_codes_are_kept_apart) {
+TEST(GlyphCache, SizesAndCodesAreKeptApart) {
     glyph_cache cache;
     glyph_cell a, b;
     a.width = b.width = 6;
@@ -323,7 +323,7 @@ TEST(glyph_cache, sizes_and_codes_are_kept_apart) {
 // cells.  Only a regular file is read: a FIFO nobody writes to, or a device,
 // is refused at once with the same message as a missing file (the alarm ends a
 // probe that blocks).
-TEST(glyph_render, a_font_that_cannot_be_used_is_reported_once_and_gives_blank_cells) {
+TEST(GlyphRender, AFontThatCannotBeUsedIsReportedOnceAndGivesBlankCells) {
     test_support::scratch_folder scratch("vur-font");
     ASSERT_TRUE(scratch.ok());
     const std::string dir = scratch.path();

@@ -60,7 +60,7 @@ void model_copy(case_target &t, int64_t ox, int64_t oy, unsigned code, const int
 
 const unsigned codes[] = {'A', 'W', '|', '_', 0xA6, 0x8E9A, 0x91CC, 0x84A9, 0x81A1, 0x889F, 0x82A0, 0x8140, 0x4141};
 
-TEST(glyph_rows, upright_copies_set_what_the_per_pixel_copy_sets) {
+TEST(GlyphRows, UprightCopiesSetWhatThePerPixelCopySets) {
     static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
     physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
     make_glyph_scratch(NULL);

@@ -28,7 +28,7 @@ bool in_window(int x, int y) {
     return x >= window_x && x < window_x + window_width && y >= window_y && y < window_y + window_height;
 }
 
-TEST(textwin_example, WindowShowsFrameAndTextAndClosingRestoresThePicture) {
+TEST(TextwinExample, WindowShowsFrameAndTextAndClosingRestoresThePicture) {
     test_support::scratch_folder folder("textwin_example");
     ASSERT_TRUE(folder.ok());
     const std::string dir = folder.path();

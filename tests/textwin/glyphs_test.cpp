@@ -9,7 +9,7 @@ using namespace textwin_test;
 
 namespace {
 
-class glyphs : public screen_test {
+class Glyphs : public screen_test {
 protected:
     // The screen after drawing `draw` on a white screen.
     template <class F>
@@ -22,7 +22,7 @@ protected:
 
 // "AB" in a fresh window: A at inner (0, 0), B at inner (6, 0), each as draw_char
 // draws it there.
-TEST_F(glyphs, CharactersLandAtTheCursor) {
+TEST_F(Glyphs, CharactersLandAtTheCursor) {
     const picture direct = drawn([] {
         draw_char(24, 14, 'A');
         draw_char(30, 14, 'B');
@@ -41,7 +41,7 @@ TEST_F(glyphs, CharactersLandAtTheCursor) {
     EXPECT_EQ(first_difference(windowed, direct, SCREEN_WIDTH), "");
 }
 
-TEST_F(glyphs, SplitStringsDrawLikeOneString) {
+TEST_F(Glyphs, SplitStringsDrawLikeOneString) {
     auto in_pieces = [](std::initializer_list<const char *> pieces) {
         return [pieces] {
             text_window *w = open_text_window(&physical_screen, 9, 3, 61, 40, TW_MARGIN | TW_FRAME);
@@ -60,7 +60,7 @@ TEST_F(glyphs, SplitStringsDrawLikeOneString) {
 
 // Opaque text paints each cell in the background first; transparent text leaves
 // the cell and adds only the ink, in the current colour.
-TEST_F(glyphs, TransparentTextAddsOnlyInk) {
+TEST_F(Glyphs, TransparentTextAddsOnlyInk) {
     for (int color : {3, 1}) {
         SCOPED_TRACE(color);
         std::memset(screen_bytes.data(), 0, screen_bytes.size());
@@ -92,7 +92,7 @@ TEST_F(glyphs, TransparentTextAddsOnlyInk) {
 
 // Bold italic glyphs at a cursor left of and below the area, at every x mod 4,
 // set nothing outside the inner area.
-TEST_F(glyphs, NothingIsDrawnOutsideTheInnerArea) {
+TEST_F(Glyphs, NothingIsDrawnOutsideTheInnerArea) {
     for (int d = 0; d < 4; ++d) {
         for (int cx : {-9, -3, 0, 50}) {
             SCOPED_TRACE(testing::Message() << "x mod 4 " << d << " cursor x " << cx);

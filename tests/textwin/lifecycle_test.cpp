@@ -14,9 +14,9 @@ extern "C" const char *__asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-class lifecycle : public screen_test {};
+class Lifecycle : public screen_test {};
 
-TEST_F(lifecycle, OpenKeepsArgumentsAndDrawsNothing) {
+TEST_F(Lifecycle, OpenKeepsArgumentsAndDrawsNothing) {
     randomize(physical_screen, 1);
     picture before = screen();
     text_window *w = open_text_window(&physical_screen, 8, 16, 100, 50, TW_MARGIN | TW_FRAME | 8u);
@@ -38,7 +38,7 @@ TEST_F(lifecycle, OpenKeepsArgumentsAndDrawsNothing) {
     EXPECT_EQ(screen(), before);
 }
 
-TEST_F(lifecycle, SavedBackgroundHoldsWhatLayUnderTheWindow) {
+TEST_F(Lifecycle, SavedBackgroundHoldsWhatLayUnderTheWindow) {
     randomize(physical_screen, 2);
     text_window *w = open_text_window(nullptr, 12, 7, 37, 21, TW_SAVE_BACKGROUND);
     ASSERT_NE(w, nullptr);
@@ -54,7 +54,7 @@ TEST_F(lifecycle, SavedBackgroundHoldsWhatLayUnderTheWindow) {
 
 // A window at a multiple of 4, with a saved background, cleared, written into and
 // closed, leaves every pixel of the parent as it was.
-TEST_F(lifecycle, ClosingRestoresTheSavedBackground) {
+TEST_F(Lifecycle, ClosingRestoresTheSavedBackground) {
     for (unsigned flags : {1u, 3u, 5u, 7u}) {
         randomize(physical_screen, 3 + flags);
         picture before = screen();
@@ -73,7 +73,7 @@ TEST_F(lifecycle, ClosingRestoresTheSavedBackground) {
     }
 }
 
-TEST_F(lifecycle, WithoutSavedBackgroundTheContentsStay) {
+TEST_F(Lifecycle, WithoutSavedBackgroundTheContentsStay) {
     text_window *w = open_text_window(&physical_screen, 16, 8, 24, 10, 0);
     ASSERT_NE(w, nullptr);
     set_window_color(w, 2);
@@ -84,12 +84,12 @@ TEST_F(lifecycle, WithoutSavedBackgroundTheContentsStay) {
     EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");
 }
 
-TEST_F(lifecycle, OpenGivesNoneWhenTheBackgroundCannotBeHad) {
+TEST_F(Lifecycle, OpenGivesNoneWhenTheBackgroundCannotBeHad) {
     EXPECT_EQ(open_text_window(&physical_screen, 0, 0, INT_MAX, INT_MAX, TW_SAVE_BACKGROUND), nullptr);
     EXPECT_CONTEXT_KEPT(&physical_screen, 0);
 }
 
-TEST_F(lifecycle, CallsOnNoWindowDoNothing) {
+TEST_F(Lifecycle, CallsOnNoWindowDoNothing) {
     randomize(physical_screen, 4);
     picture before = screen();
     close_text_window(nullptr);
@@ -112,7 +112,7 @@ struct clear_case {
     bool framed;
 };
 
-TEST_F(lifecycle, ClearFillsWithTheBackgroundAndDrawsTheFrame) {
+TEST_F(Lifecycle, ClearFillsWithTheBackgroundAndDrawsTheFrame) {
     const clear_case cases[] = {
         {6, 1, 40, 20, 60, 30, true},  {7, 2, 40, 20, 60, 30, true}, {4, 1, 40, 20, 60, 30, false},
         {2, 1, 40, 20, 60, 30, false}, {0, 3, 0, 0, 640, 240, false}, {6, 2, 100, 50, 30, 17, true},
@@ -159,7 +159,7 @@ TEST_F(lifecycle, ClearFillsWithTheBackgroundAndDrawsTheFrame) {
     }
 }
 
-TEST_F(lifecycle, LocateCursorSetsTheNextCellInTheInnerArea) {
+TEST_F(Lifecycle, LocateCursorSetsTheNextCellInTheInnerArea) {
     text_window *w = open_text_window(&physical_screen, 40, 20, 100, 80, TW_MARGIN);
     ASSERT_NE(w, nullptr);
     w->line_height = 9;
@@ -177,7 +177,7 @@ TEST_F(lifecycle, LocateCursorSetsTheNextCellInTheInnerArea) {
     close_text_window(w);
 }
 
-TEST_F(lifecycle, ClearLeavesTheCursorWhereItStood) {
+TEST_F(Lifecycle, ClearLeavesTheCursorWhereItStood) {
     text_window *w = open_text_window(&physical_screen, 0, 0, 100, 60, 0);
     ASSERT_NE(w, nullptr);
     print_in_window(w, "AB", 1);
@@ -194,7 +194,7 @@ TEST_F(lifecycle, ClearLeavesTheCursorWhereItStood) {
 
 // scroll_up on a 20-row target: rows n.. move to the top, the n freed rows are
 // white, and the colour stays.
-TEST_F(lifecycle, ScrollUpMovesRowsAndWhitensTheFreedOnes) {
+TEST_F(Lifecycle, ScrollUpMovesRowsAndWhitensTheFreedOnes) {
     for (int n : {0, 1, 3, 19, 20, 25}) {
         for (int color : {2, 4}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " colour " << color);
@@ -220,7 +220,7 @@ TEST_F(lifecycle, ScrollUpMovesRowsAndWhitensTheFreedOnes) {
 
 // A window whose parent is none works on whatever draw_target is current, and
 // leaves that target current.
-TEST_F(lifecycle, NoParentMeansTheCurrentTarget) {
+TEST_F(Lifecycle, NoParentMeansTheCurrentTarget) {
     raster *r = create_raster(64, 40, nullptr);
     ASSERT_NE(r, nullptr);
     randomize(*r, 7);
@@ -250,7 +250,7 @@ TEST_F(lifecycle, NoParentMeansTheCurrentTarget) {
 // With all 32 slots of the target stack in use, every call still draws what it
 // draws with room on the stack, and leaves the caller's target current and the
 // saved targets as they were.
-TEST_F(lifecycle, CallsWithTheTargetStackFullKeepTheCallersTarget) {
+TEST_F(Lifecycle, CallsWithTheTargetStackFullKeepTheCallersTarget) {
     raster *img = create_raster(9, 14, nullptr);
     ASSERT_NE(img, nullptr);
     randomize(*img, 8);

@@ -10,7 +10,7 @@ using namespace textwin_test;
 
 namespace {
 
-class placement : public screen_test {
+class Placement : public screen_test {
 protected:
     std::vector<raster *> images;
 
@@ -90,7 +90,7 @@ std::string changed_outside(const std::vector<uint8_t> &before, int x, int y, in
 // opened with a saved background, cleared, written into and closed: nothing
 // outside the window changes while it is open, and the whole parent is as it was
 // once it is closed.
-TEST_F(placement, SavedBackgroundRestoresTheParentAtAnyX) {
+TEST_F(Placement, SavedBackgroundRestoresTheParentAtAnyX) {
     std::mt19937 rng(20261220);
     for (int round = 0; round < 150; ++round) {
         randomize(physical_screen, 1000 + round);
@@ -132,7 +132,7 @@ TEST_F(placement, SavedBackgroundRestoresTheParentAtAnyX) {
 // The same calls on the same picture give the same pixels relative to the
 // window's corner whatever x mod 4 is: a window at x + d looks exactly like the
 // one at x, moved d columns right.
-TEST_F(placement, AnyXLooksLikeAMultipleOfFour) {
+TEST_F(Placement, AnyXLooksLikeAMultipleOfFour) {
     for (unsigned seed = 1; seed <= 24; ++seed) {
         unsigned flags = seed % 8;
         picture reference;
@@ -172,7 +172,7 @@ struct dirty_case {
 
 // Clearing reports the window's rectangle, and closing reports it again as the
 // saved background goes back, in screen coordinates.
-TEST_F(placement, DirtyRectangleIsReportedWhereTheWindowIsOnTheScreen) {
+TEST_F(Placement, DirtyRectangleIsReportedWhereTheWindowIsOnTheScreen) {
     const dirty_case cases[] = {
         {0, 0, 8, 10, 50, 30, 1},     {0, 0, 9, 10, 50, 30, 7},     {0, 0, 11, 3, 1, 1, 1},
         {64, 40, 8, 10, 50, 30, 1},   {64, 40, 9, 10, 50, 30, 7},   {64, 40, 14, 0, 31, 17, 3},

@@ -17,7 +17,7 @@ struct rect {
     int x, y, w, h, v;
 };
 
-class writing : public screen_test {
+class Writing : public screen_test {
 protected:
     // The window's expected picture: white, then the given rectangles in order.
     static picture expect_on_white(std::initializer_list<rect> rects) {
@@ -38,7 +38,7 @@ struct flow_case {
 
 // Font 12: a single-byte character advances 6, a double-byte one 12, lines are at
 // least 12 high.
-TEST_F(writing, TextFlowsBreaksAndSkipsControlCharacters) {
+TEST_F(Writing, TextFlowsBreaksAndSkipsControlCharacters) {
     const flow_case cases[] = {
         {"two letters", 200, "AB", 12, 0, 12, {{0, 0, 12, 12, 2}}},
         {"double-byte moves whole to the next line", 20, "AA\x82\xa0", 12, 12, 12,
@@ -74,7 +74,7 @@ TEST_F(writing, TextFlowsBreaksAndSkipsControlCharacters) {
     }
 }
 
-TEST_F(writing, StringsContinueWhereTheLastCallStopped) {
+TEST_F(Writing, StringsContinueWhereTheLastCallStopped) {
     text_window *w = open_text_window(&physical_screen, 0, 0, 40, 60, 0);
     ASSERT_NE(w, nullptr);
     set_window_color(w, 1);
@@ -97,7 +97,7 @@ TEST_F(writing, StringsContinueWhereTheLastCallStopped) {
 
 // The string's last byte is a lead byte: the code lead * 256 is the last
 // character, and nothing past the terminator is read (the buffer ends there).
-TEST_F(writing, LeadByteBeforeTheTerminatorEndsTheString) {
+TEST_F(Writing, LeadByteBeforeTheTerminatorEndsTheString) {
     char *text = static_cast<char *>(malloc(3));
     ASSERT_NE(text, nullptr);
     memcpy(text, "A\x82", 3);
@@ -110,7 +110,7 @@ TEST_F(writing, LeadByteBeforeTheTerminatorEndsTheString) {
 
 // A line that would end below the inner area scrolls it up by exactly the missing
 // rows; the freed rows are white and only painted cells show the background.
-TEST_F(writing, WritingBelowTheAreaScrollsByTheMissingRows) {
+TEST_F(Writing, WritingBelowTheAreaScrollsByTheMissingRows) {
     text_window *w = open_text_window(&physical_screen, 8, 4, 100, 30, 0);
     ASSERT_NE(w, nullptr);
     set_window_color(w, 1);
@@ -136,7 +136,7 @@ TEST_F(writing, WritingBelowTheAreaScrollsByTheMissingRows) {
     close_text_window(w);
 }
 
-TEST_F(writing, TransparentTextLeavesTheCells) {
+TEST_F(Writing, TransparentTextLeavesTheCells) {
     text_window *w = open_text_window(&physical_screen, 8, 4, 100, 40, TW_MARGIN);
     set_window_color(w, 1);
     clear_text_window(w);
@@ -150,7 +150,7 @@ TEST_F(writing, TransparentTextLeavesTheCells) {
 }
 
 // An image 20 pixels high makes its line 20 high for the text after it.
-TEST_F(writing, AnImageMakesItsLineAsHighAsItself) {
+TEST_F(Writing, AnImageMakesItsLineAsHighAsItself) {
     raster *img = create_raster(10, 20, nullptr);
     ASSERT_NE(img, nullptr);
     push_target(img);
@@ -174,7 +174,7 @@ TEST_F(writing, AnImageMakesItsLineAsHighAsItself) {
 }
 
 // sw = sh = -1 place the whole source from (sx, sy), cut to the inner area.
-TEST_F(writing, WholeSourceIsCutToTheInnerArea) {
+TEST_F(Writing, WholeSourceIsCutToTheInnerArea) {
     raster *src = create_raster(50, 40, nullptr);
     ASSERT_NE(src, nullptr);
     randomize(*src, 11);
@@ -196,7 +196,7 @@ TEST_F(writing, WholeSourceIsCutToTheInnerArea) {
 
 // In mode 0 an image lower than its line whitens the rest of its cell; with
 // colour 0 transparent only its other pixels change.
-TEST_F(writing, LowImagesWhitenTheirCellOnlyInModeZero) {
+TEST_F(Writing, LowImagesWhitenTheirCellOnlyInModeZero) {
     raster *tall = create_raster(4, 20, nullptr);
     raster *low = create_raster(8, 5, nullptr);
     ASSERT_TRUE(tall && low);
@@ -230,7 +230,7 @@ TEST_F(writing, LowImagesWhitenTheirCellOnlyInModeZero) {
 
 // The image's own rules: it breaks when it does not fit, the break advances by the
 // line's height so far, and the scroll makes room for exactly its height.
-TEST_F(writing, ImagesBreakAndScrollByTheirOwnRules) {
+TEST_F(Writing, ImagesBreakAndScrollByTheirOwnRules) {
     raster *img = create_raster(30, 16, nullptr);
     ASSERT_NE(img, nullptr);
     text_window *w = open_text_window(&physical_screen, 0, 0, 70, 40, 0);
