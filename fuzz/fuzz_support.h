@@ -114,7 +114,12 @@ inline void set_up(guarded_rasters &w, reader &in, int max_width, int max_height
 
 // Stops the run if a bit outside the rasters' pixels changed since the last
 // check, then takes the arena as it is now.  Compares eight bytes at a time: this
-// runs after every call.
+// runs after every call.  It is the harness's own loop over its own arena, so it
+// is left out of the coverage the fuzzer traces and of the address checks (they
+// would cost more than the calls checked).
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage", "address")))
+#endif
 inline void check_only_own_pixels_changed(guarded_rasters &w) {
     const uint8_t *now = w.arena.data(), *before = w.shadow.data(), *allowed = w.allowed.data();
     const size_t size = w.arena.size();

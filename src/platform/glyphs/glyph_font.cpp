@@ -144,6 +144,49 @@ void clear_cell(glyph_cell &cell, int width, int height) {
     cell.bits.assign((size_t)cell.words_per_row * height, 0);
 }
 
+// For each byte of a monochrome bitmap row (leftmost pixel in bit 7), the same
+// pixels with the leftmost in bit 0, as cell rows hold them.
+struct reversed_bytes {
+    uint8_t of[256];
+    reversed_bytes() {
+        for (int b = 0; b < 256; ++b) {
+            of[b] = 0;
+            for (int k = 0; k < 8; ++k)
+                if (b >> k & 1) of[b] |= uint8_t(0x80 >> k);
+        }
+    }
+};
+const reversed_bytes reversed;
+
+// The rows of a monochrome bitmap whose top-left pixel lies at (top, left) of the
+// cell, eight pixels at a time; what falls outside the cell is dropped.
+void copy_mono_rows(const FT_Bitmap &bitmap, int top, int left, glyph_cell &cell) {
+    const int bytes = (int)(bitmap.width + 7) / 8;
+    for (unsigned br = 0; br < bitmap.rows; ++br) {
+        const int row = top + (int)br;
+        if (row < 0 || row >= cell.height) continue;
+        const unsigned char *line = bitmap.buffer + (long)br * bitmap.pitch;
+        uint64_t *out = cell.bits.data() + (size_t)row * cell.words_per_row;
+        for (int i = 0; i < bytes; ++i) {
+            if (!line[i]) continue;
+            uint64_t eight = reversed.of[line[i]];
+            const int in_bitmap = (int)bitmap.width - 8 * i; // the pixels of this byte inside the bitmap
+            if (in_bitmap < 8) eight &= (uint64_t(1) << in_bitmap) - 1;
+            int col = left + 8 * i;
+            if (col <= -8) continue;
+            if (col < 0) {
+                eight >>= -col;
+                col = 0;
+            }
+            if (col >= cell.width) break;
+            if (cell.width - col < 8) eight &= (uint64_t(1) << (cell.width - col)) - 1;
+            const int word = col >> 6, at = col & 63;
+            out[word] |= eight << at;
+            if (at > 56 && (eight >> (64 - at))) out[word + 1] |= eight >> (64 - at);
+        }
+    }
+}
+
 } // namespace
 
 std::string find_font_file(std::string &error, std::string &warning) {
@@ -213,6 +256,10 @@ void rasterize_cell(font_face *f, int height, unsigned code, glyph_cell &cell, g
     const int left = slot->bitmap_left;
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return; // colour bitmaps are no text we can show
+    if (mono && !ink) {
+        copy_mono_rows(bitmap, top, left, cell);
+        return;
+    }
     for (unsigned br = 0; br < bitmap.rows; ++br) {
         const unsigned char *line = bitmap.buffer + (long)br * bitmap.pitch;
         const int row = top + (int)br;
