@@ -33,6 +33,8 @@ int elapsed_ms(clock::time_point since)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - since).count());
 }
 
+}  // namespace
+
 std::string quote(const std::string &s)
 {
     std::string out = "'";
@@ -42,8 +44,6 @@ std::string quote(const std::string &s)
     }
     return out + "'";
 }
-
-}  // namespace
 
 bool on_wayland()
 {

@@ -51,6 +51,8 @@ void kill_program(Program &p);
 
 // Runs a shell command; its standard output.  *status gets the exit status.
 std::string shell(const std::string &command, int *status = nullptr);
+// `s` as one word for the shell, in single quotes.
+std::string quote(const std::string &s);
 
 // The visible window of class MainClass, waiting up to 10 s for it; empty if none.
 std::string find_main_window();

@@ -4,6 +4,7 @@
 // run must end as a close, with status 0 (and one line saying so when the
 // display was lost).  A hundred runs of each, several at a time.
 #include "e2e_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -171,7 +172,7 @@ void hundred_runs(attack how)
             }
         });
     for (auto &w : workers) w.join();
-    e2e::shell("rm -rf '" + scratch + "'");
+    test_support::remove_folder(scratch);
     EXPECT_EQ(faults.size(), 0u);
     for (const std::string &f : faults) ADD_FAILURE() << f;
 }

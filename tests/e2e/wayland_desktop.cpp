@@ -122,16 +122,6 @@ void collect_views(const Json &node, std::vector<View> &out)
     }
 }
 
-std::string quote(const std::string &s)
-{
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 int scale = 1;
 
 // The resident virtual pointer (wlpointer), started at the first pointer command.

@@ -6,15 +6,18 @@
 #include "alloc_interposer.h"
 
 #include "host/host.h"
+#include "support/scratch_folder.h"
 
 #include <vur.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,11 +179,11 @@ TEST_F(AllocationFaults, WritingIntoATallWindowAtAnOddXDrawsNothingWhenItsEdgeCa
     close_text_window(w);
 }
 
-// Standard error into a file of its own, set up before and read after the watched
-// call, so that the capture allocates nothing while allocations are counted.
+// Standard error into a memory file of its own, set up before and read after the
+// watched call, so that the capture allocates nothing while allocations are
+// counted.
 struct stderr_capture {
-    char path[32] = "/tmp/vur-stderr-XXXXXX";
-    int file = mkstemp(path);
+    int file = memfd_create("stderr", MFD_CLOEXEC);
     int saved = dup(2);
     stderr_capture() { dup2(file, 2); }
     std::string finish() {
@@ -192,14 +195,15 @@ struct stderr_capture {
         lseek(file, 0, SEEK_SET);
         for (ssize_t n; (n = read(file, chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
         close(file);
-        unlink(path);
         return text;
     }
 };
 
 TEST_F(AllocationFaults, LoadRasterGivesNoneWithoutAMessageAndKeepsNothing) {
-    char path[] = "/tmp/vur-faults-XXXXXX";
-    int fd = mkstemp(path);
+    test_support::scratch_folder folder("vur-faults");
+    const std::string file_path = folder / "small.qim";
+    const char *path = file_path.c_str();
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     const char file[] = "#QIM000100050002\x01\x02\x03\x04";
     ASSERT_EQ(write(fd, file, sizeof file - 1), ssize_t(sizeof file - 1));
@@ -227,7 +231,6 @@ TEST_F(AllocationFaults, LoadRasterGivesNoneWithoutAMessageAndKeepsNothing) {
         EXPECT_EQ(said, "") << "a raster that cannot be created is not reported";
     }
     EXPECT_EQ(injected, 2) << "the buffer and the record";
-    unlink(path);
     expect_context_intact();
 }
 

@@ -5,6 +5,7 @@
 // open descriptor; load_raster's failures leave no descriptor either.
 #include <vur.h>
 
+#include "support/descriptors.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,7 @@
 
 namespace {
 
-int open_descriptors() {
-    int count = 0;
-    DIR *d = opendir("/proc/self/fd");
-    if (!d) return -1;
-    while (dirent *e = readdir(d))
-        if (e->d_name[0] != '.') ++count;
-    closedir(d);
-    return count;
-}
+using test_support::open_descriptors;
 
 bool exists(const std::string &path) {
     struct stat st;

@@ -2,6 +2,7 @@
 // round trips of raw bytes, views and long names, refusals, hostile files, and
 // that every path closes its descriptor and prints the right perror prefix.
 #include "raster_test_support.h"
+#include "support/descriptors.h"
 #include "support/scratch_folder.h"
 
 #include <csignal>
@@ -21,14 +22,7 @@ using namespace raster_test;
 
 namespace {
 
-int open_descriptors() {
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    if (!d) return -1;
-    while (readdir(d)) ++n;
-    closedir(d);
-    return n;
-}
+using test_support::open_descriptors;
 
 std::string read_file(const std::string &path) {
     std::string s;
