@@ -3,7 +3,9 @@
 //
 // Unpacking works within 128-bit lanes, so the source's 4-byte groups are first
 // spread over the lanes (group g of lane L is source group g * lanes + L); each
-// interleaved result then covers consecutive groups and is stored whole.
+// interleaved result then covers consecutive groups and is stored whole.  A pixel
+// field v (two bits, shifted down and masked) becomes its grey 255 - 85 v by a
+// byte shuffle from a table of the four greys, which costs less than a multiply.
 #include "host/grey/grey_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -13,16 +15,15 @@ const bool grey_have_wide = true;
 
 __attribute__((target("avx2"))) void grey_convert_avx2(const uint8_t *src, int count, uint8_t *dst) {
     const __m256i three = _mm256_set1_epi8(3);
-    const __m256i k85 = _mm256_set1_epi16(85);
-    const __m256i ones = _mm256_set1_epi8(-1);
+    const __m256i greys = _mm256_set1_epi32(0x0055AAFF); // bytes 0..3 of each lane: 255, 170, 85, 0
     const __m256i spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     for (int i = 0; i + 32 <= count; i += 32, src += 32, dst += 128) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src));
-        __m256i t = _mm256_xor_si256(_mm256_permutevar8x32_epi32(s, spread), ones);
-        __m256i p0 = _mm256_mullo_epi16(_mm256_and_si256(t, three), k85);
-        __m256i p1 = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(t, 2), three), k85);
-        __m256i p2 = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(t, 4), three), k85);
-        __m256i p3 = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(t, 6), three), k85);
+        __m256i t = _mm256_permutevar8x32_epi32(s, spread);
+        __m256i p0 = _mm256_shuffle_epi8(greys, _mm256_and_si256(t, three));
+        __m256i p1 = _mm256_shuffle_epi8(greys, _mm256_and_si256(_mm256_srli_epi16(t, 2), three));
+        __m256i p2 = _mm256_shuffle_epi8(greys, _mm256_and_si256(_mm256_srli_epi16(t, 4), three));
+        __m256i p3 = _mm256_shuffle_epi8(greys, _mm256_and_si256(_mm256_srli_epi16(t, 6), three));
         __m256i q01lo = _mm256_unpacklo_epi8(p0, p1), q01hi = _mm256_unpackhi_epi8(p0, p1);
         __m256i q23lo = _mm256_unpacklo_epi8(p2, p3), q23hi = _mm256_unpackhi_epi8(p2, p3);
         __m256i *out = reinterpret_cast<__m256i *>(dst);
@@ -35,16 +36,15 @@ __attribute__((target("avx2"))) void grey_convert_avx2(const uint8_t *src, int c
 
 __attribute__((target("avx512f,avx512bw"))) void grey_convert_avx512(const uint8_t *src, int count, uint8_t *dst) {
     const __m512i three = _mm512_set1_epi8(3);
-    const __m512i k85 = _mm512_set1_epi16(85);
-    const __m512i ones = _mm512_set1_epi8(-1);
+    const __m512i greys = _mm512_set1_epi32(0x0055AAFF); // bytes 0..3 of each lane: 255, 170, 85, 0
     const __m512i spread = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (int i = 0; i + 64 <= count; i += 64, src += 64, dst += 256) {
         __m512i s = _mm512_loadu_si512(src);
-        __m512i t = _mm512_xor_si512(_mm512_maskz_permutexvar_epi32(0xFFFF, spread, s), ones);
-        __m512i p0 = _mm512_mullo_epi16(_mm512_and_si512(t, three), k85);
-        __m512i p1 = _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(t, 2), three), k85);
-        __m512i p2 = _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(t, 4), three), k85);
-        __m512i p3 = _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(t, 6), three), k85);
+        __m512i t = _mm512_maskz_permutexvar_epi32(0xFFFF, spread, s);
+        __m512i p0 = _mm512_shuffle_epi8(greys, _mm512_and_si512(t, three));
+        __m512i p1 = _mm512_shuffle_epi8(greys, _mm512_and_si512(_mm512_srli_epi16(t, 2), three));
+        __m512i p2 = _mm512_shuffle_epi8(greys, _mm512_and_si512(_mm512_srli_epi16(t, 4), three));
+        __m512i p3 = _mm512_shuffle_epi8(greys, _mm512_and_si512(_mm512_srli_epi16(t, 6), three));
         __m512i q01lo = _mm512_unpacklo_epi8(p0, p1), q01hi = _mm512_unpackhi_epi8(p0, p1);
         __m512i q23lo = _mm512_unpacklo_epi8(p2, p3), q23hi = _mm512_unpackhi_epi8(p2, p3);
         _mm512_storeu_si512(dst + 0, _mm512_unpacklo_epi16(q01lo, q23lo));
