@@ -10,6 +10,7 @@
 
 #include "host/grey/grey_conversion.h"
 #include "host/host_lock.h"
+#include "host/ime.h"
 #include "host/main_window.h"
 #include "host/pointer.h"
 
@@ -119,6 +120,7 @@ void present_rect(int x0, int y0, int x1, int y1) {
 }
 
 void refresh_screen(void) {
+    place_composition_window();
     apply_pending_highlights();
     if (!dirty_rect.valid) return;
     dirty_rect.valid = 0;

@@ -321,6 +321,18 @@ HIMC WINAPI ImmGetContext(HWND w);
 BOOL WINAPI ImmGetOpenStatus(HIMC imc);
 BOOL WINAPI ImmSetOpenStatus(HIMC imc, BOOL open);
 BOOL WINAPI ImmReleaseContext(HWND w, HIMC imc);
+/* Where the input method shows what is being composed: CFS_DEFAULT leaves it to
+ * the input method; CFS_RECT places it at ptCurrentPos inside rcArea (client
+ * coordinates), so that its candidate list opens below rcArea. */
+#define CFS_DEFAULT 0x0000
+#define CFS_RECT 0x0001
+#define CFS_POINT 0x0002
+typedef struct tagCOMPOSITIONFORM {
+    DWORD dwStyle;
+    POINT ptCurrentPos;
+    RECT rcArea;
+} COMPOSITIONFORM;
+BOOL WINAPI ImmSetCompositionWindow(HIMC imc, COMPOSITIONFORM *form);
 
 /* The host's entry, called by the process entry (src/main) like a C run-time would. */
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_text, int show_state);

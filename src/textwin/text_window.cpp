@@ -3,6 +3,7 @@
 // the background colour and the frame, the cursor and colour setters, and
 // scroll_up, which the writing operations use to scroll an inner area.
 #include "textwin/window_area.h"
+#include "textwin/written_cursor.h"
 
 #include <vur.h>
 
@@ -44,6 +45,7 @@ text_window *open_text_window(raster *parent, int x, int y, int width, int heigh
 void close_text_window(text_window *w) {
     if (!w)
         return;
+    forget_window(w);
     if (w->saved_background) {
         raster *dest = w->parent ? w->parent : draw_target;
         if (dest) {
@@ -92,6 +94,7 @@ void locate_cursor(text_window *w, int x, int y) {
     w->cursor_x = x;
     w->cursor_y = y;
     w->line_height = 0;
+    note_cursor_moved(w);
 }
 
 void set_window_color(text_window *w, int c) {

@@ -7,16 +7,22 @@
 
 namespace vur_textwin {
 
-vur_point screen_offset_of(const raster *r) {
-    vur_point at = {0, 0};
+bool lies_on_screen(const raster *r) {
     if (!r || !physical_screen.pixels || physical_screen.stride <= 0 || physical_screen.height <= 0)
-        return at;
+        return false;
     uintptr_t first = reinterpret_cast<uintptr_t>(physical_screen.pixels);
     uintptr_t end = first + static_cast<uintptr_t>(physical_screen.stride) *
                                 static_cast<uintptr_t>(physical_screen.height);
     uintptr_t p = reinterpret_cast<uintptr_t>(r->pixels);
-    if (p < first || p >= end)
+    return p >= first && p < end;
+}
+
+vur_point screen_offset_of(const raster *r) {
+    vur_point at = {0, 0};
+    if (!lies_on_screen(r))
         return at;
+    uintptr_t first = reinterpret_cast<uintptr_t>(physical_screen.pixels);
+    uintptr_t p = reinterpret_cast<uintptr_t>(r->pixels);
     uintptr_t bytes = p - first;
     at.y = static_cast<int32_t>(bytes / static_cast<uintptr_t>(physical_screen.stride));
     at.x = static_cast<int32_t>(bytes % static_cast<uintptr_t>(physical_screen.stride)) * 4;

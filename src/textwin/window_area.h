@@ -47,6 +47,9 @@ bool open_area(window_area &area, const text_window *w, int32_t inset);
 // Puts the kept left-edge pixels back, pops the view and resets view_origin.
 void close_area(window_area &area);
 
+// Whether raster r's pixels lie in physical_screen's memory (the screen itself
+// or a view into it).
+bool lies_on_screen(const raster *r);
 // The position of raster r's pixel (0, 0) on physical_screen, or (0, 0) when r's
 // pixels do not lie in the screen's memory.
 vur_point screen_offset_of(const raster *r);

@@ -5,6 +5,7 @@
 // rules for the break, the line height, the scroll and the cell background.
 #include "encoding/lead_byte.h"
 #include "textwin/window_area.h"
+#include "textwin/written_cursor.h"
 
 #include <vur.h>
 
@@ -94,6 +95,7 @@ void print_in_window(text_window *w, const char *text, int transparent) {
         w->line_height = max32(w->line_height, lh);
     }
     close_area(area);
+    note_written(w);
 }
 
 void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, int sh, uint32_t mode) {
@@ -128,6 +130,7 @@ void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, i
     blit(nullptr, view_column(w->cursor_x, area), w->cursor_y, src, sx, sy, sw, sh, mode);
     w->cursor_x = static_cast<int32_t>(static_cast<int64_t>(w->cursor_x) + sw);
     close_area(area);
+    note_written(w);
 }
 
 } // extern "C"

@@ -72,14 +72,19 @@ protected:
         closedir(proc);
         return found;
     }
-    void SetUp() override
+    void SetUp() override { start_with_method({"ime", "clickbox"}); }
+
+    // Starts keyprint with these arguments and settings in front of the input
+    // method, and waits until the engine is on for its window.
+    void start_with_method(const std::vector<std::string> &args, std::vector<std::string> settings = {})
     {
         EndToEnd::SetUp();
         if (IsSkipped()) return;
         if (!missing.empty()) GTEST_SKIP() << "no Japanese input method: " << missing;
         ASSERT_FALSE(bus_address.empty());
-        ASSERT_NO_FATAL_FAILURE(start_keyprint(
-            {"ime", "clickbox"}, {"GTK_IM_MODULE=fcitx", "DBUS_SESSION_BUS_ADDRESS=" + bus_address}));
+        settings.push_back("GTK_IM_MODULE=fcitx");
+        settings.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address);
+        ASSERT_NO_FATAL_FAILURE(start_keyprint(args, settings));
         ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";
         ASSERT_TRUE(wait_engine_state(2)) << "the engine was not switched on for the window";
     }
@@ -181,6 +186,87 @@ TEST_F(InputMethod, AMessageBoxOpenedWhileComposingDropsTheComposition)
     // su in kana only.
     EXPECT_EQ(codes_until(0xB7), (std::vector<int>{0x82, 0xB7}));
 }
+
+// While a word is composed, Fcitx shows its candidate window (its "Input
+// Window") with its top-left corner at the bottom-left corner of the text cursor
+// the program gave: the cursor of the text window written last, or the
+// bottom-left corner of the screen without one.  At every zoom and desktop scale.
+struct Placement {
+    const char *name;
+    int vur_zoom;
+    int desktop_scale;
+    bool text_window;
+};
+
+void PrintTo(const Placement &p, std::ostream *os) { *os << p.name; }
+
+class CandidateWindow : public InputMethod, public ::testing::WithParamInterface<Placement> {
+protected:
+    void SetUp() override
+    {
+        const Placement &p = GetParam();
+        zoom = p.vur_zoom * p.desktop_scale;
+        std::vector<std::string> settings = e2e::desktop_scale(p.desktop_scale);
+        settings.push_back("VUR_ZOOM=" + std::to_string(p.vur_zoom));
+        std::vector<std::string> args = {"ime"};
+        if (p.text_window) args.push_back("textwin");
+        start_with_method(args, settings);
+    }
+
+    // Where the visible candidate window is, waiting up to 10 s for it to be at
+    // `want` (root pixels); the last place seen, or (-1, -1) when none showed.
+    std::pair<int, int> candidate_window_at(std::pair<int, int> want)
+    {
+        std::pair<int, int> seen = {-1, -1};
+        for (int i = 0; i < 200 && seen != want; i++) {
+            std::string id = e2e::shell("xdotool search --onlyvisible --name '^Fcitx5 Input Window$' 2>/dev/null");
+            if (!id.empty()) seen = window_origin(id.substr(0, id.find('\n')));
+            if (seen != want) usleep(50000);
+        }
+        return seen;
+    }
+    static std::pair<int, int> window_origin(const std::string &id)
+    {
+        std::istringstream geometry(e2e::shell("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        std::pair<int, int> at = {-1, -1};
+        std::string line;
+        while (std::getline(geometry, line)) {
+            if (line.rfind("X=", 0) == 0) at.first = std::atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) at.second = std::atoi(line.c_str() + 2);
+        }
+        return at;
+    }
+    // Screen pixel (x, y) in root pixels.
+    std::pair<int, int> on_root(int x, int y)
+    {
+        std::pair<int, int> origin = window_origin(window);
+        return {origin.first + x * zoom, origin.second + menu_height + y * zoom};
+    }
+};
+
+TEST_P(CandidateWindow, OpensBelowTheTextCursor)
+{
+    if (e2e::on_wayland()) GTEST_SKIP() << "the candidate window is read from X";
+    e2e::type_text("ka");
+    if (!GetParam().text_window) {
+        EXPECT_EQ(candidate_window_at(on_root(0, 240)), on_root(0, 240)) << "not at the screen's bottom-left";
+        return;
+    }
+    // keyprint's "> " leaves the cursor at (216, 104) on a line 12 high.
+    EXPECT_EQ(candidate_window_at(on_root(216, 116)), on_root(216, 116)) << "not below the text cursor";
+    // The kana written moves the cursor a full-width character (12 pixels) on.
+    e2e::keys("Return");
+    EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9}));
+    e2e::type_text("ka");
+    EXPECT_EQ(candidate_window_at(on_root(228, 116)), on_root(228, 116)) << "did not follow the text cursor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, CandidateWindow,
+                         ::testing::Values(Placement{"no_text_window", 1, 1, false},
+                                           Placement{"zoom1_scale1", 1, 1, true}, Placement{"zoom2_scale1", 2, 1, true},
+                                           Placement{"zoom1_scale2", 1, 2, true}, Placement{"zoom3_scale2", 3, 2, true},
+                                           Placement{"no_text_window_zoom2_scale2", 2, 2, false}),
+                         [](const ::testing::TestParamInfo<Placement> &info) { return std::string(info.param.name); });
 
 // Without a server behind it, a module is no input method: the status reads
 // closed and toggle_ime changes nothing.

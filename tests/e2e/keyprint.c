@@ -15,6 +15,10 @@
  *          method composes, which takes F8 for itself)
  *   return main returns after printing an Escape (27)
  *   busy   never idles: draws boxes continually between waits of a tenth of a second
+ *   textwin  writes "> " into a text window at (200, 100, 300 x 100) with a
+ *          margin (so its cursor starts at screen pixel 216, 104 and the line is
+ *          12 high) and then every character it receives, a double-byte one as
+ *          one character
  *   number first prints "number 1.5" with printf's %.1f, as the C library's
  *          locale formats it
  */
@@ -47,6 +51,24 @@ static void draw_regions(void)
     select_color(3);
 }
 
+/* Writes the character whose code arrived into the window; a lead byte waits
+ * for its trail byte. */
+static void echo_code(text_window *w, int code)
+{
+    static char pending[3];
+    if (code < 0x20 || code > 0xFF) return;
+    if (pending[0]) {
+        pending[1] = (char)code;
+        print_in_window(w, pending, 0);
+        pending[0] = 0;
+    } else if ((code >= 0x81 && code <= 0x9F) || (code >= 0xE0 && code <= 0xFC)) {
+        pending[0] = (char)code;
+    } else {
+        char one[2] = {(char)code, 0};
+        print_in_window(w, one, 0);
+    }
+}
+
 static void busy_loop(void)
 {
     for (;;) {
@@ -74,6 +96,13 @@ int main(int argc, char **argv)
     draw_regions();
     if (has_argument(argc, argv, "busy")) busy_loop();
     if (has_argument(argc, argv, "number")) printf("number %.1f\n", 1.5);
+    text_window *echo = NULL;
+    if (has_argument(argc, argv, "textwin")) {
+        set_font(12, 0);
+        echo = open_text_window(NULL, 200, 100, 300, 100, TW_MARGIN | TW_FRAME);
+        clear_text_window(echo);
+        print_in_window(echo, "> ", 0);
+    }
     printf("ime %d\n", ime_at_start);
     fflush(stdout);
     for (;;) {
@@ -85,6 +114,7 @@ int main(int argc, char **argv)
             printf("box %d\n", debug_message("Asked by the application"));
         } else {
             printf("code %d %d %d\n", code, (int)pointer_x, (int)pointer_y);
+            if (echo) echo_code(echo, code);
         }
         fflush(stdout);
         if (returns && code == 27) return 0;

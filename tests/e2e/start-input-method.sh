@@ -2,7 +2,9 @@
 # Starts a Japanese input method for one test run: a D-Bus session bus of its own
 # and Fcitx 5 with Mozc on it, everything inside DIR.  Mozc's server refuses to
 # run as root, so under root Fcitx runs as the unprivileged user nobody (the bus
-# lets both in).  Prints, once Fcitx answers on the bus:
+# lets both in).  Fcitx draws its own candidate window on the X display (its xcb
+# and classicui modules), where tests find it.  Prints, once Fcitx answers on the
+# bus:
 #   address=BUS-ADDRESS
 #   pids=BUS-PID FCITX-PID
 # or, when something is missing, one line "missing: WHAT (Debian package P)" and
@@ -80,7 +82,7 @@ fi
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" DISPLAY="${DISPLAY:-}" \
   DBUS_SESSION_BUS_ADDRESS="$address" LANG=C.UTF-8 \
-  "${as_user[@]}" fcitx5 --disable=all --enable=keyboard,mozc,dbus,dbusfrontend >"$dir/fcitx.log" 2>&1 &
+  "${as_user[@]}" fcitx5 --disable=all --enable=keyboard,mozc,dbus,dbusfrontend,xcb,classicui >"$dir/fcitx.log" 2>&1 &
 fcitx_pid=$!
 
 # Ready when Fcitx answers on the bus and has loaded Mozc.

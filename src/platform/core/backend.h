@@ -186,6 +186,11 @@ struct backend {
     // reports that with core_ime_open_changed.
     bool (*ime_available)(backend_window *w, bool *starts_open);
     void (*ime_set_open)(backend_window *w, bool open);
+    // Where the text cursor is (ImmSetCompositionWindow), so that the input
+    // method opens its candidate window next to it: a rectangle of client pixels
+    // (right/bottom exclusive, inside the client area), or null for the
+    // backend's default place, the bottom-left corner of the client area.
+    void (*ime_set_cursor)(backend_window *w, const RECT *cursor);
 };
 
 // The two backends; gtk_backend exists only when built with GTK, and then the

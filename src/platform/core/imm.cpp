@@ -79,6 +79,56 @@ BOOL WINAPI ImmSetOpenStatus(HIMC imc, BOOL open) {
     return TRUE;
 }
 
+// The composition form becomes a text cursor for the backend: ptCurrentPos is
+// where the next character goes; with CFS_RECT, rcArea gives the line's top and
+// bottom, with CFS_POINT the cursor is one pixel high.  Both are cut to the
+// client area; CFS_DEFAULT and a form that lies wholly outside it give the
+// backend's default place.
+BOOL WINAPI ImmSetCompositionWindow(HIMC imc, COMPOSITIONFORM *form) {
+    if (!form) return FALSE;
+    backend_window *bw;
+    HWND hwnd;
+    RECT client;
+    {
+        core_lock lock;
+        window_record *w = window_of(imc);
+        if (!w) return FALSE;
+        bw = w->backend_handle;
+        hwnd = handle_of(w);
+        client = {0, 0, w->client_width, w->client_height};
+    }
+    struct placement {
+        HWND hwnd;
+        backend_window *bw;
+        bool at_default;
+        RECT cursor;
+    } p{hwnd, bw, true, {0, 0, 0, 0}};
+    DWORD style = form->dwStyle & (CFS_RECT | CFS_POINT);
+    if (style != CFS_DEFAULT) {
+        LONG x = form->ptCurrentPos.x, top = form->ptCurrentPos.y, bottom = top + 1;
+        if (style & CFS_RECT) {
+            top = form->rcArea.top;
+            bottom = form->rcArea.bottom;
+        }
+        if (top < client.top) top = client.top;
+        if (bottom > client.bottom) bottom = client.bottom;
+        if (x >= client.left && x < client.right && top < bottom) {
+            p.at_default = false;
+            p.cursor = {x, top, x + 1, bottom};
+        }
+    }
+    call_on_thread(ui_thread, [](void *ctx) {
+        auto *p = static_cast<placement *>(ctx);
+        {
+            core_lock lock;
+            if (!window_from_handle(p->hwnd)) return;
+        }
+        const backend *b = opened_backend();
+        if (b->ime_set_cursor) b->ime_set_cursor(p->bw, p->at_default ? nullptr : &p->cursor);
+    }, &p);
+    return TRUE;
+}
+
 BOOL WINAPI ImmReleaseContext(HWND, HIMC) { return TRUE; }
 
 } // extern "C"

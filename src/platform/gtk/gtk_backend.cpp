@@ -81,6 +81,7 @@ vur_platform::backend make_backend()
     b.set_grab = set_grab;
     b.ime_available = ime_available;
     b.ime_set_open = ime_set_open;
+    b.ime_set_cursor = ime_set_cursor;
     return b;
 }
 

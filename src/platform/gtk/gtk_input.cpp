@@ -197,14 +197,30 @@ void on_area_realize(GtkWidget *area, gpointer)
     gdk_window_set_event_compression(gtk_widget_get_window(area), FALSE);
 }
 
-/* An input method places its candidate window by the text cursor; the
- * application's cursor is not known here, so the bottom-left corner of the
- * screen area stands for it. */
-void on_area_size_allocate(GtkWidget *, GdkRectangle *area, gpointer data)
+/* An input method places its candidate window by the text cursor, given in the
+ * coordinates of the toplevel's GdkWindow (its client window) in the toolkit's
+ * units, which the desktop's scale factor does not change: the program's cursor in
+ * screen pixels, zoomed, from the drawing area's place.  Without one, the
+ * bottom-left corner of the screen area stands for it. */
+void place_im_cursor(backend_window *w)
 {
-    auto *w = static_cast<backend_window *>(data);
-    GdkRectangle cursor = {area->x, area->y + area->height - 1, 1, 1};
-    if (w->im) gtk_im_context_set_cursor_location(w->im, &cursor);
+    if (!w->im || !w->area) return;
+    GtkAllocation area;
+    gtk_widget_get_allocation(w->area, &area);
+    /* The screen is painted from the area's top-left corner; a larger window
+     * shows white below it. */
+    GdkRectangle cursor = {area.x, area.y + w->client_height * w->zoom - 1, 1, 1};
+    if (w->ime_cursor_set) {
+        const RECT &c = w->ime_cursor;
+        cursor = {area.x + static_cast<int>(c.left) * w->zoom, area.y + static_cast<int>(c.top) * w->zoom,
+                  static_cast<int>(c.right - c.left) * w->zoom, static_cast<int>(c.bottom - c.top) * w->zoom};
+    }
+    gtk_im_context_set_cursor_location(w->im, &cursor);
+}
+
+void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data)
+{
+    place_im_cursor(static_cast<backend_window *>(data));
 }
 
 /* Whether the context is a real input method with its server running: GTK's
@@ -283,6 +299,14 @@ void ime_set_open(backend_window *w, bool open)
         gtk_im_context_reset(w->im);
         gtk_im_context_focus_out(w->im);
     }
+}
+
+void ime_set_cursor(backend_window *w, const RECT *cursor)
+{
+    if (!w) return;
+    w->ime_cursor_set = cursor != nullptr;
+    if (cursor) w->ime_cursor = *cursor;
+    place_im_cursor(w);
 }
 
 }  // namespace vur_gtk

@@ -22,6 +22,8 @@ struct vur_platform::backend_window {
     bool ime_present;           /* a real input method (not GTK's plain one) serves the window */
     vur_gtk::im_kind ime_kind;  /* which one: its engine may be switched by the program */
     bool ime_open;              /* keys go through the input method */
+    bool ime_cursor_set;        /* the program gave a text cursor (else: the bottom-left corner) */
+    RECT ime_cursor;            /* that cursor, in screen pixels */
     bool hiding;                /* destroy_window ran: GTK's own destroy is ours, not the user's */
     bool grabbed;               /* the pointer is grabbed for the drawing area */
 };
@@ -43,6 +45,7 @@ void connect_input(backend_window *w);
 void set_grab(backend_window *w, bool on);
 bool ime_available(backend_window *w, bool *starts_open);
 void ime_set_open(backend_window *w, bool open);
+void ime_set_cursor(backend_window *w, const RECT *cursor);
 
 /* gtk_dialog.cpp */
 void message_box_open(backend_window *owner, const char *caption, const char *text, int id);

@@ -316,4 +316,13 @@ bool input_method_open() {
     return with_window([](vur_headless::window &w) { return w.ime_open; }, false);
 }
 
+bool input_method_cursor(RECT *cursor) {
+    return with_window(
+        [cursor](vur_headless::window &w) {
+            if (w.ime_cursor_set) *cursor = w.ime_cursor;
+            return w.ime_cursor_set;
+        },
+        false);
+}
+
 } // namespace vur_headless

@@ -140,6 +140,10 @@ bool read_png(const std::string &path, picture *p, std::string *error = nullptr)
 // with no input method installed), and the open status of the window's one.
 void set_input_method_available(bool available);
 bool input_method_open();
+// The text cursor the window last gave its input method (client pixels, right
+// and bottom exclusive); false while it is at the default place (the bottom-left
+// corner), as before any was given.
+bool input_method_cursor(RECT *cursor);
 
 } // namespace vur_headless
 

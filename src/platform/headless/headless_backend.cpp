@@ -49,6 +49,7 @@ backend_window *open_window(const vur_platform::window_desc &desc) {
         w.visible = false;
         w.grabbed = false;
         w.ime_open = false;
+        w.ime_cursor_set = false;
         pthread_cond_broadcast(&s.changed);
         return reinterpret_cast<backend_window *>(&w);
     }
@@ -169,6 +170,12 @@ void ime_set_open(backend_window *bw, bool open) {
     of(bw)->ime_open = open;
 }
 
+void ime_set_cursor(backend_window *bw, const RECT *cursor) {
+    state_lock lock;
+    of(bw)->ime_cursor_set = cursor != nullptr;
+    if (cursor) of(bw)->ime_cursor = *cursor;
+}
+
 // The backend's record, filled field by field so that no function can land in
 // another's place.
 vur_platform::backend make_backend() {
@@ -187,6 +194,7 @@ vur_platform::backend make_backend() {
     b.set_grab = set_grab;
     b.ime_available = ime_available;
     b.ime_set_open = ime_set_open;
+    b.ime_set_cursor = ime_set_cursor;
     return b;
 }
 

@@ -27,6 +27,8 @@ struct window {
     bool visible;
     bool grabbed;
     bool ime_open;
+    bool ime_cursor_set; // ime_set_cursor gave a place; otherwise the default
+    RECT ime_cursor;
 };
 
 enum { MAX_WINDOWS = 16 };
