@@ -262,10 +262,10 @@ TEST_P(CandidateWindow, OpensBelowTheTextCursor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, CandidateWindow,
-                         ::testing::Values(Placement{"no_text_window", 1, 1, false},
-                                           Placement{"zoom1_scale1", 1, 1, true}, Placement{"zoom2_scale1", 2, 1, true},
-                                           Placement{"zoom1_scale2", 1, 2, true}, Placement{"zoom3_scale2", 3, 2, true},
-                                           Placement{"no_text_window_zoom2_scale2", 2, 2, false}),
+                         ::testing::Values(Placement{"NoTextWindow", 1, 1, false},
+                                           Placement{"Zoom1Scale1", 1, 1, true}, Placement{"Zoom2Scale1", 2, 1, true},
+                                           Placement{"Zoom1Scale2", 1, 2, true}, Placement{"Zoom3Scale2", 3, 2, true},
+                                           Placement{"NoTextWindowZoom2Scale2", 2, 2, false}),
                          [](const ::testing::TestParamInfo<Placement> &info) { return std::string(info.param.name); });
 
 // Without a server behind it, a module is no input method: the status reads
