@@ -10,7 +10,7 @@ namespace {
 
 using namespace vur_glyphs;
 
-TEST(glyph_mono_rows, cells_copied_by_bytes_match_the_copy_by_pixels) {
+TEST(GlyphMonoRows, CellsCopiedByBytesMatchTheCopyByPixels) {
     std::string error, warning;
     const std::string file = find_font_file(error, warning);
     ASSERT_FALSE(file.empty()) << error;
