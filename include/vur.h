@@ -5,11 +5,13 @@
  * files, and one input queue read with wait_key.  Plain functions over plain
  * records and process-wide state; C linkage, usable from C99 and from C++.
  *
- * The library owns the process: an application links vur and vur_main, includes
- * this header and writes an ordinary main(argc, argv), which this header renames so
- * that the library's entry can open the window first and then run it on the
- * application thread.  Define VUR_MAIN_HANDLED before including the header to keep
- * a main of your own (tests and tools do).
+ * The library owns the process: an application links vur_main and vur and writes
+ * an ordinary main, in any of its forms, in C or C++.  vur_main's link option
+ * (-Wl,--wrap=main, carried by the CMake package and by vur.pc) makes the
+ * library's entry the process's entry: it opens the window first and then runs the
+ * application's main on the application thread.  A program that only uses rasters
+ * and files (vur-qim) links vur alone and keeps its main as it is.  VUR_MAIN_HANDLED
+ * is accepted and changes nothing (older sources define it).
  */
 #ifndef VUR_H
 #define VUR_H
@@ -329,18 +331,14 @@ int debug_message(const char *text);
 extern char window_title[256];
 extern char about_text[256];
 
-/* The application's entry, called on the application thread.  argv[0] is null
- * (no program name is supplied), argv[1..argc-1] are the words of the command
- * text split at spaces, and argv[argc] is null.  The library has a stand-in that
- * returns at once, for programs that link it without an application. */
-int vur_app_main(int argc, char **argv);
+/* The application's main runs on the application thread.  argv[0] is null (no
+ * program name is supplied), argv[1..argc-1] are the words of the command text
+ * split at spaces, and argv[argc] is null.  When main returns n, the window closes
+ * and the process ends with status n; a close of the window while main runs ends
+ * it with 0.  Every end goes through the C library's exit processing. */
 
 #ifdef __cplusplus
 }
-#endif
-
-#ifndef VUR_MAIN_HANDLED
-#define main vur_app_main
 #endif
 
 #endif /* VUR_H */

@@ -14,6 +14,7 @@
 #include "host/main_window.h"
 #include "host/pointer.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -39,7 +40,17 @@ extern "C" {
 // Called again, init_graphics keeps the screen buffer and the bitmaps it made the
 // first time (views and the window's copy may point into them) and starts them
 // afresh: white screen, black window, new region tree.
+//
+// With no main window the library's entry never ran: the program was linked
+// without vur_main's link option, so its main runs as a plain process with no
+// window or input.  Saying so beats a silent run that draws nowhere.
 int init_graphics(void) {
+    if (main_window == NULL) {
+        fputs("vur: init_graphics: no window, the library's entry did not start this program; link it with "
+              "vur_main and -Wl,--wrap=main (the CMake package and vur.pc give both)\n",
+              stderr);
+        exit(1);
+    }
     if (physical_screen.pixels == NULL) {
         uint8_t *pixels = static_cast<uint8_t *>(malloc(SCREEN_BYTES));
         if (pixels == NULL) {

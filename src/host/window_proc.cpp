@@ -77,7 +77,8 @@ LRESULT on_destroy() {
     // standard error stream's lock for good.
     report_dropped_codes();
     if (app_thread != NULL) TerminateThread(app_thread, 1);
-    PostQuitMessage(0);
+    // main's result when main has returned (its close brought us here), else 0.
+    PostQuitMessage(app_exit_status());
     return 0;
 }
 

@@ -1,19 +1,25 @@
 // entry.cpp -- the process entry (library vur_main), doing what a Windows C
 // run-time does before and after WinMain.
 //
+// vur_main is linked with -Wl,--wrap=main: the C library's start-up calls
+// __wrap_main below instead of the program's main, and the program's own main,
+// in whatever form it was written (C or C++, with or without arguments), is
+// reached as __real_main from the application thread.  Being a real main, it
+// keeps C's implicit return of 0.
+//
 // The command text is the process's arguments after the program's name joined
 // with single spaces, in a writable buffer, so that the host's argument split sees
-// what WinMain would see; the show state is SW_SHOWDEFAULT.  When WinMain returns,
-// the application thread has been stopped wherever it was, perhaps holding the
-// allocator's or stdio's locks: so the streams are flushed only when their lock
-// can be had at once, and the process ends with _exit, running nothing that could
-// wait on such a lock.
+// what WinMain would see; the show state is SW_SHOWDEFAULT.  WinMain's result is
+// returned to the C library, which ends the process through its exit processing
+// (atexit handlers, flushing every stream, static destructors), as after any main.
+// That the application thread may have been stopped holding a lock which exit
+// processing needs is the platform layer's business: it bounds the end then.
 #include "platform/win32.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+
+extern "C" int __real_main(int argc, char **argv);
 
 namespace {
 
@@ -33,19 +39,14 @@ char *join_arguments(int argc, char **argv) {
     return text;
 }
 
-void flush_if_free(FILE *stream) {
-    if (ftrylockfile(stream) != 0) return;
-    fflush_unlocked(stream);
-    funlockfile(stream);
-}
-
 } // namespace
 
-int main(int argc, char **argv) {
+// What the host's application thread calls: the program's own main.
+extern "C" int vur_app_main(int argc, char **argv) { return __real_main(argc, argv); }
+
+extern "C" int __wrap_main(int argc, char **argv) {
+    // The host's argv points into the command text: it lives as long as the process.
     static char empty[1] = {0};
-    char *text = join_arguments(argc, argv);
-    int result = WinMain(GetModuleHandleA(nullptr), nullptr, text ? text : empty, SW_SHOWDEFAULT);
-    flush_if_free(stdout);
-    flush_if_free(stderr);
-    _exit(result);
+    static char *command_text = join_arguments(argc, argv);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, command_text ? command_text : empty, SW_SHOWDEFAULT);
 }

@@ -67,6 +67,15 @@ TEST(Startup, MainGetsTheWordsAndReturningEndsTheProgram) {
     EXPECT_EQ(inbox().take_codes(5), (std::vector<int>{3, 0, 2, 1, 0}));
 }
 
+// main's result becomes WinMain's, which the entry hands to the C library as the
+// process's status; a close while main runs still gives 0 (below).
+int return_three(int, char **) { return 3; }
+
+TEST(Startup, MainsResultIsWinMainsResult) {
+    int result = vur_headless::run(return_three, "", [] { EXPECT_TRUE(vur_headless::wait_closed()); });
+    EXPECT_EQ(result, 3);
+}
+
 int title_then_graphics(int, char **) {
     inbox().put(wait_key(-1)); // before init_graphics: nothing is drawn yet
     strcpy(window_title, "My own title");

@@ -76,7 +76,10 @@ void pour_input() {
         for (int k = 0; k < 4; ++k) attach_region(parent, new_region(k * 5, k * 5, 8, 8, 10 + k));
         wait_key(0);
         detach_region(parent, 1);
-        if (i % 50 == 0) reset_regions();
+        if (i % 50 == 0) {
+            detach_region(region_root, 1); // the old tree is reused, not left behind
+            reset_regions();
+        }
     }
 }
 

@@ -2,9 +2,14 @@
 // "gtk") decides; otherwise headless when there is no display (neither DISPLAY
 // nor WAYLAND_DISPLAY), when a VUR_SCRIPT is to be run, or when GTK was not built
 // in; otherwise GTK.  A GTK backend that cannot start falls back to headless.
+// A program left headless for want of a display, with no script, is told once
+// when it first waits for input for ever, instead of waiting silently.  Opening
+// the backend of a program (not of a run driven by a test) also starts the
+// watch over the end of its process: the exit watchdog and the close signals.
 #include "platform/core/core.h"
 #include "platform/core/recording.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +20,10 @@ namespace {
 const backend *forced = nullptr;
 const backend *opened = nullptr;
 pthread_mutex_t select_mutex = PTHREAD_MUTEX_INITIALIZER;
+// The headless backend runs only because there is no display to show a window
+// on, and no script gives input: nothing can answer a wait for input.
+bool nothing_answers = false;
+std::atomic<bool> told_nothing_answers{false};
 
 bool has_gtk() {
 #ifdef VUR_HAVE_GTK
@@ -75,6 +84,18 @@ void force_backend(const backend *b) { forced = b; }
 
 const backend *opened_backend() { return opened; }
 
+void note_wait_without_limit() {
+    if (told_nothing_answers.load(std::memory_order_relaxed)) return;
+    termination_guard guard; // not stopped while holding the lock or stderr's
+    pthread_mutex_lock(&select_mutex);
+    bool tell = opened && nothing_answers && !told_nothing_answers.exchange(true);
+    pthread_mutex_unlock(&select_mutex);
+    if (tell)
+        fputs("vur: wait_key waits for input that nothing can give: there is no display and no VUR_SCRIPT "
+              "(run it with a display, or give its input in VUR_SCRIPT, e.g. VUR_SCRIPT='key Return')\n",
+              stderr);
+}
+
 const backend *open_backend() {
     termination_guard guard;
     pthread_mutex_lock(&select_mutex);
@@ -94,11 +115,18 @@ const backend *open_backend() {
             note_ignored_settings(b, true);
             b->init();
         }
+        nothing_answers = !forced && b == headless_backend() && !(v && strcmp(v, "headless") == 0) &&
+                          !set("VUR_SCRIPT");
         {
             core_lock lock;
             ui_thread = current_thread();
         }
         opened = b;
+        if (!forced) {
+            // A program's own process: its end is the layer's to watch over.
+            prepare_exit_watchdog();
+            turn_signals_into_close_requests();
+        }
     }
     const backend *b = opened;
     pthread_mutex_unlock(&select_mutex);

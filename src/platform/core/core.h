@@ -37,6 +37,9 @@ struct termination_guard {
 // True when TerminateThread has asked the calling thread to stop; the thread
 // stops as soon as its outermost termination_guard ends.
 bool termination_requested();
+// True once TerminateThread has stopped a thread outside the layer's own code,
+// where it may hold a lock of the C library (the allocator, a stream).
+bool thread_stopped_anywhere();
 
 // The core mutex, held inside a termination_guard.
 struct core_lock {
@@ -226,6 +229,24 @@ bool input_handled_locked();
 void force_backend(const backend *b);
 // The backend once opened on the window thread (null before the first window).
 const backend *opened_backend();
+// Called when a thread starts to wait for ever on a condition variable (the
+// application's wait_key(-1)): the first time, with the headless backend chosen
+// only for want of a display and no VUR_SCRIPT, says on stderr that nothing can
+// answer and how to give input.
+void note_wait_without_limit();
+
+// ---- the end of a program's process (exit_watchdog.cpp, close_signals.cpp) ---
+// Both start when a program's backend opens; a run driven by a test (a forced
+// backend) has neither, as its process goes on after WinMain.
+// Makes the watchdog thread, idle until the end begins.
+void prepare_exit_watchdog();
+// The message loop took the quit message with this code: if a thread was
+// stopped outside the layer, the process ends with `status` a bounded time from
+// now, whatever exit processing still waits on.
+void end_begins(int status);
+// SIGINT and SIGTERM become a close request for the newest top-level window; a
+// second one while closing ends the process with the signal's default action.
+void turn_signals_into_close_requests();
 // Opens the backend on the calling thread, which becomes the window thread.
 const backend *open_backend();
 

@@ -314,6 +314,7 @@ extern "C" {
 BOOL WINAPI GetMessageA(MSG *msg, HWND, UINT, UINT) {
     if (!msg) return -1;
     int r = get_message(msg, nullptr);
+    if (r == 0) end_begins(int(msg->wParam));
     return r < 0 ? 0 : r;
 }
 

@@ -13,7 +13,10 @@
 //  - TerminateThread returns only once the thread is parked (or after a second at
 //    most), so nothing it was doing overlaps what the caller does next;
 //  - the global heap (GlobalAlloc) and DIB pixels use mmap, not malloc, so they
-//    can be released after a thread was stopped inside malloc.
+//    can be released after a thread was stopped inside malloc;
+//  - a thread stopped outside every guard may have been anywhere, inside the C
+//    library's allocator or stdio too: that is remembered, so that the end of the
+//    process can bound exit processing, which may need those locks.
 #include "platform/core/core.h"
 
 #include <cerrno>
@@ -47,6 +50,10 @@ __thread int guard_depth;
 __thread volatile sig_atomic_t stop_pending;
 __thread thread_record *self_record;
 
+// Set when a thread was stopped at a point the layer does not know.
+std::atomic<bool> stopped_anywhere{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 int stop_signal() { return SIGRTMAX - 1; }
 
 [[noreturn]] void park_forever() {
@@ -62,6 +69,7 @@ void on_stop_signal(int) {
         stop_pending = 1;
         return;
     }
+    stopped_anywhere.store(true);
     park_forever();
 }
 
@@ -216,6 +224,8 @@ termination_guard::~termination_guard() {
 
 bool termination_requested() { return stop_pending != 0; }
 
+bool thread_stopped_anywhere() { return stopped_anywhere.load(); }
+
 core_lock::core_lock() { pthread_mutex_lock(&core_mutex); }
 core_lock::~core_lock() { pthread_mutex_unlock(&core_mutex); }
 
@@ -334,7 +344,11 @@ BOOL WINAPI TerminateThread(HANDLE thread, DWORD) {
         struct timespec ms = {0, 1000000L};
         nanosleep(&ms, nullptr);
     }
-    if (!t->parked.load()) t->given_up.store(true);
+    if (!t->parked.load()) {
+        t->given_up.store(true);
+        // It goes on somewhere, or is parked where nobody knows.
+        if (!t->finished.load()) stopped_anywhere.store(true);
+    }
     {
         // Wake it if it sleeps on a condition variable or waits for messages, so
         // that it notices the request at once (its slices would anyway).
@@ -438,6 +452,7 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
     cs_impl *c = cs_of(cs);
     thread_record *me = current_thread();
     if (!me || c->owner.load(std::memory_order_relaxed) != me) return FALSE;
+    if (ms == INFINITE) note_wait_without_limit();
     cv_impl *v = cv_of(cv);
     cv_waiter node{me, false, nullptr, c};
     int saved_count = c->count;

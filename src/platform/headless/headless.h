@@ -8,8 +8,8 @@
 //
 // A test program that runs the host defines the application entry once, with
 //     VUR_HEADLESS_APP_ENTRY()
-// at file scope: it defines vur_app_main (the renamed main of <vur.h>) to call the
-// function given to vur_headless::run.  Each ctest case runs in its own process, so
+// at file scope: it defines vur_app_main (what the application thread calls) to
+// call the function given to vur_headless::run.  Each ctest case runs in its own process, so
 // run is called at most once per process.
 //
 // All functions may be called from any thread; those that act on "the window"
