@@ -4,23 +4,13 @@
 // fprintf and never closed is complete, its atexit handler and static destructor
 // ran, and the status is main's, exit's or 0.
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "e2e_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 enum class how { key, exit_menu, close_button, sigterm };
 
@@ -35,27 +25,14 @@ void PrintTo(const end_case &c, std::ostream *out) { *out << c.name; }
 
 class ProcessEnds : public EndToEnd, public ::testing::WithParamInterface<end_case> {
 protected:
-    void SetUp() override
-    {
-        EndToEnd::SetUp();
-        if (IsSkipped()) return;
-        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "vur-e2e-process-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override
-    {
-        EndToEnd::TearDown();
-        std::error_code ignored;
-        if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
-    }
-    std::string scratch;
+    test_support::scratch_folder scratch{"vur-e2e-process"};
 };
 
 TEST_P(ProcessEnds, RunExitProcessingWithTheirStatus)
 {
     const end_case &c = GetParam();
-    std::string record = scratch + "/record.txt";
+    ASSERT_TRUE(scratch.ok());
+    std::string record = scratch / "record.txt";
     program = e2e::start({E2E_PROCESS_CHILD, record, c.mode});
     ASSERT_GT(program.pid, 0);
     std::string line;
@@ -72,7 +49,7 @@ TEST_P(ProcessEnds, RunExitProcessingWithTheirStatus)
     case how::sigterm: kill(program.pid, SIGTERM); break;
     }
     EXPECT_EQ(e2e::wait_exit(program, 10000), c.status);
-    EXPECT_EQ(slurp(record), "main wrote\natexit ran\ndestructor ran\n");
+    EXPECT_EQ(test_support::file_contents(record), "main wrote\natexit ran\ndestructor ran\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ProcessEnds,

@@ -6,6 +6,8 @@
 // the status is main's, exit's or 0.  Also: a second signal while closing, a
 // thread stopped while it held a lock that exit processing needs, and a program
 // left without a display or a script, which says that nothing can answer it.
+#include "support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,11 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,12 +29,7 @@ namespace {
 const char *const everything_written = "main wrote\natexit ran\ndestructor ran\n";
 const char *const nothing_answers_hint = "nothing can give";
 
-std::string slurp(const std::string &path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string &path) { return test_support::file_contents(path); }
 
 // How a child ended: its exit status, or the signal that ended it.
 struct ending {
@@ -46,21 +40,13 @@ struct ending {
 
 class Process : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "vur-process-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << strerror(errno);
-        scratch = pattern;
-        record = scratch + "/record.txt";
-        errors = scratch + "/stderr.txt";
-    }
+    void SetUp() override { ASSERT_TRUE(scratch.ok()) << strerror(errno); }
     void TearDown() override {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         if (out >= 0) close(out);
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
     }
 
     // Starts the child with `mode`, its stdout on a pipe and its stderr in a file,
@@ -132,7 +118,8 @@ protected:
         return false;
     }
 
-    std::string scratch, record, errors;
+    test_support::scratch_folder scratch{"vur-process"};
+    std::string record = scratch / "record.txt", errors = scratch / "stderr.txt";
     pid_t pid = -1;
     int out = -1;
 };
@@ -155,7 +142,7 @@ TEST_F(Process, EveryEndRunsExitProcessingWithItsStatus) {
     };
     for (const end_case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string script = "snap " + scratch + "/idle.png; " + c.steps;
+        std::string script = "snap " + (scratch / "idle.png") + "; " + c.steps;
         std::vector<std::string> settings = {"VUR_BACKEND=headless"};
         if (*c.steps) settings.push_back("VUR_SCRIPT=" + script);
         ASSERT_NO_FATAL_FAILURE(start(c.mode, settings));
