@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -118,8 +119,20 @@ protected:
         return false;
     }
 
+    // The script's first step: a snap, written once the program waits in wait_key
+    // (holding nothing), so that a signal sent after it stops the program there.
+    std::string idle_snap() const { return "snap " + idle_picture; }
+    bool wait_until_idle(int cap_ms = 30000) {
+        for (int waited = 0; waited <= cap_ms; waited += 10) {
+            if (access(idle_picture.c_str(), F_OK) == 0) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
     test_support::scratch_folder scratch{"vur-process"};
     std::string record = scratch / "record.txt", errors = scratch / "stderr.txt";
+    std::string idle_picture = scratch / "idle.png";
     pid_t pid = -1;
     int out = -1;
 };
@@ -129,7 +142,7 @@ TEST_F(Process, EveryEndRunsExitProcessingWithItsStatus) {
         const char *name;
         const char *mode;
         const char *steps; // the script after a snap that waits for the program
-        int signal;        // sent once the program is ready, 0 for none
+        int signal;        // sent once the program waits, 0 for none
         int status;
     };
     const end_case cases[] = {
@@ -142,12 +155,14 @@ TEST_F(Process, EveryEndRunsExitProcessingWithItsStatus) {
     };
     for (const end_case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string script = "snap " + (scratch / "idle.png") + "; " + c.steps;
-        std::vector<std::string> settings = {"VUR_BACKEND=headless"};
-        if (*c.steps) settings.push_back("VUR_SCRIPT=" + script);
-        ASSERT_NO_FATAL_FAILURE(start(c.mode, settings));
+        std::remove(idle_picture.c_str());
+        std::string script = idle_snap() + (*c.steps ? "; " : "") + c.steps;
+        ASSERT_NO_FATAL_FAILURE(start(c.mode, {"VUR_BACKEND=headless", "VUR_SCRIPT=" + script}));
         ASSERT_EQ(read_line(), "ready");
-        if (c.signal) kill(pid, c.signal);
+        if (c.signal) {
+            ASSERT_TRUE(wait_until_idle());
+            kill(pid, c.signal);
+        }
         ending e = wait_end();
         ASSERT_TRUE(e.ended) << "the program did not end";
         EXPECT_EQ(e.signal, 0);
@@ -160,8 +175,9 @@ TEST_F(Process, EveryEndRunsExitProcessingWithItsStatus) {
 }
 
 TEST_F(Process, ASecondSignalWhileClosingEndsTheProcessAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(start("stuck", {"VUR_BACKEND=headless"}));
+    ASSERT_NO_FATAL_FAILURE(start("stuck", {"VUR_BACKEND=headless", "VUR_SCRIPT=" + idle_snap()}));
     ASSERT_EQ(read_line(), "ready");
+    ASSERT_TRUE(wait_until_idle());
     kill(pid, SIGTERM);
     ASSERT_EQ(read_line(), "exiting") << "the first signal closes the program";
     kill(pid, SIGTERM);
