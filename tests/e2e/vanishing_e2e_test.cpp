@@ -7,6 +7,7 @@
 #include "support/scratch_folder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,45 +27,85 @@ enum class attack { destroy_window, kill_connection, stop_server };
 const char lost_line[] = "vur: the connection to the display was lost; the program ends as after a close";
 
 // An X server of the run's own, on the first free display (Xvfb picks it).
+// Every wait on it has a bound: a server that never says it is ready, or never
+// ends after SIGTERM, costs a fault or a SIGKILL instead of the whole test.
 struct own_server {
     pid_t pid = -1;
     std::string display;
 
     bool start(const std::string &log)
     {
+        // Close-on-exec, so that the servers and programs that the other
+        // workers start meanwhile do not hold this server's ready pipe open.
         int ready[2];
-        if (pipe(ready) != 0) return false;
+        if (pipe2(ready, O_CLOEXEC) != 0) return false;
         pid = fork();
         if (pid == 0) {
-            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             dup2(out, 1);
             dup2(out, 2);
-            dup2(ready[1], 3);
+            // dup2 onto itself would keep close-on-exec: clear it then.
+            if (ready[1] == 3) fcntl(3, F_SETFD, 0);
+            else dup2(ready[1], 3);
             execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", (char *)nullptr);
             _exit(127);
         }
         close(ready[1]);
-        char c;
         std::string number;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        if (pid > 0) number = ready_line(ready[0], 20000);
         close(ready[0]);
-        if (number.empty()) return false;
+        if (number.empty()) {
+            stop();
+            return false;
+        }
         display = ":" + number;
         // Ready is what Xvfb says; taking a client is what counts.
         for (int tries = 0; tries < 100; tries++) {
             int status = -1;
-            e2e::shell("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1", &status);
+            e2e::shell("DISPLAY=" + display + " timeout 10 xdotool getdisplaygeometry >/dev/null 2>&1", &status);
             if (status == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        stop();
         return false;
     }
     void stop()
     {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        if (!ended_within(pid, 10000)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         pid = -1;
+    }
+
+    // The display number Xvfb writes on its ready pipe, or empty when none came
+    // within timeout_ms or the pipe closed first.
+    static std::string ready_line(int fd, int timeout_ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        std::string line;
+        for (;;) {
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            deadline - std::chrono::steady_clock::now())
+                                            .count());
+            struct pollfd p = {fd, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, left) <= 0) return "";
+            char c;
+            if (read(fd, &c, 1) != 1) return "";
+            if (c == '\n') return line;
+            line += c;
+        }
+    }
+    static bool ended_within(pid_t child, int timeout_ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        do {
+            if (waitpid(child, nullptr, WNOHANG) == child) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
 };
 
@@ -81,7 +122,7 @@ std::string window_of(pid_t pid, const std::string &display, int timeout_ms)
 {
     auto began = std::chrono::steady_clock::now();
     do {
-        std::istringstream in(e2e::shell("DISPLAY=" + display + " xdotool search --all --onlyvisible --pid " +
+        std::istringstream in(e2e::shell("DISPLAY=" + display + " timeout 10 xdotool search --all --onlyvisible --pid " +
                                          std::to_string(pid) + " --class '^MainClass$' 2>/dev/null"));
         std::string first;
         if (in >> first) return first;
@@ -136,7 +177,7 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
         server.stop();
     } else {
         said = e2e::shell("DISPLAY=" + display +
-                              (how == attack::destroy_window ? " xdotool windowclose " : " xdotool windowkill ") +
+                              (how == attack::destroy_window ? " timeout 10 xdotool windowclose " : " timeout 10 xdotool windowkill ") +
                               window + " 2>&1",
                           &attacked);
     }
