@@ -256,7 +256,9 @@ void keys(const std::string &names)
 
 void type_text(const std::string &utf8)
 {
-    shell("wtype -d 30 -- " + quote(utf8) + " 2>/dev/null");
+    // wtype reads its text in the locale's encoding: with none set (LANG unset)
+    // it would type nothing beyond ASCII.
+    shell("LC_ALL=C.UTF-8 wtype -d 30 -- " + quote(utf8) + " 2>/dev/null");
 }
 
 void pointer_move(const std::string &window, int x, int y)
