@@ -61,7 +61,8 @@ cleanup() {
 trap cleanup EXIT
 
 socket=
-for _ in $(seq 200); do
+# Up to 30 s: sway starts slowly on a loaded machine.
+for _ in $(seq 600); do
   socket=$(find "$runtime" -maxdepth 1 -type s -name 'wayland-*' 2>/dev/null | head -n1)
   ipc=$(find "$runtime" -maxdepth 1 -type s -name 'sway-ipc.*' 2>/dev/null | head -n1)
   [[ -n $socket && -n $ipc ]] && break
@@ -78,7 +79,7 @@ export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc XDG_RUNTIME_DIR=$runtime
 # one key.
 wtype -s 2000000000 -k Shift_L &
 keyboard_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 500); do
   swaymsg -t get_seats 2>/dev/null | grep -q '"keyboard"' && break
   sleep 0.02
 done

@@ -38,7 +38,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 100); do
+# Up to 30 s: with many servers on the machine Xvfb tries display after display
+# ("server already running") before it finds a free one, which under load has
+# taken longer than 5 s.
+for _ in $(seq 600); do
   [[ -s $tmp/display ]] && break
   if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
   sleep 0.05

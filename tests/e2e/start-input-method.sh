@@ -68,7 +68,8 @@ if [[ ${#as_user[@]} -gt 0 ]]; then chmod a+x "$dir" && chown -R 65534:65534 "$h
 
 dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=1 >"$dir/address" 2>"$dir/bus.log" &
 bus_pid=$!
-for _ in $(seq 100); do
+# Bounds of 20 s and more here: each start waits on a loaded machine.
+for _ in $(seq 400); do
   [[ -s $dir/address ]] && break
   sleep 0.05
 done
@@ -86,7 +87,7 @@ env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_
 fcitx_pid=$!
 
 # Ready when Fcitx answers on the bus and has loaded Mozc.
-for _ in $(seq 200); do
+for _ in $(seq 300); do
   if DBUS_SESSION_BUS_ADDRESS=$address dbus-send --session --print-reply --reply-timeout=500 \
        --dest=org.fcitx.Fcitx5 /controller org.fcitx.Fcitx.Controller1.AvailableInputMethods 2>/dev/null |
      grep -q '"mozc"'; then
