@@ -188,11 +188,36 @@ raster *dotted_stamp(int width) {
 }
 
 // A stand-in for a colour-key blit of 8-bit pixels, one byte a pixel, the way a
-// general graphics library does it: a test and a store per pixel.
-void colour_key_8bit(uint8_t *dst, int dst_stride, const uint8_t *src, int w, int h, uint8_t key) {
-    for (int y = 0; y < h; ++y, dst += dst_stride, src += w)
-        for (int x = 0; x < w; ++x)
-            if (src[x] != key) dst[x] = src[x];
+// general graphics library does it: a routine called with the rectangle's size,
+// both strides and the key, a test and a store per pixel, unrolled eight times
+// with the odd pixels of a row entering part-way through the eight (a Duff's
+// device).  It is kept out of line and given its arguments as run-time values
+// (see stamps), as such a library's blitter is, so that the compiler cannot
+// unroll it for one size or fold the key into its code; our blit gets the same
+// arguments at run time.
+__attribute__((noinline)) void colour_key_8bit(uint8_t *dst, int dst_stride, const uint8_t *src, int src_stride, int w,
+                                               int h, uint8_t key) {
+    if (w <= 0) return;
+    for (int y = 0; y < h; ++y, dst += dst_stride, src += src_stride) {
+        const uint8_t *s = src;
+        uint8_t *d = dst;
+        int groups = (w + 7) / 8;
+        switch (w & 7) {
+        case 0:
+            do {
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 7: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
+            case 6: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
+            case 5: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
+            case 4: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
+            case 3: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
+            case 2: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
+            case 1: if (*s != key) *d = *s; ++s, ++d;
+            } while (--groups > 0);
+        }
+    }
 }
 
 // 12 x 12 transparent stamps at the same positions, against the 8-bit colour-key
@@ -204,6 +229,12 @@ void stamps(benchmark::State &state, bool against_8bit) {
     raster *stamp = dotted_stamp(12), *same_phase = dotted_stamp(16);
     std::vector<uint8_t> screen8(640 * 240), stamp8(144);
     for (int i = 0; i < 144; ++i) stamp8[i] = static_cast<uint8_t>(pixel_value(stamp, i % 12, i / 12));
+    // The 8-bit loop's size, strides and key, hidden from the compiler.
+    int side = 12, screen_stride = 640;
+    uint8_t key = 0;
+    benchmark::DoNotOptimize(side);
+    benchmark::DoNotOptimize(screen_stride);
+    benchmark::DoNotOptimize(key);
     Ratio ratio;
     for (auto _ : state)
         ratio.round(
@@ -215,7 +246,8 @@ void stamps(benchmark::State &state, bool against_8bit) {
             [&] {
                 if (against_8bit) {
                     for (int i = 0; i < stamp_positions::count; ++i)
-                        colour_key_8bit(screen8.data() + at.y[i] * 640 + at.x[i], 640, stamp8.data(), 12, 12, 0);
+                        colour_key_8bit(screen8.data() + at.y[i] * screen_stride + at.x[i], screen_stride,
+                                        stamp8.data(), side, side, side, key);
                     touch(screen8.data());
                 } else {
                     for (int i = 0; i < stamp_positions::count; ++i)

@@ -410,17 +410,54 @@ void run_transfer(transfer &t) {
         per_pixel(t);
 }
 
-} // namespace
+// The rows of a stamp longer than a register holds; out of line, so that the
+// short rows' call keeps its values in registers.
+__attribute__((noinline)) void long_stamp(raster *dst, int dy, const raster *src, int sx, int sy, int dx, int w, int h,
+                                          uint32_t mode) {
+    transfer_long_rows(row_job{row_of(dst, dy), dst->stride, row_of(src, sy), src->stride, dx,
+                               static_cast<int64_t>(dx) + w - 1, sx, h, false, (mode & BLIT_TRANSPARENT) != 0,
+                               mode & BLIT_KEY_MASK, true});
+}
 
-extern "C" void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode) {
-    if (!src) src = draw_target;
+// A rectangle inside both rasters, without tiling, between rasters that share no
+// memory, that neither whole-byte nor same-phase rows take: transparent stamps,
+// mostly.  Nothing is clamped or clipped and the rows go straight to
+// transfer_rows, with the values in registers.  True when it was done.
+inline bool stamp(raster *dst, const raster *src, int dx, int dy, int sx, int sy, int w, int h, uint32_t mode) {
+    if (!dst || !src || (mode & BLIT_TILE) || w <= 0 || h <= 0 || sx < 0 || sy < 0 || dx < 0 || dy < 0 ||
+        static_cast<int64_t>(sx) + w > src->width || static_cast<int64_t>(sy) + h > src->height ||
+        static_cast<int64_t>(dx) + w > dst->width || static_cast<int64_t>(dy) + h > dst->height || src == dst)
+        return false;
+    if (!(mode & BLIT_TRANSPARENT) && (sx & 3) == (dx & 3) && (w >= 4 || (w & 3) == 0)) return false;
+    if (!disjoint(src, dst)) return false;
+    const row_job job{row_of(dst, dy), dst->stride, row_of(src, sy), src->stride, dx, static_cast<int64_t>(dx) + w - 1,
+                      sx, h, false, (mode & BLIT_TRANSPARENT) != 0, mode & BLIT_KEY_MASK, true};
+    if (!transfer_short_rows(job)) long_stamp(dst, dy, src, sx, sy, dx, w, h, mode);
+    return true;
+}
+
+// Every other transfer: into a given raster, clamped to the source, clipped to
+// the destination, tiled, or within one raster.  Out of line, so that a stamp's
+// call does not set up its frame.
+__attribute__((noinline)) void general_blit(raster *dest, int dx, int dy, const raster *src, int sx, int sy, int w,
+                                            int h, uint32_t mode) {
     vur_raster::target_visit visit{};
     if (dest) visit = vur_raster::begin_target_visit(dest);
 
     transfer t{draw_target, src, dx, dy, sx, sy, w, h, mode, false};
     if (t.dst && t.src) run_transfer(t);
-    mark_dirty64(t.dx, t.dy);
-    mark_dirty64(t.dx + t.w - 1, t.dy + t.h - 1);
+    mark_dirty_corners64(t.dx, t.dy, t.dx + t.w - 1, t.dy + t.h - 1);
 
     if (dest) vur_raster::end_target_visit(visit);
+}
+
+} // namespace
+
+extern "C" void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode) {
+    if (!src) src = draw_target;
+    if (!dest && stamp(draw_target, src, dx, dy, sx, sy, w, h, mode)) {
+        mark_dirty_inside(dx, dy, static_cast<int64_t>(dx) + w - 1, static_cast<int64_t>(dy) + h - 1);
+        return;
+    }
+    general_blit(dest, dx, dy, src, sx, sy, w, h, mode);
 }

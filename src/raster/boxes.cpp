@@ -31,8 +31,7 @@ void draw_box(int x, int y, int w, int h) {
     vertical_edge(t, x2, y, y2);
     span64(t, x, x2, y);
     span64(t, x, x2, y2);
-    mark_dirty64(x, y);
-    mark_dirty64(x2, y2);
+    mark_dirty_corners64(x, y, x2, y2);
 }
 
 void fill_box(int x, int y, int w, int h) {
@@ -43,8 +42,7 @@ void fill_box(int x, int y, int w, int h) {
     int64_t top = y < 0 ? 0 : y;
     int64_t bottom = y2 > static_cast<int64_t>(t->height) - 1 ? static_cast<int64_t>(t->height) - 1 : y2;
     fill_rows(t, x, x2, top, bottom);
-    mark_dirty64(x, y);
-    mark_dirty64(x2, y2);
+    mark_dirty_corners64(x, y, x2, y2);
 }
 
 } // extern "C"

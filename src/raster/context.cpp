@@ -96,35 +96,85 @@ void mark_dirty(int x, int y) { vur_raster::mark_dirty64(x, y); }
 } // extern "C"
 
 namespace vur_raster {
+namespace {
+
+// What a dirty report needs of the context, read once for both corners of a
+// rectangle: the target's stride and where the screen's bytes lie from the
+// target's first byte.
+struct dirty_context {
+    int64_t stride, low, high;
+    // The screen lies within 2^61 bytes of the target (any two buffers of one
+    // process do): then a point's offset from the target that does not fit in
+    // 64 bits lies far outside the screen, and one that fits is compared as it is.
+    bool near;
+    __int128 wide_low, wide_high;
+
+    // False when there is no target or no screen: then no report does anything.
+    bool load() {
+        const raster *t = draw_target;
+        if (!t || !physical_screen.pixels) return false;
+        stride = t->stride;
+        wide_low = static_cast<__int128>(reinterpret_cast<intptr_t>(physical_screen.pixels)) -
+                   reinterpret_cast<intptr_t>(t->pixels);
+        wide_high = wide_low + static_cast<__int128>(physical_screen.stride) * physical_screen.height;
+        constexpr __int128 limit = static_cast<__int128>(1) << 61;
+        near = wide_low > -limit && wide_low < limit && wide_high > -limit && wide_high < limit;
+        low = static_cast<int64_t>(wide_low);
+        high = static_cast<int64_t>(wide_high);
+        return true;
+    }
+
+    // Whether the point's byte address, whether or not the point lies in the
+    // target, is one of the screen's, computed so that no coordinate can wrap it
+    // onto the screen's memory.
+    bool on_screen(int64_t x, int64_t y) const {
+        if (near) {
+            int64_t offset;
+            if (__builtin_mul_overflow(y, stride, &offset) || __builtin_add_overflow(offset, x >> 2, &offset))
+                return false;
+            return offset >= low && offset < high;
+        }
+        __int128 offset = static_cast<__int128>(y) * stride + (x >> 2);
+        return offset >= wide_low && offset < wide_high;
+    }
+
+    // Adds the point, on the screen's memory, to r.
+    void report(int64_t x, int64_t y, vur_dirty_rect &r) const {
+        if (!on_screen(x, y)) return;
+        x += view_origin.x;
+        y += view_origin.y;
+        int32_t px = static_cast<int32_t>(x < 0 ? 0 : x > SCREEN_WIDTH - 1 ? SCREEN_WIDTH - 1 : x);
+        int32_t py = static_cast<int32_t>(y < 0 ? 0 : y > SCREEN_HEIGHT - 1 ? SCREEN_HEIGHT - 1 : y);
+        if (!r.valid) {
+            r.min_x = r.max_x = px;
+            r.min_y = r.max_y = py;
+            r.valid = 1;
+            return;
+        }
+        if (px < r.min_x) r.min_x = px;
+        if (px > r.max_x) r.max_x = px;
+        if (py < r.min_y) r.min_y = py;
+        if (py > r.max_y) r.max_y = py;
+    }
+};
+
+} // namespace
 
 void mark_dirty64(int64_t x, int64_t y) {
-    const raster *t = draw_target;
-    if (!t || !physical_screen.pixels) return;
-    // The point's byte address, whether or not the point lies in the target; in
-    // 128 bits so that no coordinate can wrap it onto the screen's memory.
-    __int128 address = static_cast<__int128>(reinterpret_cast<intptr_t>(t->pixels)) +
-                       static_cast<__int128>(y) * t->stride + (x >> 2);
-    __int128 start = reinterpret_cast<intptr_t>(physical_screen.pixels);
-    __int128 end = start + static_cast<__int128>(physical_screen.stride) * physical_screen.height;
-    if (address < start || address >= end) return;
+    dirty_context c;
+    if (!c.load()) return;
+    vur_dirty_rect r = dirty_rect;
+    c.report(x, y, r);
+    dirty_rect = r;
+}
 
-    x += view_origin.x;
-    y += view_origin.y;
-    if (x < 0) x = 0;
-    if (x > SCREEN_WIDTH - 1) x = SCREEN_WIDTH - 1;
-    if (y < 0) y = 0;
-    if (y > SCREEN_HEIGHT - 1) y = SCREEN_HEIGHT - 1;
-    int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
-    if (!dirty_rect.valid) {
-        dirty_rect.min_x = dirty_rect.max_x = px;
-        dirty_rect.min_y = dirty_rect.max_y = py;
-        dirty_rect.valid = 1;
-        return;
-    }
-    if (px < dirty_rect.min_x) dirty_rect.min_x = px;
-    if (px > dirty_rect.max_x) dirty_rect.max_x = px;
-    if (py < dirty_rect.min_y) dirty_rect.min_y = py;
-    if (py > dirty_rect.max_y) dirty_rect.max_y = py;
+void mark_dirty_corners64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    dirty_context c;
+    if (!c.load()) return;
+    vur_dirty_rect r = dirty_rect;
+    c.report(x0, y0, r);
+    c.report(x1, y1, r);
+    dirty_rect = r;
 }
 
 } // namespace vur_raster

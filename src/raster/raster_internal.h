@@ -80,6 +80,31 @@ void fill_rows(raster *r, int64_t xa, int64_t xb, int64_t top, int64_t bottom);
 // rectangles and blits): the same memory test, computed without overflow.
 void mark_dirty64(int64_t x, int64_t y);
 
+// The two reports of a rectangle's corners, (x0, y0) then (x1, y1), made in one
+// call: the same as mark_dirty64 for each in turn.
+void mark_dirty_corners64(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+
+// The same for corners that lie inside the draw target, x0 <= x1 and y0 <= y1,
+// inline: when the target is the screen's own record such points are on the
+// screen's memory without working out their addresses (as long as its rows
+// hold its width), which is all the small transfers need.
+inline void mark_dirty_inside(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (draw_target != &physical_screen || !physical_screen.pixels || (x1 >> 2) >= physical_screen.stride) {
+        mark_dirty_corners64(x0, y0, x1, y1);
+        return;
+    }
+    auto clamp = [](int64_t v, int64_t top) { return static_cast<int32_t>(v < 0 ? 0 : v > top ? top : v); };
+    int32_t ax = clamp(x0 + view_origin.x, SCREEN_WIDTH - 1), ay = clamp(y0 + view_origin.y, SCREEN_HEIGHT - 1);
+    int32_t bx = clamp(x1 + view_origin.x, SCREEN_WIDTH - 1), by = clamp(y1 + view_origin.y, SCREEN_HEIGHT - 1);
+    vur_dirty_rect r = dirty_rect;
+    if (!r.valid) r = vur_dirty_rect{ax, ax, ay, ay, 1};
+    r.min_x = r.min_x < ax ? r.min_x : ax;
+    r.max_x = r.max_x > bx ? r.max_x : bx;
+    r.min_y = r.min_y < ay ? r.min_y : ay;
+    r.max_y = r.max_y > by ? r.max_y : by;
+    dirty_rect = r;
+}
+
 // Edge masks of the same-phase block transfer, indexed by a pixel count 0..3.
 extern const uint8_t left_edge_masks[4];
 extern const uint8_t right_edge_masks[4];

@@ -427,18 +427,19 @@ void rows_as_one_run(const row_job &j, const row_plan &plan) {
     }
 }
 
-// Rows of at most seven destination and seven source bytes: each row's source
-// bytes are read into one register before its destination bytes are written,
-// so the order within a row does not matter.  The byte counts are constants of
-// the loop, chosen once per call.
-struct register_rows {
-    uint8_t *dst;
-    const uint8_t *src;
-    ptrdiff_t dst_step, src_step;
-    int64_t rows;
-    unsigned from, to;  // bit of the first pixel in the source and destination bytes
-    uint64_t mask, keyword;
-};
+// Rows of at most seven destination and seven source bytes (register_rows):
+// each row's source bytes are read into one register before its destination
+// bytes are written, so the order within a row does not matter.  The byte
+// counts are constants of each loop.
+// The source bytes of a row read as one 4- or 8-byte load: the bytes past the
+// row's own ones land above the destination's mask.
+template <unsigned SrcBytes>
+inline uint64_t load_wide(const uint8_t *p) {
+    if constexpr (SrcBytes <= 4)
+        return load_u32(p);
+    else
+        return load_word(p);
+}
 
 template <bool Transparent, unsigned SrcBytes, unsigned DstBytes>
 void rows_in_register_n(const register_rows &r) {
@@ -446,17 +447,27 @@ void rows_in_register_n(const register_rows &r) {
     const uint8_t *s = r.src;
     uint8_t *d = r.dst;
     const ptrdiff_t src_step = r.src_step, dst_step = r.dst_step;
-    const unsigned from = r.from, to = r.to;
-    const uint64_t mask = r.mask, keyword = r.keyword;
-    for (int64_t k = r.rows; k > 0; --k, s += src_step, d += dst_step) {
-        uint64_t v = (load_n<SrcBytes>(s) << to) >> from;  // at most 7 bytes, shifted by at most 6 bits
+    const unsigned right = r.right;
+    const uint64_t mask = r.mask, keyword = r.keyword, low_bits = mask & low_bit_of_each_pixel;
+    // The source's pixels are shifted up a byte and back down, so that one
+    // variable shift moves them to the destination's bit (bits below the
+    // source's first pixel land below the mask).
+    auto put_row = [&](uint64_t source) {
+        uint64_t v = (source << 8) >> right;
         uint64_t m = mask;
-        if (Transparent) m &= differing_pixels(v, keyword);
+        if (Transparent) {
+            uint64_t x = v ^ keyword;
+            m = ((x | (x >> 1)) & low_bits) * 3;  // both bits of each pixel in the mask that differs from the key
+        }
         store_n<DstBytes>(d, merged(load_n<DstBytes>(d), v, m));
-    }
+        s += src_step;
+        d += dst_step;
+    };
+    int64_t k = r.rows;
+    if (r.wide_loads)
+        for (; k > 1; --k) put_row(load_wide<SrcBytes>(s));
+    for (; k > 0; --k) put_row(load_n<SrcBytes>(s));
 }
-
-using register_loop = void (*)(const register_rows &);
 
 // Loop I has (I / 7) + 1 source bytes and (I % 7) + 1 destination bytes.
 template <bool Transparent, size_t... I>
@@ -464,37 +475,14 @@ constexpr std::array<register_loop, sizeof...(I)> register_loop_table(std::index
     return {{rows_in_register_n<Transparent, I / 7 + 1, I % 7 + 1>...}};
 }
 
-constexpr auto opaque_register_loops = register_loop_table<false>(std::make_index_sequence<49>{});
-constexpr auto keyed_register_loops = register_loop_table<true>(std::make_index_sequence<49>{});
-
-void rows_in_register(const row_job &j, int64_t first, int64_t source_first, unsigned dst_bytes, unsigned src_bytes) {
-    const unsigned pixels = static_cast<unsigned>(j.x1 - j.x0 + 1);
-    const unsigned to = 2 * static_cast<unsigned>(j.x0 & 3);
-    int64_t start = j.backward ? j.rows - 1 : 0;
-    register_rows r{j.dst + start * j.dst_stride + first,
-                    j.src + start * j.src_stride + source_first,
-                    j.backward ? -j.dst_stride : j.dst_stride,
-                    j.backward ? -j.src_stride : j.src_stride,
-                    j.rows,
-                    2 * static_cast<unsigned>(j.c0 & 3),
-                    to,
-                    ((uint64_t(1) << (2 * pixels)) - 1) << to,
-                    (j.key & 3u) * low_bit_of_each_pixel};
-    size_t loop = (src_bytes - 1) * 7 + (dst_bytes - 1);
-    (j.transparent ? keyed_register_loops : opaque_register_loops)[loop](r);
-}
-
 } // namespace
 
-void transfer_rows(const row_job &job) {
-    if (job.rows <= 0 || job.x1 < job.x0) return;
-    int64_t first = job.x0 >> 2, source_first = job.c0 >> 2;
-    int64_t dst_bytes = (job.x1 >> 2) - first + 1, src_bytes = ((job.c0 + (job.x1 - job.x0)) >> 2) - source_first + 1;
-    if (dst_bytes <= 7 && src_bytes <= 7) {
-        rows_in_register(job, first, source_first, static_cast<unsigned>(dst_bytes), static_cast<unsigned>(src_bytes));
-        return;
-    }
+const std::array<register_loop, 49> opaque_register_loops = register_loop_table<false>(std::make_index_sequence<49>{});
+const std::array<register_loop, 49> keyed_register_loops = register_loop_table<true>(std::make_index_sequence<49>{});
+
+void transfer_long_rows(const row_job &job) {
     const row_plan plan(job);
+    int64_t dst_bytes = (job.x1 >> 2) - (job.x0 >> 2) + 1;
     if (job.separate && !job.backward && job.rows > 1 && job.src_stride == job.dst_stride &&
         dst_bytes <= job.dst_stride && dst_bytes + max_gap >= job.dst_stride) {
         if (job.transparent)
