@@ -3,6 +3,7 @@
 // and mismatched alignment, which moves shifted bytes (row_transfer) wherever the
 // result is that of going pixel by pixel.  Copies within one raster run in the
 // order that makes them read every source pixel before overwriting it.
+#include "raster/masked_lines.h"
 #include "raster/raster_internal.h"
 #include "raster/row_transfer.h"
 #include "raster/target_visit.h"
@@ -238,8 +239,13 @@ void tiled_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_
 }
 
 // Destination bytes first .. first + count - 1 of a tiled row whose source row is
-// r, built from one period of the pattern and repeated by doubling copies.
-void build_tiled_line(const transfer &t, int64_t r, int64_t first, size_t count, uint8_t *line) {
+// r, and their key masks: one period of the pattern read pixel by pixel, repeated
+// to a seed of a whole number of periods (`back`, at least eight bytes) and eight
+// bytes more, whose masks are worked out; the rest of both lines is copied eight
+// bytes at a time from the seed, whose bytes are all written before the copies
+// begin.
+void build_keyed_line(const transfer &t, int64_t r, int64_t first, size_t count, unsigned key, uint8_t *values,
+                      uint8_t *masks) {
     const raster *src = t.src;
     int64_t sw = src->width;
     size_t period = static_cast<size_t>(tile_period_bytes(sw));
@@ -251,51 +257,70 @@ void build_tiled_line(const transfer &t, int64_t r, int64_t first, size_t count,
             byte |= get_pixel_value(src, c, r) << (2 * q);
             if (++c == sw) c = 0;
         }
-        line[b] = static_cast<uint8_t>(byte);
+        values[b] = static_cast<uint8_t>(byte);
     }
-    for (size_t have = period; have < count;) {
-        size_t more = have < count - have ? have : count - have;
-        std::memcpy(line + have, line, more);
-        have += more;
+    const size_t back = period * ((8 + period - 1) / period);
+    size_t seed = back + 8 < count ? back + 8 : count;
+    for (size_t i = period, from = 0; i < seed; ++i) {
+        values[i] = values[from];
+        if (++from == period) from = 0;
+    }
+    key_masks(values, masks, seed, key);
+    size_t i = seed;
+    for (size_t from = i - back; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, values + from, 8);
+        std::memcpy(values + i, &word, 8);
+        std::memcpy(&word, masks + from, 8);
+        std::memcpy(masks + i, &word, 8);
+        from += 8;
+        if (from >= back) from -= back;
+    }
+    for (; i < count; ++i) {
+        values[i] = values[i - back];
+        masks[i] = masks[i - back];
     }
 }
 
-constexpr size_t tile_block_bytes = 16384;
+constexpr size_t tile_line_bytes = 8192;
 
 // Transparent tiling from a source that shares no memory with the destination:
-// the rows' patterns are built aligned to the destination's bytes into a block
-// (all of them at once when the source's rows fit, repeated to fill the block;
-// else one row at a time) and merged into the rows byte-wise with the key left
-// out.  False when one row does not fit the block.
+// the pattern's lines, laid out on the destination's bytes, and their masks (the
+// pixels that differ from the key, within the rectangle's columns) are built
+// once, for as many rows as the pattern has (all of them when they fit, else one
+// row at a time), and every row is merged with its line under its mask.  False
+// when one row does not fit.
 bool tiled_transparent_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t jlo, int64_t jhi) {
     raster *dst = t.dst;
     int64_t sh = t.src->height;
     int64_t x0 = t.dx + jlo, x1 = t.dx + jhi;
     int64_t first = x0 >> 2;
     size_t count = static_cast<size_t>((x1 >> 2) - first + 1);
-    if (count > tile_block_bytes) return false;
-    uint8_t block[tile_block_bytes];
+    if (count > tile_line_bytes) return false;
+    uint8_t values[tile_line_bytes], masks[tile_line_bytes];
     unsigned key = t.mode & BLIT_KEY_MASK;
-    size_t period_rows = static_cast<size_t>(sh);
-    if (period_rows * count <= tile_block_bytes) {
-        size_t lines = period_rows * (tile_block_bytes / (period_rows * count));
-        for (size_t l = 0; l < period_rows; ++l) build_tiled_line(t, wrap(t.sy + ilo + static_cast<int64_t>(l), sh), first, count, block + l * count);
-        for (size_t have = period_rows * count, total = lines * count; have < total;) {
-            size_t more = have < total - have ? have : total - have;
-            std::memcpy(block + have, block, more);
-            have += more;
-        }
-        for (int64_t i = ilo; i <= ihi; i += static_cast<int64_t>(lines)) {
-            int64_t n = ihi - i + 1 < static_cast<int64_t>(lines) ? ihi - i + 1 : static_cast<int64_t>(lines);
-            transfer_rows(row_job{row_of(dst, t.dy + i), dst->stride, block, static_cast<ptrdiff_t>(count), x0, x1,
-                                  x0 - 4 * first, n, false, true, key, true});
-        }
+    // Line l serves the rows l, l + lines, ... of the rectangle (from ilo).
+    const uint8_t first_mask = static_cast<uint8_t>(0xFF << (2 * (x0 & 3)));
+    const uint8_t last_mask = static_cast<uint8_t>(0xFF >> (6 - 2 * (x1 & 3)));
+    auto build = [&](size_t l, int64_t source_row) {
+        uint8_t *v = values + l * count, *m = masks + l * count;
+        build_keyed_line(t, source_row, first, count, key, v, m);
+        m[0] &= first_mask;
+        m[count - 1] &= last_mask;
+    };
+    int64_t rows = ihi - ilo + 1;
+    size_t lines = static_cast<size_t>(sh < rows ? sh : rows);
+    repeating_lines job{values, masks, count, lines};
+    uint8_t *start = row_of(dst, t.dy + ilo) + first;
+    if (lines * count <= tile_line_bytes) {
+        for (size_t l = 0; l < lines; ++l) build(l, wrap(t.sy + ilo + static_cast<int64_t>(l), sh));
+        merge_repeating_lines(start, dst->stride, rows, job);
         return true;
     }
-    for (int64_t i = ilo; i <= ihi; ++i) {
-        build_tiled_line(t, wrap(t.sy + i, sh), first, count, block);
-        transfer_rows(row_job{row_of(dst, t.dy + i), dst->stride, block, static_cast<ptrdiff_t>(count), x0, x1,
-                              x0 - 4 * first, 1, false, true, key, true});
+    job.lines = 1;
+    for (int64_t i = 0; i < rows; ++i) {
+        build(0, wrap(t.sy + ilo + i, sh));
+        merge_repeating_lines(start + i * static_cast<ptrdiff_t>(dst->stride), dst->stride, 1, job);
     }
     return true;
 }

@@ -110,6 +110,41 @@ TEST(BlitRows, TiledWithAKeyMatchesTheModel) {
             }
 }
 
+// Tiling with a key over rows of every length around the 64-byte steps of the
+// merge (a single byte to a few steps, at every destination phase), over rows
+// that lie end to end (one run through the repeating lines, starting at any of
+// them) and rows with bytes between them, and from patterns too tall for all
+// their lines to be built at once.
+TEST(BlitRows, TiledWithAKeyOverEveryRowLengthMatchesTheModel) {
+    std::mt19937 rng(2626);
+    reset_context();
+    const struct { int w, h; } patterns[] = {{4, 3}, {8, 4}, {16, 5}, {12, 2}, {7, 3}, {4, 60}, {9, 45}};
+    const int lengths[] = {1, 2, 5, 63, 64, 65, 127, 128, 129, 200, 257};  // bytes a row spans
+    int n = 0;
+    for (const auto &p : patterns)
+        for (int bytes : lengths)
+            for (int dp = 0; dp < 4; ++dp) {
+                ++n;
+                uint32_t mode = BLIT_TILE | BLIT_TRANSPARENT | static_cast<uint32_t>(n % 4);
+                int w = 4 * bytes - dp - pick(rng, 4);
+                if (w < 1) w = 1;
+                // End to end: the destination's rows are as long as the rectangle's.
+                bool end_to_end = n % 2 == 0 && dp == 0;
+                int dst_width = end_to_end ? w : 4 * bytes + 8 + pick(rng, 40);
+                guarded_raster pattern(p.w, p.h, (p.w + 3) / 4 + pick(rng, 2), 0, rng);
+                guarded_raster dst(dst_width, 90, (dst_width + 3) / 4 + (end_to_end ? 0 : pick(rng, 3)), 0, rng);
+                int dx = end_to_end ? 0 : dp, dy = pick(rng, 4), h = 1 + pick(rng, 86);
+                int sx = pick(rng, 2 * p.w + 1) - p.w / 2, sy = pick(rng, 3 * p.h);
+                draw_target = &dst.real;
+                blit(nullptr, dx, dy, &pattern.real, sx, sy, w, h, mode);
+                draw_target = nullptr;
+                model_blit(&dst.model, dx, dy, &pattern.model, sx, sy, w, h, mode, false);
+                ASSERT_TRUE(dst.same()) << "pattern " << p.w << "x" << p.h << " case " << n << " mode " << mode << " at "
+                                        << dx << "," << dy << " " << w << "x" << h << " from " << sx << "," << sy
+                                        << " on a raster " << dst_width << " wide";
+            }
+}
+
 // Sources whose buffers hold exactly their rows (as create_raster makes them),
 // copied from their first byte to their last at every phase pair: the rows'
 // end bytes and the words before them read nothing beyond the source's pixels,
