@@ -40,8 +40,9 @@ demo:
 bench:
 	@tools/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVUR_BENCH=ON -DVUR_TESTS=OFF
-	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench
+	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench vur_gtk_frames
 	$(BUILD)-bench/bench/vur_bench --benchmark_counters_tabular=true
+	bench/gtk_frame_rate.sh $(BUILD)-bench/bench/vur_gtk_frames
 
 fuzz:
 	@tools/install-deps.sh fuzz

@@ -4,6 +4,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/keyboard.h"
 #include "platform/gtk/im_server.h"
 #include "platform/gtk/key_map.h"
@@ -120,6 +122,29 @@ TEST(GtkZoom, WindowPositionsMapBackToTheScreenPixelTheyShow)
                  {-0.5, 1, -1}, {-1, 3, -1}, {-3.5, 3, -2}, {1e9, 1, 32767}, {-1e9, 2, -32768}};
     for (const Case &c : cases) {
         EXPECT_EQ(vur_gtk::window_to_screen(c.position, c.zoom), c.pixel) << c.position << " at zoom " << c.zoom;
+    }
+}
+
+TEST(GtkZoom, AChangedPartIsCopiedAndNothingElseIsTouched)
+{
+    // A 7 x 4 surface and the copy painted from, each with a gap after its rows;
+    // the copy is filled with a mark before each part is copied.
+    const int width = 7, height = 4, from_stride = (width + 2) * 4, to_stride = (width + 3) * 4;
+    std::vector<uint32_t> from(from_stride / 4 * height);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = 0x010203u * uint32_t(i + 1);
+    struct Case {
+        int x0, y0, x1, y1;
+    } cases[] = {{0, 0, 7, 4}, {2, 1, 5, 3}, {6, 3, 7, 4}, {0, 2, 1, 3}, {3, 1, 3, 4}, {4, 2, 2, 1}};
+    const uint32_t mark = 0xDEADBEEF;
+    for (const Case &c : cases) {
+        std::vector<uint32_t> to(to_stride / 4 * height, mark);
+        vur_gtk::copy_part(from.data(), from_stride, to.data(), to_stride, c.x0, c.y0, c.x1, c.y1);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < to_stride / 4; ++x) {
+                const bool copied = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                ASSERT_EQ(to[y * (to_stride / 4) + x], copied ? from[y * (from_stride / 4) + x] : mark)
+                    << "part " << c.x0 << "," << c.y0 << "-" << c.x1 << "," << c.y1 << " at " << x << "," << y;
+            }
     }
 }
 

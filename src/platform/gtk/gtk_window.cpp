@@ -3,6 +3,7 @@
  * per screen pixel with no smoothing. */
 #include "platform/gtk/gtk_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -72,41 +73,67 @@ void set_icon(GtkWidget *window, const uint32_t *argb, int width, int height)
     g_object_unref(pixbuf);
 }
 
+/* Brings `shown` up to date with the part of the client surface that changed
+ * (all of it when its size changed), under the surface lock; false when there is
+ * no surface to show. */
+bool refresh_shown(backend_window *w)
+{
+    surface_view view;
+    if (!core_lock_surface(w->hwnd, &view)) return false;
+    bool ok = view.width > 0 && view.height > 0 && view.stride >= view.width * 4 && view.stride % 4 == 0;
+    if (ok && (!w->shown || cairo_image_surface_get_width(w->shown) != view.width ||
+               cairo_image_surface_get_height(w->shown) != view.height)) {
+        if (w->shown) cairo_surface_destroy(w->shown);
+        w->shown = cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.width, view.height);
+        w->stale = RECT{0, 0, view.width, view.height};
+        w->any_stale = true;
+    }
+    ok = ok && cairo_surface_status(w->shown) == CAIRO_STATUS_SUCCESS;
+    if (ok && w->any_stale) {
+        const int x0 = std::max<int>(0, w->stale.left), y0 = std::max<int>(0, w->stale.top);
+        const int x1 = std::min<int>(view.width, w->stale.right), y1 = std::min<int>(view.height, w->stale.bottom);
+        cairo_surface_flush(w->shown);
+        copy_part(view.pixels, view.stride, reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(w->shown)),
+                  cairo_image_surface_get_stride(w->shown), x0, y0, x1, y1);
+        cairo_surface_mark_dirty(w->shown);
+        w->any_stale = false;
+    }
+    core_unlock_surface(w->hwnd);
+    return ok;
+}
+
 /* The surface's pixel (x, y) fills window pixels x*zoom .. x*zoom+zoom-1 (and the
  * same for y); cairo's nearest filter keeps the edges hard at any scale factor of
- * the desktop too.  Beyond the surface (a window the user made larger) the area
- * shows the class's white background. */
+ * the desktop too.  The changed part of the surface is copied under its lock and
+ * painted from the copy without it, so the application's drawing never waits
+ * while the window system draws.  (Scaling on our side was tried: sending the
+ * zoomed pixels costs the X server more than scaling them itself.)  Beyond the
+ * surface (a window the user made larger) the area shows the class's white
+ * background. */
 gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data)
 {
     auto *w = static_cast<backend_window *>(data);
     int aw = gtk_widget_get_allocated_width(area);
     int ah = gtk_widget_get_allocated_height(area);
-    surface_view view;
-    if (!core_lock_surface(w->hwnd, &view)) {
+    if (!refresh_shown(w)) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         return TRUE;
     }
-    int z = w->zoom;
-    if (aw > view.width * z || ah > view.height * z) {
+    const int z = w->zoom;
+    const int sw = cairo_image_surface_get_width(w->shown), sh = cairo_image_surface_get_height(w->shown);
+    if (aw > sw * z || ah > sh * z) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
     }
-    if (view.width > 0 && view.height > 0 && view.stride >= view.width * 4 && view.stride % 4 == 0) {
-        cairo_surface_t *s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char *>(const_cast<uint32_t *>(view.pixels)), CAIRO_FORMAT_RGB24, view.width,
-            view.height, view.stride);
-        cairo_save(cr);
-        cairo_rectangle(cr, 0, 0, view.width * z, view.height * z);
-        cairo_clip(cr);
-        cairo_scale(cr, z, z);
-        cairo_set_source_surface(cr, s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        cairo_surface_destroy(s);
-    }
-    core_unlock_surface(w->hwnd);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, sw * z, sh * z);
+    cairo_clip(cr);
+    cairo_scale(cr, z, z);
+    cairo_set_source_surface(cr, w->shown, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
     return TRUE;
 }
 
@@ -224,6 +251,15 @@ void present(backend_window *w, const RECT &rect)
     int z = w->zoom;
     int x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return;
+    if (!w->any_stale) {
+        w->stale = rect;
+        w->any_stale = true;
+    } else {
+        w->stale.left = std::min(w->stale.left, rect.left);
+        w->stale.top = std::min(w->stale.top, rect.top);
+        w->stale.right = std::max(w->stale.right, rect.right);
+        w->stale.bottom = std::max(w->stale.bottom, rect.bottom);
+    }
     gtk_widget_queue_draw_area(w->area, x * z, y * z, width * z, height * z);
 }
 

@@ -26,6 +26,9 @@ struct vur_platform::backend_window {
     RECT ime_cursor;            /* that cursor, in screen pixels */
     bool hiding;                /* destroy_window ran: GTK's own destroy is ours, not the user's */
     bool grabbed;               /* the pointer is grabbed for the drawing area */
+    cairo_surface_t *shown;     /* a copy of the client surface, painted from; none until the first draw */
+    RECT stale;                 /* the part of `shown` the client surface has changed since */
+    bool any_stale;
 };
 
 namespace vur_gtk {

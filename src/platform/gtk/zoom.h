@@ -7,6 +7,8 @@
 #ifndef VUR_PLATFORM_GTK_ZOOM_H
 #define VUR_PLATFORM_GTK_ZOOM_H
 
+#include <cstdint>
+
 namespace vur_gtk {
 
 constexpr int kMaxZoom = 8;
@@ -19,6 +21,12 @@ int parse_zoom(const char *text);
  * the pointer is grabbed) to the screen pixel it shows: rounds toward minus
  * infinity, so the pixel just left of the area is -1 and not 0. */
 int window_to_screen(double position, int zoom);
+
+/* Copies the pixels of columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of `from` into
+ * the same places of `to` (32 bits a pixel; each with its own bytes a row): the
+ * part of the client surface that changed, into the copy the window is painted
+ * from. */
+void copy_part(const uint32_t *from, int from_stride, uint32_t *to, int to_stride, int x0, int y0, int x1, int y1);
 
 }  // namespace vur_gtk
 
