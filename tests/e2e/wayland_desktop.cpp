@@ -1,5 +1,6 @@
 // wayland_desktop.cpp -- the end-to-end tests' desktop under a headless sway:
-// windows from sway's tree (swaymsg), keys and text through wtype, the pointer
+// windows from sway's tree (swaymsg), keys and text through a virtual keyboard of our own
+// with a real keymap (wlkeyboard; wtype without it), the pointer
 // through a virtual pointer of our own (wlpointer), pictures through grim, a polite close through
 // sway's kill (the toplevel's close request).  A window is named by sway's
 // container id.
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -124,19 +126,23 @@ void collect_views(const Json &node, std::vector<View> &out)
 
 int scale = 1;
 
-// The resident virtual pointer (wlpointer), started at the first pointer command.
-struct PointerTool {
+// A resident input tool of our own: the virtual pointer (wlpointer) and the
+// virtual keyboard with a real keymap (wlkeyboard), each started at its first
+// command and fed one command a line, each answered with one line.
+struct ResidentTool {
+    const char *path;
     pid_t pid = -1;
     FILE *in = nullptr;
     FILE *out = nullptr;
 };
-PointerTool pointer_tool;
+ResidentTool pointer_tool{E2E_WLPOINTER};
+ResidentTool keyboard_tool{E2E_WLKEYBOARD};
 
-bool start_pointer_tool()
+bool start_tool(ResidentTool &tool)
 {
-    if (pointer_tool.in) return true;
-    std::string path = E2E_WLPOINTER;
-    if (path.empty()) return false;
+    if (tool.in) return true;
+    std::string path = tool.path;
+    if (path.empty() || tool.pid == 0) return false;
     int to[2], from[2];
     if (pipe2(to, O_CLOEXEC) != 0) return false;
     if (pipe2(from, O_CLOEXEC) != 0) return false;
@@ -145,31 +151,65 @@ bool start_pointer_tool()
     posix_spawn_file_actions_adddup2(&actions, to[0], 0);
     posix_spawn_file_actions_adddup2(&actions, from[1], 1);
     char *argv[] = {const_cast<char *>(path.c_str()), nullptr};
-    int failed = posix_spawn(&pointer_tool.pid, path.c_str(), &actions, nullptr, argv, environ);
+    int failed = posix_spawn(&tool.pid, path.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(to[0]);
     close(from[1]);
     if (failed) {
         close(to[1]);
         close(from[0]);
+        tool.pid = 0;  // not tried again
         return false;
     }
-    pointer_tool.in = fdopen(to[1], "w");
-    pointer_tool.out = fdopen(from[0], "r");
+    tool.in = fdopen(to[1], "w");
+    tool.out = fdopen(from[0], "r");
     char line[64];
-    if (!fgets(line, sizeof line, pointer_tool.out)) return false;  // "ready"
-    // The program's window learns of the new pointer from the seat first.
+    if (!fgets(line, sizeof line, tool.out)) {  // "ready"
+        fclose(tool.in);
+        fclose(tool.out);
+        tool.in = tool.out = nullptr;
+        tool.pid = 0;
+        return false;
+    }
+    // The program's window learns of the new device from the seat first.
     usleep(100000);
     return true;
 }
 
-void pointer_command(const std::string &command)
+// Sends one command; true when the tool carried it out ("ok").
+bool tool_command(ResidentTool &tool, const std::string &command)
 {
-    if (!start_pointer_tool()) return;
-    std::fprintf(pointer_tool.in, "%s\n", command.c_str());
-    std::fflush(pointer_tool.in);
+    if (!start_tool(tool)) return false;
+    std::fprintf(tool.in, "%s\n", command.c_str());
+    std::fflush(tool.in);
     char line[64];
-    if (!fgets(line, sizeof line, pointer_tool.out)) return;
+    return fgets(line, sizeof line, tool.out) && std::strncmp(line, "ok", 2) == 0;
+}
+
+void pointer_command(const std::string &command) { tool_command(pointer_tool, command); }
+
+// xdotool's chords as wlkeyboard's commands: the modifier keys pressed around
+// each key as on a keyboard.
+std::vector<std::string> keyboard_commands(const std::string &names)
+{
+    static const std::map<std::string, std::string> modifier_keys = {
+        {"shift", "Shift_L"}, {"ctrl", "Control_L"}, {"alt", "Alt_L"}};
+    std::istringstream in(names);
+    std::vector<std::string> commands;
+    std::string chord;
+    while (in >> chord) {
+        std::vector<std::string> held;
+        size_t from = 0, plus;
+        while ((plus = chord.find('+', from)) != std::string::npos && plus + 1 < chord.size()) {
+            auto m = modifier_keys.find(chord.substr(from, plus - from));
+            held.push_back(m == modifier_keys.end() ? chord.substr(from, plus - from) : m->second);
+            from = plus + 1;
+        }
+        for (const std::string &m : held) commands.push_back("down " + m);
+        commands.push_back("tap " + chord.substr(from));
+        for (auto m = held.rbegin(); m != held.rend(); ++m) commands.push_back("up " + *m);
+    }
+    return commands;
 }
 
 // A layout position as the tool's absolute motion takes it.
@@ -249,13 +289,21 @@ std::string wtype_keys(const std::string &names)
     return args;
 }
 
+// Keys go through our keyboard with the US keymap, as a real keyboard's do;
+// wtype is what is left without it, and for characters that keymap lacks.
 void keys(const std::string &names)
 {
+    std::vector<std::string> commands = keyboard_commands(names);
+    if (start_tool(keyboard_tool)) {
+        for (const std::string &c : commands) tool_command(keyboard_tool, c);
+        return;
+    }
     shell("wtype -d 15" + wtype_keys(names) + " 2>/dev/null");
 }
 
 void type_text(const std::string &utf8)
 {
+    if (tool_command(keyboard_tool, "text " + utf8)) return;
     // wtype reads its text in the locale's encoding: with none set (LANG unset)
     // it would type nothing beyond ASCII.
     shell("LC_ALL=C.UTF-8 wtype -d 30 -- " + quote(utf8) + " 2>/dev/null");
