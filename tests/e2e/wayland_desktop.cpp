@@ -188,6 +188,18 @@ bool tool_command(ResidentTool &tool, const std::string &command)
 
 void pointer_command(const std::string &command) { tool_command(pointer_tool, command); }
 
+// The keyboard, started and made the seat's current one: the seat hands the
+// program a keyboard's keymap when that keyboard first sends a key, so a Shift
+// tapped first makes the program read the keys that follow with our keymap.
+bool start_keyboard()
+{
+    if (keyboard_tool.in) return true;
+    if (!start_tool(keyboard_tool)) return false;
+    tool_command(keyboard_tool, "tap Shift_L");
+    usleep(100000);
+    return true;
+}
+
 // xdotool's chords as wlkeyboard's commands: the modifier keys pressed around
 // each key as on a keyboard.
 std::vector<std::string> keyboard_commands(const std::string &names)
@@ -294,7 +306,7 @@ std::string wtype_keys(const std::string &names)
 void keys(const std::string &names)
 {
     std::vector<std::string> commands = keyboard_commands(names);
-    if (start_tool(keyboard_tool)) {
+    if (start_keyboard()) {
         for (const std::string &c : commands) tool_command(keyboard_tool, c);
         return;
     }
@@ -303,7 +315,7 @@ void keys(const std::string &names)
 
 void type_text(const std::string &utf8)
 {
-    if (tool_command(keyboard_tool, "text " + utf8)) return;
+    if (start_keyboard() && tool_command(keyboard_tool, "text " + utf8)) return;
     // wtype reads its text in the locale's encoding: with none set (LANG unset)
     // it would type nothing beyond ASCII.
     shell("LC_ALL=C.UTF-8 wtype -d 30 -- " + quote(utf8) + " 2>/dev/null");
