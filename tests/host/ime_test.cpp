@@ -125,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          print_in_window(open_text_window(nullptr, 0, 0, 100, 100, 0), "A", 0);
                          raster *hidden = create_raster(40, 40, off_screen_pixels);
-                         print_in_window(open_text_window(hidden, 0, 0, 40, 40, 0), "B", 0);
+                         text_window *off_screen = open_text_window(hidden, 0, 0, 40, 40, 0);
+                         print_in_window(off_screen, "B", 0);
+                         close_text_window(off_screen);
+                         destroy_raster(hidden);
                      },
                      true, {6, 0, 7, 12}},
         cursor_scene{"AWindowInAViewIsPlacedByTheViewsOffset",
