@@ -8,6 +8,7 @@
 
 #include "e2e_fixture.h"
 #include "support/scratch_folder.h"
+#include "support/timed_ends.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(ZoomAndDesktopScale, Scaled,
 // without pause between waits of a tenth of a second.
 TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero)
 {
+    test_support::leave_leak_check_out_of_children();
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delay_ms(0, 300);
     long slowest_ms = 0;

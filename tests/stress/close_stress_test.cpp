@@ -3,6 +3,7 @@
 // random delay; each must end with status 0 within a second of the close.  The
 // children run several at a time, so that the whole run stays short.
 #include "host/close_runner.h"
+#include "support/timed_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -42,12 +42,7 @@ outcome run_child(const close_case &c) {
 }
 
 TEST(CloseStress, FiveHundredClosesAtRandomMomentsEachEndWithStatusZeroWithinASecond) {
-    // Under AddressSanitizer each child's exit also scans its memory for leaks,
-    // which on two busy cores has taken most of the second measured here: the
-    // children skip that scan (the closing tests check the same paths for leaks).
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    test_support::leave_leak_check_out_of_children();
     std::mt19937 random(8);
     std::uniform_int_distribution<long> delay_us(0, 80000), spin_us(0, 40000);
     std::vector<close_case> cases;
