@@ -9,15 +9,13 @@
 #include <stdlib.h>
 #include <time.h>
 
-static double seconds_now(void)
-{
+static double seconds_now(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + t.tv_nsec / 1e9;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const double length = argc > 1 ? atof(argv[1]) : 5.0;
     const double start = seconds_now();
     long frames = 0;

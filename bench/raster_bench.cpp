@@ -29,9 +29,7 @@ struct screen_setup {
     }
 };
 
-int pixel_value(const raster *r, int x, int y) {
-    return (r->pixels[y * r->stride + (x >> 2)] >> (2 * (x & 3))) & 3;
-}
+int pixel_value(const raster *r, int x, int y) { return (r->pixels[y * r->stride + (x >> 2)] >> (2 * (x & 3))) & 3; }
 
 void touch(void *p) {
     benchmark::DoNotOptimize(p);
@@ -60,11 +58,15 @@ void whole_screen_vs_memset(benchmark::State &state, void (*fill_screen)(), doub
 }
 
 void fill_box_vs_memset(benchmark::State &state) {
-    whole_screen_vs_memset(state, [] { fill_box(0, 0, 640, 240); }, 1.5);
+    whole_screen_vs_memset(
+        state, [] { fill_box(0, 0, 640, 240); }, 1.5);
 }
 BENCHMARK(fill_box_vs_memset);
 
-void clear_target_vs_memset(benchmark::State &state) { whole_screen_vs_memset(state, [] { clear_target(); }, 1.2); }
+void clear_target_vs_memset(benchmark::State &state) {
+    whole_screen_vs_memset(
+        state, [] { clear_target(); }, 1.2);
+}
 BENCHMARK(clear_target_vs_memset);
 
 void blit_vs_memmove(benchmark::State &state, int x, int width, double goal) {
@@ -117,7 +119,8 @@ void shifted_blit_vs_memmove(benchmark::State &state, int sx, int dx, int width,
     screen_setup s;
     raster *image = create_raster(640, 240, nullptr);
     uint32_t seed = 1;
-    for (size_t i = 0; i < screen_bytes; ++i) image->pixels[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (size_t i = 0; i < screen_bytes; ++i)
+        image->pixels[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
     size_t row_bytes = static_cast<size_t>((dx + width + 3) / 4 - dx / 4), bytes = row_bytes * 240;
     std::vector<uint8_t> to(screen_bytes);
     Ratio ratio;
@@ -208,13 +211,33 @@ __attribute__((noinline)) void colour_key_8bit(uint8_t *dst, int dst_stride, con
                 if (*s != key) *d = *s;
                 ++s, ++d;
                 [[fallthrough]];
-            case 7: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
-            case 6: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
-            case 5: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
-            case 4: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
-            case 3: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
-            case 2: if (*s != key) *d = *s; ++s, ++d; [[fallthrough]];
-            case 1: if (*s != key) *d = *s; ++s, ++d;
+            case 7:
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 6:
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 5:
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 4:
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 3:
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 2:
+                if (*s != key) *d = *s;
+                ++s, ++d;
+                [[fallthrough]];
+            case 1:
+                if (*s != key) *d = *s;
+                ++s, ++d;
             } while (--groups > 0);
         }
     }
@@ -284,7 +307,9 @@ void line_8bit(uint8_t *pixels, int stride, int x0, int y0, int x1, int y1, uint
     }
 }
 
-struct line { int x0, y0, x1, y1; };
+struct line {
+    int x0, y0, x1, y1;
+};
 
 // The demonstration's fan, and long lines across the screen at slopes on both
 // sides of the diagonal, in both directions.

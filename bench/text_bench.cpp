@@ -22,10 +22,9 @@
 namespace {
 
 // "FONT ふぉんと フォント 字体" and its 17 characters as Unicode.
-const char sample_text[] =
-    "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x48\x83\x93\x83\x67 \x8E\x9A\x91\xCC";
-const uint32_t sample_unicode[17] = {'F',    'O',    'N',    'T',    ' ',    0x3075, 0x3049, 0x3093, 0x3068,
-                                     ' ',    0x30D5, 0x30A9, 0x30F3, 0x30C8, ' ',    0x5B57, 0x4F53};
+const char sample_text[] = "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x48\x83\x93\x83\x67 \x8E\x9A\x91\xCC";
+const uint32_t sample_unicode[17] = {'F', 'O',    'N',    'T',    ' ',    0x3075, 0x3049, 0x3093, 0x3068,
+                                     ' ', 0x30D5, 0x30A9, 0x30F3, 0x30C8, ' ',    0x5B57, 0x4F53};
 
 // The screen and the glyph scratch as init_graphics makes them, without a window.
 void set_up_screen() {

@@ -49,20 +49,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         uint8_t op = in.byte();
         switch (op % 16) {
         case 0: select_color(in.byte() % 2 ? in.byte() % 5 : in.value()); break;
-        case 1: { int x = in.value(), y = in.value(); plot(x, y); break; }
-        case 2: { int x = in.value(), y = in.value(), c = in.value(); plot_color(x, y, c); break; }
-        case 3: { int x = in.value(), y = in.value(); plot_quiet(x, y); break; }
+        case 1: {
+            int x = in.value(), y = in.value();
+            plot(x, y);
+            break;
+        }
+        case 2: {
+            int x = in.value(), y = in.value(), c = in.value();
+            plot_color(x, y, c);
+            break;
+        }
+        case 3: {
+            int x = in.value(), y = in.value();
+            plot_quiet(x, y);
+            break;
+        }
         case 4: {
             int x = in.value(), y = in.value();
             int v = read_pixel(x, y);
             if (v < 0 || v > 3) std::abort();
             break;
         }
-        case 5: { int x0 = in.value(), y0 = in.value(), x1 = in.value(), y1 = in.value(); draw_line(x0, y0, x1, y1); break; }
-        case 6: { int xa = in.value(), xb = in.value(), y = in.value(); draw_span(xa, xb, y); break; }
+        case 5: {
+            int x0 = in.value(), y0 = in.value(), x1 = in.value(), y1 = in.value();
+            draw_line(x0, y0, x1, y1);
+            break;
+        }
+        case 6: {
+            int xa = in.value(), xb = in.value(), y = in.value();
+            draw_span(xa, xb, y);
+            break;
+        }
         case 7: clear_target(); break;
-        case 8: { int x = in.value(), y = in.value(), bw = in.value(), bh = in.value(); draw_box(x, y, bw, bh); break; }
-        case 9: { int x = in.value(), y = in.value(), bw = in.value(), bh = in.value(); fill_box(x, y, bw, bh); break; }
+        case 8: {
+            int x = in.value(), y = in.value(), bw = in.value(), bh = in.value();
+            draw_box(x, y, bw, bh);
+            break;
+        }
+        case 9: {
+            int x = in.value(), y = in.value(), bw = in.value(), bh = in.value();
+            fill_box(x, y, bw, bh);
+            break;
+        }
         case 10:
         case 11: {
             raster *dest = pick(w, in, true), *src = pick(w, in, true);

@@ -60,8 +60,8 @@ struct world : fuzz_support::guarded_rasters {
 
 bool fits(const text_window *t, const raster *parent) {
     if (!parent) return false;
-    return t->x >= 0 && t->y >= 0 && t->width >= 0 && t->height >= 0 &&
-           int64_t(t->x) + t->width <= parent->width && int64_t(t->y) + t->height <= parent->height;
+    return t->x >= 0 && t->y >= 0 && t->width >= 0 && t->height >= 0 && int64_t(t->x) + t->width <= parent->width &&
+           int64_t(t->y) + t->height <= parent->height;
 }
 
 // The window to work on, when it lies inside the raster it would draw on now.
@@ -134,7 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             draw_string(x, y, text);
             break;
         }
-        case 3: { int x = in.value(), y = in.value(); draw_char(x, y, in.code()); break; }
+        case 3: {
+            int x = in.value(), y = in.value();
+            draw_char(x, y, in.code());
+            break;
+        }
         case 4: {
             int x = in.value(), y = in.value();
             unsigned c = in.code();
@@ -189,7 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         case 16: remake_view(w, in); break;
-        case 17: { int x = in.value(), y = in.value(), bw = in.value(), bh = in.value(); fill_box(x, y, bw, bh); break; }
+        case 17: {
+            int x = in.value(), y = in.value(), bw = in.value(), bh = in.value();
+            fill_box(x, y, bw, bh);
+            break;
+        }
         case 18: {
             int x0 = in.value(), y0 = in.value(), x1 = in.value(), y1 = in.value();
             draw_line(x0, y0, x1, y1);

@@ -52,8 +52,8 @@ struct guarded_rasters {
 inline void allow_pixels(guarded_rasters &w, const raster &r) {
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x) {
-            size_t at = static_cast<size_t>(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride + (x >> 2) -
-                                            w.arena.data());
+            size_t at =
+                static_cast<size_t>(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride + (x >> 2) - w.arena.data());
             w.allowed[at] |= static_cast<uint8_t>(3u << (2 * (x & 3)));
         }
 }
@@ -120,7 +120,8 @@ inline void set_up(guarded_rasters &w, reader &in, int max_width, int max_height
 #if defined(__clang__)
 __attribute__((no_sanitize("coverage", "address")))
 #endif
-inline void check_only_own_pixels_changed(guarded_rasters &w) {
+inline void
+check_only_own_pixels_changed(guarded_rasters &w) {
     const uint8_t *now = w.arena.data(), *before = w.shadow.data(), *allowed = w.allowed.data();
     const size_t size = w.arena.size();
     uint64_t stray = 0;
@@ -140,10 +141,8 @@ inline void check_only_own_pixels_changed(guarded_rasters &w) {
 // Stops the run if the dirty rectangle is marked but does not lie on the screen.
 inline void check_dirty_rect_on_screen() {
     if (!dirty_rect.valid) return;
-    if (dirty_rect.min_x < 0 || dirty_rect.min_x > dirty_rect.max_x || dirty_rect.max_x >= SCREEN_WIDTH)
-        std::abort();
-    if (dirty_rect.min_y < 0 || dirty_rect.min_y > dirty_rect.max_y || dirty_rect.max_y >= SCREEN_HEIGHT)
-        std::abort();
+    if (dirty_rect.min_x < 0 || dirty_rect.min_x > dirty_rect.max_x || dirty_rect.max_x >= SCREEN_WIDTH) std::abort();
+    if (dirty_rect.min_y < 0 || dirty_rect.min_y > dirty_rect.max_y || dirty_rect.max_y >= SCREEN_HEIGHT) std::abort();
 }
 
 } // namespace fuzz_support

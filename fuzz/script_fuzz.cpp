@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 using vur_headless::parse_result;

@@ -9,8 +9,8 @@
 // reads nothing beyond it and gives no more units than bytes.
 #include <vur.h>
 
-#include "platform/win32.h"
 #include "encoding/lead_byte.h"
+#include "platform/win32.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         while (i < written) i += is_lead_byte(static_cast<unsigned char>(whole[i])) && i + 1 < size_t(needed) ? 2 : 1;
         if (i != written) abort();
         if (written < size_t(needed)) {
-            size_t next = is_lead_byte(static_cast<unsigned char>(whole[written])) && written + 1 < size_t(needed) ? 2 : 1;
+            size_t next =
+                is_lead_byte(static_cast<unsigned char>(whole[written])) && written + 1 < size_t(needed) ? 2 : 1;
             if (written + next < size_t(out_size)) abort();
         }
     }

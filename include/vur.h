@@ -30,9 +30,9 @@ extern "C" {
 /* The version of this header.  VUR_VERSION is MAJOR * 10000 + MINOR * 100 +
  * PATCH (0.1.0 is 100); vur_version() gives the same number for the library
  * actually linked, so a program can tell the two apart. */
-#define VUR_VERSION_MAJOR  0
-#define VUR_VERSION_MINOR  1
-#define VUR_VERSION_PATCH  0
+#define VUR_VERSION_MAJOR 0
+#define VUR_VERSION_MINOR 1
+#define VUR_VERSION_PATCH 0
 #define VUR_VERSION_STRING "0.1.0"
 #define VUR_VERSION (VUR_VERSION_MAJOR * 10000 + VUR_VERSION_MINOR * 100 + VUR_VERSION_PATCH)
 
@@ -42,7 +42,7 @@ int vur_version(void);
  * Rasters and the drawing context
  * ------------------------------------------------------------------------- */
 
-#define SCREEN_WIDTH  640
+#define SCREEN_WIDTH 640
 #define SCREEN_HEIGHT 240
 
 /* Ownership bits of raster.flags: what destroy_raster releases. */
@@ -133,9 +133,9 @@ void fill_box(int x, int y, int w, int h);
  * rows.  Sizes of any magnitude are safe: only positions inside the destination
  * are visited.  With the target stack full, a blit given dest still makes it the
  * target for the call and puts the caller's target back afterwards. */
-#define BLIT_TILE        0x100u
+#define BLIT_TILE 0x100u
 #define BLIT_TRANSPARENT 0x200u
-#define BLIT_KEY_MASK    0x3u
+#define BLIT_KEY_MASK 0x3u
 void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode);
 
 /* Raster files ("#QIM" header, raw rows).  save_raster writes stem + ".qim" (a stem
@@ -152,11 +152,11 @@ raster *load_raster(const char *path);
  * Text
  * ------------------------------------------------------------------------- */
 
-#define GLYPH_SCRATCH_WIDTH  32
+#define GLYPH_SCRATCH_WIDTH 32
 #define GLYPH_SCRATCH_HEIGHT 32
 
 #define FONT_ITALIC 1
-#define FONT_BOLD   2
+#define FONT_BOLD 2
 
 typedef struct vur_font_state {
     int32_t font_height;
@@ -231,8 +231,8 @@ void draw_char_rotated(int x, int y, unsigned code, int direction);
  * slots of the target stack are in use (the window's view is then made current
  * without saving anything, as blit does with its destination). */
 #define TW_SAVE_BACKGROUND 1u
-#define TW_MARGIN          2u
-#define TW_FRAME           4u
+#define TW_MARGIN 2u
+#define TW_FRAME 4u
 
 typedef struct text_window {
     raster *parent;
@@ -276,22 +276,22 @@ void refresh_screen(void);
 int wait_key(int timeout);
 
 /* Key codes: scan code * 256, plus 0x0F with Shift and 0xF0 with Ctrl. */
-#define KEY_SHIFT      0x0F
-#define KEY_CTRL       0xF0
-#define KEY_CONVERT    0x7900
+#define KEY_SHIFT 0x0F
+#define KEY_CTRL 0xF0
+#define KEY_CONVERT 0x7900
 #define KEY_NONCONVERT 0x7B00
-#define KEY_PAGE_UP    0x4900
-#define KEY_PAGE_DOWN  0x5100
-#define KEY_END        0x4F00
-#define KEY_HOME       0x4700
-#define KEY_LEFT       0x4B00
-#define KEY_UP         0x4800
-#define KEY_RIGHT      0x4D00
-#define KEY_DOWN       0x5000
-#define KEY_INSERT     0x5200
-#define KEY_DELETE     0x5300
-#define KEY_F1         0x3B00 /* F1..F10 are 0x3B00..0x4400 */
-#define KEY_SHIFT_TAB  0x0F09
+#define KEY_PAGE_UP 0x4900
+#define KEY_PAGE_DOWN 0x5100
+#define KEY_END 0x4F00
+#define KEY_HOME 0x4700
+#define KEY_LEFT 0x4B00
+#define KEY_UP 0x4800
+#define KEY_RIGHT 0x4D00
+#define KEY_DOWN 0x5000
+#define KEY_INSERT 0x5200
+#define KEY_DELETE 0x5300
+#define KEY_F1 0x3B00 /* F1..F10 are 0x3B00..0x4400 */
+#define KEY_SHIFT_TAB 0x0F09
 
 /* Click regions.  Codes other than NO_CODE must be greater than 0; a region
  * code of 0 or less (which would read as a coordinate in the queue) is never

@@ -17,8 +17,7 @@ enum { BUTTON_X = 16, BUTTON_Y = 96, BUTTON_W = 128, BUTTON_H = 32 };
 enum { LAMP_X = 160, LAMP_Y = 96, LAMP_SIZE = 32 };
 enum { STATUS_X = 208, STATUS_Y = 104 };
 
-static void draw_button(void)
-{
+static void draw_button(void) {
     select_color(3);
     draw_box(BUTTON_X, BUTTON_Y, BUTTON_W, BUTTON_H);
     draw_box(BUTTON_X + 2, BUTTON_Y + 2, BUTTON_W - 4, BUTTON_H - 4);
@@ -26,8 +25,7 @@ static void draw_button(void)
     draw_string(BUTTON_X + 32, BUTTON_Y + 8, "Click me");
 }
 
-static void show_clicks(int clicks)
-{
+static void show_clicks(int clicks) {
     char status[64];
     /* The lamp: black after an odd number of clicks, white after an even one. */
     select_color(clicks % 2 ? 3 : 0);
@@ -47,8 +45,7 @@ static void show_clicks(int clicks)
     }
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     (void)argc;
     (void)argv;
     /* Written before init_graphics, which gives it to the window. */
@@ -71,8 +68,7 @@ int main(int argc, char **argv)
     /* A button region: shown inverted while pressed, reports its code when the
      * button is released over it. */
     region *button = new_region(BUTTON_X, BUTTON_Y, BUTTON_W, BUTTON_H, HELLO_BUTTON);
-    if (button)
-        attach_region(NULL, button);
+    if (button) attach_region(NULL, button);
 
     int clicks = 0;
     for (;;) {

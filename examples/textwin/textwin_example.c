@@ -62,8 +62,7 @@ static void draw_picture(void) {
         draw_box(20 + 50 * k, 150 + (k % 4) * 12, 40, 40);
     }
     select_color(3);
-    for (int k = 0; k <= 100; k += 5)
-        draw_line(0, 0, 639, k);
+    for (int k = 0; k <= 100; k += 5) draw_line(0, 0, 639, k);
     select_color(0);
     fill_box(8, 8, 200, 20);
     select_color(3);
@@ -74,8 +73,7 @@ static void draw_picture(void) {
 /* A small picture to put into the text: a framed grey square with a cross. */
 static raster *make_image(void) {
     raster *img = create_raster(28, 20, NULL);
-    if (!img)
-        return NULL;
+    if (!img) return NULL;
     push_target(img);
     select_color(1);
     clear_target();
@@ -98,8 +96,7 @@ int main(int argc, char **argv) {
 
     text_window *w = open_text_window(NULL, WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT,
                                       TW_SAVE_BACKGROUND | TW_MARGIN | TW_FRAME);
-    if (!w)
-        return 1;
+    if (!w) return 1;
     set_window_color(w, 0);
     clear_text_window(w);
     select_color(3);

@@ -28,10 +28,8 @@ bool in_key_table(unsigned vk) {
     case VK_RIGHT:
     case VK_DOWN:
     case VK_INSERT:
-    case VK_DELETE:
-        return true;
-    default:
-        return vk >= VK_F1 && vk <= VK_F10;
+    case VK_DELETE: return true;
+    default: return vk >= VK_F1 && vk <= VK_F10;
     }
 }
 

@@ -50,17 +50,10 @@ void show_about(HWND window) {
 LRESULT on_command(HWND window, WPARAM wparam) {
     switch (LOWORD(wparam)) {
     case MENU_RESTART:
-    case MENU_STOP:
-        debug_message(not_implemented);
-        break;
-    case MENU_EXIT:
-        SendMessageA(window, WM_CLOSE, 0, 0);
-        break;
-    case MENU_ABOUT:
-        show_about(window);
-        break;
-    default:
-        break;
+    case MENU_STOP: debug_message(not_implemented); break;
+    case MENU_EXIT: SendMessageA(window, WM_CLOSE, 0, 0); break;
+    case MENU_ABOUT: show_about(window); break;
+    default: break;
     }
     return 0;
 }
@@ -87,27 +80,16 @@ LRESULT on_destroy() {
 extern "C" LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (window_destroyed) return DefWindowProcA(window, message, wparam, lparam);
     switch (message) {
-    case WM_CREATE:
-        return on_create(window);
-    case WM_DESTROY:
-        return on_destroy();
-    case WM_COMMAND:
-        return on_command(window, wparam);
-    case WM_PAINT:
-        return on_paint(window);
-    case WM_KEYDOWN:
-        return on_key_down(wparam, lparam);
-    case WM_CHAR:
-        return on_char(wparam);
-    case WM_TIMER:
-        return on_timer(wparam);
-    case WM_MOUSEMOVE:
-        return on_mouse_move(lparam);
-    case WM_LBUTTONDOWN:
-        return on_left_button_down(window, lparam);
-    case WM_LBUTTONUP:
-        return on_left_button_up(lparam);
-    default:
-        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_CREATE: return on_create(window);
+    case WM_DESTROY: return on_destroy();
+    case WM_COMMAND: return on_command(window, wparam);
+    case WM_PAINT: return on_paint(window);
+    case WM_KEYDOWN: return on_key_down(wparam, lparam);
+    case WM_CHAR: return on_char(wparam);
+    case WM_TIMER: return on_timer(wparam);
+    case WM_MOUSEMOVE: return on_mouse_move(lparam);
+    case WM_LBUTTONDOWN: return on_left_button_down(window, lparam);
+    case WM_LBUTTONUP: return on_left_button_up(lparam);
+    default: return DefWindowProcA(window, message, wparam, lparam);
     }
 }

@@ -73,8 +73,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_text, i
 
     // The outer size is the screen's; init_graphics later makes the client area
     // 640 x 240.  WM_CREATE starts the application thread during this call.
-    HWND window = CreateWindowExA(0, "MainClass", window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, SCREEN_WIDTH, SCREEN_HEIGHT, NULL, NULL, instance, NULL);
+    HWND window = CreateWindowExA(0, "MainClass", window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  SCREEN_WIDTH, SCREEN_HEIGHT, NULL, NULL, instance, NULL);
     if (window == NULL) return 0;
     ShowWindow(window, show_state);
     UpdateWindow(window);

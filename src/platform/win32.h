@@ -247,8 +247,8 @@ typedef struct _RTL_CONDITION_VARIABLE {
 
 /* USER32: windows, messages, painting, input */
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc);
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI ShowWindow(HWND w, int show);
 BOOL WINAPI UpdateWindow(HWND w);
 BOOL WINAPI GetMessageA(MSG *msg, HWND w, UINT min, UINT max);
@@ -276,16 +276,15 @@ BOOL WINAPI ReleaseCapture(void);
 /* GDI32 */
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
-HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
-                                DWORD offset);
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section, DWORD offset);
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ obj);
 BOOL WINAPI DeleteObject(HGDIOBJ obj);
 HGDIOBJ WINAPI GetStockObject(int which);
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 BOOL WINAPI BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
 HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                         DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
-                         DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCSTR face);
+                         DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
+                         DWORD quality, DWORD pitch_and_family, LPCSTR face);
 int WINAPI SetBkMode(HDC dc, int mode);
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
@@ -302,8 +301,8 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, WCHAR *wide, int size);
 int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, const WCHAR *wide, int length, LPSTR text, int size,
                                LPCSTR default_char, BOOL *used_default);
-HANDLE WINAPI CreateThread(SECURITY_ATTRIBUTES *security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,
-                           LPVOID param, DWORD flags, DWORD *thread_id);
+HANDLE WINAPI CreateThread(SECURITY_ATTRIBUTES *security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID param,
+                           DWORD flags, DWORD *thread_id);
 BOOL WINAPI TerminateThread(HANDLE thread, DWORD exit_code);
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalFree(HGLOBAL mem);

@@ -27,13 +27,9 @@ struct transfer {
     bool backward;
 };
 
-inline uint8_t *row_of(const raster *r, int64_t y) {
-    return r->pixels + static_cast<ptrdiff_t>(y) * r->stride;
-}
+inline uint8_t *row_of(const raster *r, int64_t y) { return r->pixels + static_cast<ptrdiff_t>(y) * r->stride; }
 
-inline void merge(uint8_t *d, const uint8_t *s, uint8_t mask) {
-    *d = static_cast<uint8_t>((*d & ~mask) | (*s & mask));
-}
+inline void merge(uint8_t *d, const uint8_t *s, uint8_t mask) { *d = static_cast<uint8_t>((*d & ~mask) | (*s & mask)); }
 
 inline int64_t wrap(int64_t v, int64_t n) {
     int64_t r = v % n;
@@ -250,7 +246,7 @@ void build_keyed_line(const transfer &t, int64_t r, int64_t first, size_t count,
     int64_t sw = src->width;
     size_t period = static_cast<size_t>(tile_period_bytes(sw));
     if (period > count) period = count;
-    int64_t c = wrap(t.sx + 4 * first - t.dx, sw);  // source column of the first byte's pixel 0
+    int64_t c = wrap(t.sx + 4 * first - t.dx, sw); // source column of the first byte's pixel 0
     for (size_t b = 0; b < period; ++b) {
         unsigned byte = 0;
         for (int q = 0; q < 4; ++q) {
@@ -355,9 +351,18 @@ __attribute__((noinline)) void per_pixel(transfer &t) {
     // sharing, and tiling within one raster, read pixels the walk has already
     // written and go pixel by pixel below.
     if (!tile && (separate || src == dst)) {
-        row_job job{dst->pixels + (t.dy + ilo) * static_cast<ptrdiff_t>(dst->stride), dst->stride,
-                    src->pixels + (t.sy + ilo) * static_cast<ptrdiff_t>(src->stride), src->stride,
-                    t.dx + jlo, t.dx + jhi, t.sx + jlo, ihi - ilo + 1, t.backward, transparent, key, separate};
+        row_job job{dst->pixels + (t.dy + ilo) * static_cast<ptrdiff_t>(dst->stride),
+                    dst->stride,
+                    src->pixels + (t.sy + ilo) * static_cast<ptrdiff_t>(src->stride),
+                    src->stride,
+                    t.dx + jlo,
+                    t.dx + jhi,
+                    t.sx + jlo,
+                    ihi - ilo + 1,
+                    t.backward,
+                    transparent,
+                    key,
+                    separate};
         transfer_rows(job);
         return;
     }
@@ -421,8 +426,8 @@ void run_transfer(transfer &t) {
     if (t.w <= 0 || t.h <= 0) return;
 
     t.backward = src == dst && (t.dy > t.sy || (t.dy == t.sy && t.dx > t.sx));
-    bool inside_both = t.sx >= 0 && t.sx + t.w <= src->width && t.sy >= 0 && t.sy + t.h <= src->height &&
-                       t.dx >= 0 && t.dx + t.w <= dst->width && t.dy >= 0 && t.dy + t.h <= dst->height;
+    bool inside_both = t.sx >= 0 && t.sx + t.w <= src->width && t.sy >= 0 && t.sy + t.h <= src->height && t.dx >= 0 &&
+                       t.dx + t.w <= dst->width && t.dy >= 0 && t.dy + t.h <= dst->height;
     if (plain && inside_both && (t.sx & 3) == 0 && (t.dx & 3) == 0 && (t.w & 3) == 0)
         whole_byte_rows(t);
     else if (plain && inside_both && (t.sx & 3) == (t.dx & 3) && t.w >= 4)
@@ -455,8 +460,18 @@ inline bool stamp(raster *dst, const raster *src, int dx, int dy, int sx, int sy
         return false;
     if (!(mode & BLIT_TRANSPARENT) && (sx & 3) == (dx & 3) && (w >= 4 || (w & 3) == 0)) return false;
     if (!disjoint(src, dst)) return false;
-    const row_job job{row_of(dst, dy), dst->stride, row_of(src, sy), src->stride, dx, static_cast<int64_t>(dx) + w - 1,
-                      sx, h, false, (mode & BLIT_TRANSPARENT) != 0, mode & BLIT_KEY_MASK, true};
+    const row_job job{row_of(dst, dy),
+                      dst->stride,
+                      row_of(src, sy),
+                      src->stride,
+                      dx,
+                      static_cast<int64_t>(dx) + w - 1,
+                      sx,
+                      h,
+                      false,
+                      (mode & BLIT_TRANSPARENT) != 0,
+                      mode & BLIT_KEY_MASK,
+                      true};
     if (!transfer_short_rows(job)) long_stamp(dst, dy, src, sx, sy, dx, w, h, mode);
     return true;
 }

@@ -20,8 +20,8 @@ enum class replace_step { none, open, write };
 struct file_replacement {
     char *target = nullptr;    // the file that is replaced: the end of a link to one
     char *temporary = nullptr; // the new file beside it; none once renamed or removed
-    int fd = -1;           // open on temporary, or on target itself when in_place
-    bool in_place = false; // target is a device or a FIFO: written directly, never removed
+    int fd = -1;               // open on temporary, or on target itself when in_place
+    bool in_place = false;     // target is a device or a FIFO: written directly, never removed
 };
 
 // Opens the new file for `name`.  A regular file or no file at all: a file of

@@ -19,9 +19,9 @@ namespace {
 using u128 = unsigned __int128;
 
 struct line_walk {
-    int64_t n;   // major length, >= 1
-    int64_t d;   // minor length, 0 <= d <= n
-    int64_t c;   // 0 when ties step the minor coordinate, else 1
+    int64_t n; // major length, >= 1
+    int64_t d; // minor length, 0 <= d <= n
+    int64_t c; // 0 when ties step the minor coordinate, else 1
 };
 
 // Below this major length every product below fits in 64 bits, and the
@@ -160,8 +160,8 @@ void walk_along_y(const pixel_writer &out, int64_t x, int64_t y, int64_t sx, int
 // Pixels klo .. khi of the walk, starting with minor offset m and error term e.
 // The pixel coordinates are monotonic along the walk, so when its first and last
 // pixels lie inside the target all of them do and none needs clipping.
-void walk_from(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int64_t sb, const line_walk &w,
-               int64_t klo, int64_t khi, int64_t m, int64_t e) {
+void walk_from(raster *t, bool x_major, int64_t a0, int64_t b0, int64_t sa, int64_t sb, const line_walk &w, int64_t klo,
+               int64_t khi, int64_t m, int64_t e) {
     int64_t m_last = khi == w.n ? w.d : minor_offset(w, khi);
     int64_t a_first = a0 + sa * klo, b_first = b0 + sb * m, a_last = a0 + sa * khi, b_last = b0 + sb * m_last;
     int64_t x_first = x_major ? a_first : b_first, y_first = x_major ? b_first : a_first;
@@ -221,8 +221,8 @@ void walk_line(raster *t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     // State of the walk at pixel klo: its minor offset and the error term that
     // decides the step after it.
     int64_t m = minor_offset(w, klo);
-    int64_t e = static_cast<int64_t>(2 * static_cast<__int128>(w.d) * (klo + 1) - w.n -
-                                     2 * static_cast<__int128>(w.n) * m);
+    int64_t e =
+        static_cast<int64_t>(2 * static_cast<__int128>(w.d) * (klo + 1) - w.n - 2 * static_cast<__int128>(w.n) * m);
     walk_from(t, x_major, a0, b0, sa, sb, w, klo, khi, m, e);
 }
 

@@ -65,7 +65,7 @@ __attribute__((target("avx2"))) void merge_rows_avx2(uint8_t *dst, ptrdiff_t dst
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i merged_vector(__m512i o, __m512i v, __m512i m) {
-    return _mm512_ternarylogic_epi64(m, v, o, 0xCA);  // m ? v : o
+    return _mm512_ternarylogic_epi64(m, v, o, 0xCA); // m ? v : o
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i load(const uint8_t *p) { return _mm512_loadu_si512(p); }
@@ -78,20 +78,23 @@ __attribute__((target("avx512f,avx512bw"))) inline void merge_span_avx512(uint8_
     if (n < 64) {
         const __mmask64 part = (__mmask64(1) << n) - 1;
         __m512i o = _mm512_maskz_loadu_epi8(part, d);
-        _mm512_mask_storeu_epi8(d, part, merged_vector(o, _mm512_maskz_loadu_epi8(part, v), _mm512_maskz_loadu_epi8(part, m)));
+        _mm512_mask_storeu_epi8(d, part,
+                                merged_vector(o, _mm512_maskz_loadu_epi8(part, v), _mm512_maskz_loadu_epi8(part, m)));
         return;
     }
     const size_t end = n - 64;
     __m512i last = merged_vector(load(d + end), load(v + end), load(m + end));
-    for (size_t i = 0; i < end; i += 64) _mm512_storeu_si512(d + i, merged_vector(load(d + i), load(v + i), load(m + i)));
+    for (size_t i = 0; i < end; i += 64)
+        _mm512_storeu_si512(d + i, merged_vector(load(d + i), load(v + i), load(m + i)));
     _mm512_storeu_si512(d + end, last);
 }
 
 __attribute__((target("avx512f,avx512bw"))) void merge_rows_avx512(uint8_t *dst, ptrdiff_t dst_stride, int64_t rows,
                                                                    const repeating_lines &j) {
-    merge_rows(dst, dst_stride, rows, j,
-               [](uint8_t *d, const uint8_t *v, const uint8_t *m, size_t n)
-                   __attribute__((target("avx512f,avx512bw"))) { merge_span_avx512(d, v, m, n); });
+    merge_rows(
+        dst, dst_stride, rows, j,
+        [](uint8_t * d, const uint8_t *v, const uint8_t *m, size_t n)
+            __attribute__((target("avx512f,avx512bw"))) { merge_span_avx512(d, v, m, n); });
 }
 
 rows_kernel choose() {

@@ -16,9 +16,9 @@ namespace vur_raster {
 void key_masks(const uint8_t *values, uint8_t *masks, size_t n, unsigned key);
 
 struct repeating_lines {
-    const uint8_t *values, *masks;  // line l at values + l * count and masks + l * count
-    size_t count;                   // bytes of a line and of a row
-    size_t lines;                   // row r takes line r mod lines
+    const uint8_t *values, *masks; // line l at values + l * count and masks + l * count
+    size_t count;                  // bytes of a line and of a row
+    size_t lines;                  // row r takes line r mod lines
 };
 
 // Rows 0 .. rows - 1, row r at dst + r * dst_stride, each merged with its line.

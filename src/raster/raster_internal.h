@@ -19,9 +19,7 @@ inline uint8_t *pixel_byte(const raster *r, int64_t x, int64_t y) {
     return r->pixels + static_cast<ptrdiff_t>(y) * r->stride + static_cast<ptrdiff_t>(x >> 2);
 }
 
-inline bool inside(const raster *r, int64_t x, int64_t y) {
-    return x >= 0 && x < r->width && y >= 0 && y < r->height;
-}
+inline bool inside(const raster *r, int64_t x, int64_t y) { return x >= 0 && x < r->width && y >= 0 && y < r->height; }
 
 // The pixel write of every drawing primitive: clipped, then inverted in invert
 // mode or set to the current colour under the pixel's mask.

@@ -80,7 +80,7 @@ inline void put_word(uint8_t *d, uint64_t v, uint64_t keyword) {
 // `words` * 8, single bytes the rest; forward runs up, backward down.
 inline size_t word_count(size_t n, unsigned shift) {
     if (shift == 0) return n / 8;
-    return n >= 7 ? (n - 7) / 8 : 0;  // a word at i reads p[i .. i + 15], which needs i + 15 <= n
+    return n >= 7 ? (n - 7) / 8 : 0; // a word at i reads p[i .. i + 15], which needs i + 15 <= n
 }
 
 template <bool Transparent>
@@ -132,13 +132,12 @@ __attribute__((target("avx2"))) void keyed_words_avx2(uint8_t *d, const uint8_t 
 // With AVX-512 (and its double shifts) a shifted word is one instruction on the
 // two overlapping loads, and each merge one ternary-logic step.  The last words
 // of a run, fewer than eight, go through the plain loop.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline __m512i shifted_source(const uint8_t *p,
-                                                                                      __m512i shift) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline __m512i shifted_source(const uint8_t *p, __m512i shift) {
     return _mm512_shrdv_epi64(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 8), shift);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words,
-                                                                      unsigned shift, uint64_t keyword) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void
+opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
     size_t w = 0;
     if (shift) {
         const __m512i by = _mm512_set1_epi64(shift);
@@ -147,8 +146,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void opaque_words_avx512
     middle_words<false>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words,
-                                                                     unsigned shift, uint64_t keyword) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void
+keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
     const __m512i by = _mm512_set1_epi64(shift);
     const __m512i key = _mm512_set1_epi64(static_cast<long long>(keyword));
     const __m512i low_bits = _mm512_set1_epi64(static_cast<long long>(low_bit_of_each_pixel));
@@ -156,10 +155,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void keyed_words_avx512(
     for (; w + 8 <= words; w += 8) {
         __m512i v = shift ? shifted_source(p + 8 * w, by) : _mm512_loadu_si512(p + 8 * w);
         __m512i x = _mm512_xor_si512(v, key);
-        __m512i any = _mm512_ternarylogic_epi64(x, _mm512_srli_epi64(x, 1), low_bits, 0xA8);  // (a | b) & c
+        __m512i any = _mm512_ternarylogic_epi64(x, _mm512_srli_epi64(x, 1), low_bits, 0xA8); // (a | b) & c
         __m512i m = _mm512_or_si512(any, _mm512_slli_epi64(any, 1));
         __m512i o = _mm512_loadu_si512(d + 8 * w);
-        _mm512_storeu_si512(d + 8 * w, _mm512_ternarylogic_epi64(m, v, o, 0xCA));  // m ? v : o
+        _mm512_storeu_si512(d + 8 * w, _mm512_ternarylogic_epi64(m, v, o, 0xCA)); // m ? v : o
     }
     middle_words<true>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
 }
@@ -214,8 +213,7 @@ void middle_forward(uint8_t *d, const uint8_t *p, size_t n, unsigned shift, uint
     size_t words = word_count(n, shift);
     if (words) (Transparent ? kernels().keyed : kernels().opaque)(d, p, words, shift, keyword);
     size_t i = 8 * words;
-    for (; i + 8 <= n; i += 8)
-        put_word<Transparent>(d + i, last_source_word(p, i, shift), keyword);
+    for (; i + 8 <= n; i += 8) put_word<Transparent>(d + i, last_source_word(p, i, shift), keyword);
     if (i < n && separate && n >= 8) {
         put_word<Transparent>(d + n - 8, last_source_word(p, n - 8, shift), keyword);
         return;
@@ -299,10 +297,10 @@ inline void store_n(uint8_t *p, uint64_t v) {
 
 // What every row of a job shares.
 struct row_plan {
-    int64_t first, last;          // destination bytes of a row
-    int64_t source_first, source_last;  // source bytes that hold the rectangle's pixels
-    int64_t byte_offset;          // qd: source byte B + qd starts destination byte B
-    unsigned shift;               // 2 * (delta mod 4)
+    int64_t first, last;               // destination bytes of a row
+    int64_t source_first, source_last; // source bytes that hold the rectangle's pixels
+    int64_t byte_offset;               // qd: source byte B + qd starts destination byte B
+    unsigned shift;                    // 2 * (delta mod 4)
     uint8_t first_mask, last_mask;
     uint64_t keyword;
 
@@ -342,7 +340,8 @@ void rows_bytewise(const row_job &j, const row_plan &plan) {
         uint8_t *d = j.dst + i * j.dst_stride;
         const uint8_t *s = j.src + i * j.src_stride;
         if (first == last) {
-            put_byte<Transparent>(d + first, plan.aligned_end(s, first), plan.first_mask & plan.last_mask, plan.keyword);
+            put_byte<Transparent>(d + first, plan.aligned_end(s, first), plan.first_mask & plan.last_mask,
+                                  plan.keyword);
             continue;
         }
         const uint8_t *p = s + first + 1 + plan.byte_offset;
@@ -457,7 +456,7 @@ void rows_in_register_n(const register_rows &r) {
         uint64_t m = mask;
         if (Transparent) {
             uint64_t x = v ^ keyword;
-            m = ((x | (x >> 1)) & low_bits) * 3;  // both bits of each pixel in the mask that differs from the key
+            m = ((x | (x >> 1)) & low_bits) * 3; // both bits of each pixel in the mask that differs from the key
         }
         store_n<DstBytes>(d, merged(load_n<DstBytes>(d), v, m));
         s += src_step;

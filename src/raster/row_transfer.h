@@ -22,10 +22,10 @@ struct row_job {
     ptrdiff_t src_stride;
     int64_t x0, x1, c0;
     int64_t rows;
-    bool backward;     // rows bottom to top, each right to left
-    bool transparent;  // source pixels of value `key` are left out
+    bool backward;    // rows bottom to top, each right to left
+    bool transparent; // source pixels of value `key` are left out
     unsigned key;
-    bool separate;     // source and destination share no memory
+    bool separate; // source and destination share no memory
 };
 
 // Rows of at most seven destination and seven source bytes, for the loops that

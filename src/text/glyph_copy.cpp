@@ -26,9 +26,9 @@ namespace {
 
 // What the copy works on for one character.
 struct glyph_shape {
-    int rows;      // scratch rows copied
-    int cols;      // scratch columns copied
-    int slant;     // 8.8 fixed point: 64 is a quarter pixel per row
+    int rows;  // scratch rows copied
+    int cols;  // scratch columns copied
+    int slant; // 8.8 fixed point: 64 is a quarter pixel per row
     bool bold;
     int64_t reach; // largest glyph column a lit pixel can land on, slant and bold included
 };
@@ -46,8 +46,8 @@ void mark64(int64_t x, int64_t y) { mark_dirty(to_int(x), to_int(y)); }
 // Renders the character at the top-left of the scratch; false before init_graphics.
 bool render_glyph(unsigned code) {
     if (!glyph_dc || !glyph_bits) return false;
-    HFONT font = CreateFontA(font_state.font_height, font_state.font_height / 2, 0, 0, FW_DONTCARE, FALSE, FALSE,
-                             FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+    HFONT font = CreateFontA(font_state.font_height, font_state.font_height / 2, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE,
+                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                              FF_MODERN | FIXED_PITCH, NULL);
     HGDIOBJ kept = SelectObject(glyph_dc, font);
     SetBkMode(glyph_dc, OPAQUE);
@@ -74,8 +74,8 @@ int64_t shift_of_row(int row, const glyph_shape &s) {
 glyph_shape shape_of(unsigned code) {
     glyph_shape s;
     s.rows = clamp_to_scratch(font_state.font_height, GLYPH_SCRATCH_HEIGHT);
-    s.cols = clamp_to_scratch(code <= 0xFF ? font_state.half_glyph_width : font_state.full_glyph_width,
-                              GLYPH_SCRATCH_WIDTH);
+    s.cols =
+        clamp_to_scratch(code <= 0xFF ? font_state.half_glyph_width : font_state.full_glyph_width, GLYPH_SCRATCH_WIDTH);
     s.slant = (font_state.font_style & FONT_ITALIC) ? 64 : 0;
     s.bold = (font_state.font_style & FONT_BOLD) != 0;
     s.reach = s.cols - 1 + (s.rows > 0 ? shift_of_row(0, s) : 0) + (s.bold ? 1 : 0);
@@ -105,8 +105,7 @@ void for_each_lit(const glyph_shape &s, F &&f) {
 
 // Writes the rows of the glyph placed with its column 0 at ox and row 0 at oy,
 // clipped to the draw target and to the rectangle given.
-void copy_rows(const glyph_shape &s, int64_t ox, int64_t oy, int64_t left, int64_t top, int64_t right,
-               int64_t bottom) {
+void copy_rows(const glyph_shape &s, int64_t ox, int64_t oy, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (!draw_target || !draw_target->pixels) return;
     const glyph_row_target t = glyph_target_of(draw_target, left, top, right, bottom);
     int first = 0, last = s.rows; // rows whose y lies in the clip
@@ -143,8 +142,8 @@ void draw_char(int x, int y, unsigned code) {
     const glyph_shape s = shape_of(code);
     const int64_t left = (int64_t)x + 1, top = y;
     copy_rows(s, left, top, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
-    report_box(left, top, (int64_t)x + font_state.char_advance, top + font_state.font_height - 1, has_ink_area(s),
-               left, top, left + s.reach, top + s.rows - 1);
+    report_box(left, top, (int64_t)x + font_state.char_advance, top + font_state.font_height - 1, has_ink_area(s), left,
+               top, left + s.reach, top + s.rows - 1);
 }
 
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom) {

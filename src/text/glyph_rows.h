@@ -118,7 +118,8 @@ inline void write_glyph_row(const glyph_row_target &t, int64_t x0, int64_t y, ui
 
     // Pixels from the start of x0's byte: at most 60 + 3 of them.
     const uint64_t p = bits << (x0 & 3);
-    const uint64_t low = glyph_rows_detail::spread32(uint32_t(p)), high = glyph_rows_detail::spread32(uint32_t(p >> 32));
+    const uint64_t low = glyph_rows_detail::spread32(uint32_t(p)),
+                   high = glyph_rows_detail::spread32(uint32_t(p >> 32));
     uint8_t *out = t.pixels + y * t.stride + (x0 >> 2);
     const int64_t bytes_left = ((t.width + 3) >> 2) - (x0 >> 2); // bytes of this row from out on
     if (bytes_left >= 8) {
@@ -129,8 +130,10 @@ inline void write_glyph_row(const glyph_row_target &t, int64_t x0, int64_t y, ui
         memcpy(out, &eight, 8);
     } else {
         for (int k = 0; k < 8 && k < bytes_left; ++k)
-            if (const uint8_t m = uint8_t(low >> (8 * k))) out[k] = glyph_rows_detail::apply(out[k], m, t.invert, t.fill);
+            if (const uint8_t m = uint8_t(low >> (8 * k)))
+                out[k] = glyph_rows_detail::apply(out[k], m, t.invert, t.fill);
     }
     for (int k = 0; k < 8; ++k)
-        if (const uint8_t m = uint8_t(high >> (8 * k))) out[8 + k] = glyph_rows_detail::apply(out[8 + k], m, t.invert, t.fill);
+        if (const uint8_t m = uint8_t(high >> (8 * k)))
+            out[8 + k] = glyph_rows_detail::apply(out[8 + k], m, t.invert, t.fill);
 }

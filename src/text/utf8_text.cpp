@@ -7,8 +7,8 @@
 // length converts.
 #include <vur.h>
 
-#include "platform/win32.h"
 #include "encoding/lead_byte.h"
+#include "platform/win32.h"
 
 #include <climits>
 #include <cstring>
@@ -45,11 +45,11 @@ extern "C" int utf8_to_sjis(char *out, int out_size, const char *utf8) {
     while (left > 0) {
         size_t n = piece_length(text, left);
         WCHAR wide[piece_bytes]; // each byte gives at most one unit
-        int units = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char *>(text), int(n), wide,
-                                        int(piece_bytes));
+        int units =
+            MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char *>(text), int(n), wide, int(piece_bytes));
         char bytes[2 * piece_bytes]; // each unit gives at most two bytes
-        int count = units > 0 ? WideCharToMultiByte(932, 0, wide, units, bytes, int(sizeof bytes), nullptr, nullptr)
-                              : 0;
+        int count =
+            units > 0 ? WideCharToMultiByte(932, 0, wide, units, bytes, int(sizeof bytes), nullptr, nullptr) : 0;
         for (int i = 0; i < count;) {
             size_t length = is_lead_byte(static_cast<unsigned char>(bytes[i])) && i + 1 < count ? 2 : 1;
             // Whole characters only: once one does not fit, nothing after it is written.

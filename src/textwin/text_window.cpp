@@ -15,8 +15,7 @@ extern "C" {
 
 text_window *open_text_window(raster *parent, int x, int y, int width, int height, unsigned flags) {
     text_window *w = static_cast<text_window *>(malloc(sizeof(text_window)));
-    if (!w)
-        return nullptr;
+    if (!w) return nullptr;
     w->parent = parent;
     w->saved_background = nullptr;
     w->flags = flags;
@@ -35,16 +34,14 @@ text_window *open_text_window(raster *parent, int x, int y, int width, int heigh
             free(w);
             return nullptr;
         }
-        if (source)
-            blit(saved, 0, 0, source, x, y, width, height, 0);
+        if (source) blit(saved, 0, 0, source, x, y, width, height, 0);
         w->saved_background = saved;
     }
     return w;
 }
 
 void close_text_window(text_window *w) {
-    if (!w)
-        return;
+    if (!w) return;
     forget_window(w);
     if (w->saved_background) {
         raster *dest = w->parent ? w->parent : draw_target;
@@ -62,11 +59,9 @@ void close_text_window(text_window *w) {
 }
 
 void clear_text_window(text_window *w) {
-    if (!w)
-        return;
+    if (!w) return;
     window_area area;
-    if (!open_area(area, w, 0))
-        return;
+    if (!open_area(area, w, 0)) return;
     int32_t color = current_color;
     select_color(w->background);
     if (area.offset == 0) {
@@ -75,8 +70,7 @@ void clear_text_window(text_window *w) {
         // Same columns as the whole-byte clear of a window at a multiple of 4:
         // all but the last width mod 4.
         int32_t whole = area.width > 0 ? area.width / 4 * 4 : 0;
-        if (whole > 0)
-            fill_box(area.offset, 0, whole, area.height);
+        if (whole > 0) fill_box(area.offset, 0, whole, area.height);
         mark_dirty(area.offset, 0);
         mark_dirty(area.offset + area.width - 1, area.height - 1);
     }
@@ -89,8 +83,7 @@ void clear_text_window(text_window *w) {
 }
 
 void locate_cursor(text_window *w, int x, int y) {
-    if (!w)
-        return;
+    if (!w) return;
     w->cursor_x = x;
     w->cursor_y = y;
     w->line_height = 0;
@@ -98,14 +91,12 @@ void locate_cursor(text_window *w, int x, int y) {
 }
 
 void set_window_color(text_window *w, int c) {
-    if (!w)
-        return;
+    if (!w) return;
     w->background = c;
 }
 
 void scroll_up(raster *r, int n) {
-    if (!r || !draw_target)
-        return;
+    if (!r || !draw_target) return;
     scroll_columns(0, r->width, r->height, n);
 }
 

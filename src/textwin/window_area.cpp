@@ -8,19 +8,17 @@
 namespace vur_textwin {
 
 bool lies_on_screen(const raster *r) {
-    if (!r || !physical_screen.pixels || physical_screen.stride <= 0 || physical_screen.height <= 0)
-        return false;
+    if (!r || !physical_screen.pixels || physical_screen.stride <= 0 || physical_screen.height <= 0) return false;
     uintptr_t first = reinterpret_cast<uintptr_t>(physical_screen.pixels);
-    uintptr_t end = first + static_cast<uintptr_t>(physical_screen.stride) *
-                                static_cast<uintptr_t>(physical_screen.height);
+    uintptr_t end =
+        first + static_cast<uintptr_t>(physical_screen.stride) * static_cast<uintptr_t>(physical_screen.height);
     uintptr_t p = reinterpret_cast<uintptr_t>(r->pixels);
     return p >= first && p < end;
 }
 
 vur_point screen_offset_of(const raster *r) {
     vur_point at = {0, 0};
-    if (!lies_on_screen(r))
-        return at;
+    if (!lies_on_screen(r)) return at;
     uintptr_t first = reinterpret_cast<uintptr_t>(physical_screen.pixels);
     uintptr_t p = reinterpret_cast<uintptr_t>(r->pixels);
     uintptr_t bytes = p - first;
@@ -31,8 +29,7 @@ vur_point screen_offset_of(const raster *r) {
 
 bool open_area(window_area &area, const text_window *w, int32_t inset) {
     raster *parent = w->parent ? w->parent : draw_target;
-    if (!parent)
-        return false;
+    if (!parent) return false;
     int64_t left = static_cast<int64_t>(w->x) + inset;
     int64_t top = static_cast<int64_t>(w->y) + inset;
     area.width = static_cast<int32_t>(static_cast<int64_t>(w->width) - 2 * inset);
@@ -44,13 +41,12 @@ bool open_area(window_area &area, const text_window *w, int32_t inset) {
             area.kept = area.kept_inline;
         } else {
             area.kept = static_cast<uint8_t *>(malloc(static_cast<size_t>(area.height)));
-            if (!area.kept)
-                return false;
+            if (!area.kept) return false;
         }
     }
 
-    make_view(parent, static_cast<int32_t>(left), static_cast<int32_t>(top), area.width + area.offset,
-              area.height, &area.view);
+    make_view(parent, static_cast<int32_t>(left), static_cast<int32_t>(top), area.width + area.offset, area.height,
+              &area.view);
     vur_point parent_at = screen_offset_of(parent);
     view_origin.x = static_cast<int32_t>(left - area.offset) + parent_at.x;
     view_origin.y = static_cast<int32_t>(top) + parent_at.y;
@@ -72,8 +68,7 @@ void close_area(window_area &area) {
             uint8_t &b = area.view.pixels[static_cast<intptr_t>(row) * area.view.stride];
             b = static_cast<uint8_t>((b & ~mask) | (area.kept[row] & mask));
         }
-        if (area.kept != area.kept_inline)
-            free(area.kept);
+        if (area.kept != area.kept_inline) free(area.kept);
         area.kept = nullptr;
     }
     vur_raster::end_target_visit(area.visit);
@@ -83,10 +78,8 @@ void close_area(window_area &area) {
 
 void scroll_columns(int32_t left, int32_t width, int32_t height, int32_t n) {
     int64_t kept_rows = static_cast<int64_t>(height) - n;
-    if (kept_rows < INT32_MIN)
-        kept_rows = INT32_MIN;
-    if (kept_rows > INT32_MAX)
-        kept_rows = INT32_MAX;
+    if (kept_rows < INT32_MIN) kept_rows = INT32_MIN;
+    if (kept_rows > INT32_MAX) kept_rows = INT32_MAX;
     int32_t rows = static_cast<int32_t>(kept_rows);
     blit(nullptr, left, 0, nullptr, left, n, width, rows, 0);
     int32_t color = current_color;

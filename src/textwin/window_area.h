@@ -29,11 +29,11 @@
 namespace vur_textwin {
 
 struct window_area {
-    raster view;      // the view record, held for the duration of one operation
-    int32_t offset;   // x mod 4: area column c is view column c + offset
-    int32_t width;    // the area's own size
+    raster view;    // the view record, held for the duration of one operation
+    int32_t offset; // x mod 4: area column c is view column c + offset
+    int32_t width;  // the area's own size
     int32_t height;
-    uint8_t *kept;    // byte 0 of each view row, while offset > 0
+    uint8_t *kept; // byte 0 of each view row, while offset > 0
     // kept's memory for areas of up to 256 rows; taller ones allocate it for the
     // operation, which draws nothing when it cannot have it.
     uint8_t kept_inline[256];

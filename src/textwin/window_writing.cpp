@@ -24,10 +24,8 @@ int32_t inner_inset(const text_window *w) { return (w->flags & TW_MARGIN) ? 4 : 
 // the amount is limited to the height.
 int32_t rows_missing(int32_t cursor_y, int32_t tall, int32_t inner_height) {
     int64_t missing = static_cast<int64_t>(cursor_y) + tall - inner_height;
-    if (missing <= 0)
-        return 0;
-    if (missing > inner_height)
-        missing = inner_height > 0 ? inner_height : 0;
+    if (missing <= 0) return 0;
+    if (missing > inner_height) missing = inner_height > 0 ? inner_height : 0;
     return static_cast<int32_t>(missing);
 }
 
@@ -51,11 +49,9 @@ void paint_cell(int32_t x, int32_t y, int32_t w, int32_t h, int32_t color) {
 extern "C" {
 
 void print_in_window(text_window *w, const char *text, int transparent) {
-    if (!w || !text)
-        return;
+    if (!w || !text) return;
     window_area area;
-    if (!open_area(area, w, inner_inset(w)))
-        return;
+    if (!open_area(area, w, inner_inset(w))) return;
     const int32_t lh = font_state.window_line_height;
     const int32_t full_advance = font_state.window_char_advance;
     const int32_t iw = area.width;
@@ -66,8 +62,7 @@ void print_in_window(text_window *w, const char *text, int transparent) {
         int32_t advance;
         if (is_lead_byte(static_cast<unsigned char>(code))) {
             unsigned trail = *p;
-            if (trail)
-                ++p;
+            if (trail) ++p;
             code = code * 256 + trail;
             advance = full_advance;
         } else {
@@ -80,8 +75,7 @@ void print_in_window(text_window *w, const char *text, int transparent) {
             w->cursor_y = static_cast<int32_t>(static_cast<int64_t>(w->cursor_y) + w->line_height);
             w->line_height = 0;
         }
-        if (code < 32)
-            continue;
+        if (code < 32) continue;
 
         int32_t missing = rows_missing(w->cursor_y, lh, ih);
         if (static_cast<int64_t>(w->cursor_y) + lh > ih) {
@@ -99,21 +93,15 @@ void print_in_window(text_window *w, const char *text, int transparent) {
 }
 
 void put_raster_in_window(text_window *w, raster *src, int sx, int sy, int sw, int sh, uint32_t mode) {
-    if (!w || !src)
-        return;
+    if (!w || !src) return;
     window_area area;
-    if (!open_area(area, w, inner_inset(w)))
-        return;
+    if (!open_area(area, w, inner_inset(w))) return;
     const int32_t iw = area.width;
     const int32_t ih = area.height;
-    if (sw < 0)
-        sw = static_cast<int32_t>(static_cast<int64_t>(src->width) - sx);
-    if (sh < 0)
-        sh = static_cast<int32_t>(static_cast<int64_t>(src->height) - sy);
-    if (sw > iw)
-        sw = iw;
-    if (sh > ih)
-        sh = ih;
+    if (sw < 0) sw = static_cast<int32_t>(static_cast<int64_t>(src->width) - sx);
+    if (sh < 0) sh = static_cast<int32_t>(static_cast<int64_t>(src->height) - sy);
+    if (sw > iw) sw = iw;
+    if (sh > ih) sh = ih;
 
     if (static_cast<int64_t>(w->cursor_x) + sw > iw) {
         w->cursor_x = 0;

@@ -5,8 +5,7 @@
 
 #include <stdio.h>
 
-int main(void)
-{
+int main(void) {
     raster *r = create_raster(16, 8, NULL);
     raster *previous;
     int ok;
@@ -23,8 +22,8 @@ int main(void)
     {
         /* UTF-8 text to Shift_JIS through the C interface: "あ" is 82 A0. */
         char text[4];
-        int converted = utf8_to_sjis(text, (int)sizeof text, "\xE3\x81\x82") == 2 &&
-                        (unsigned char)text[0] == 0x82 && (unsigned char)text[1] == 0xA0 && text[2] == 0;
+        int converted = utf8_to_sjis(text, (int)sizeof text, "\xE3\x81\x82") == 2 && (unsigned char)text[0] == 0x82 &&
+                        (unsigned char)text[1] == 0xA0 && text[2] == 0;
         if (!converted) fprintf(stderr, "c_header: utf8_to_sjis gave the wrong bytes\n");
         ok = ok && converted;
     }

@@ -9,15 +9,13 @@
 
 static int failures;
 
-static void expect_int(const char *what, long got, const char *whose, long wanted)
-{
+static void expect_int(const char *what, long got, const char *whose, long wanted) {
     if (got == wanted) return;
     fprintf(stderr, "version_test: %s is %ld, %s is %ld\n", what, got, whose, wanted);
     failures++;
 }
 
-int main(void)
-{
+int main(void) {
     char text[32];
     const char *project = "the project's";
     expect_int("VUR_VERSION_MAJOR", VUR_VERSION_MAJOR, project, PROJECT_MAJOR);

@@ -107,12 +107,9 @@ struct text_area {
 };
 
 const text_area text_areas[] = {
-    {"12 px", 31, 160, 30 + 162, 171, 12, {3}},
-    {"16 px", 31, 174, 30 + 216, 189, 16, {3}},
-    {"24 px", 31, 192, 30 + 324, 215, 24, {3}},
-    {"italic", 331, 120, 330 + 162 + 2, 131, 12, {3}},
-    {"bold", 331, 140, 330 + 162 + 1, 151, 12, {3}},
-    {"shadowed", 331, 160, 333 + 162 + 3, 174, 12, {1, 3}},
+    {"12 px", 31, 160, 30 + 162, 171, 12, {3}},      {"16 px", 31, 174, 30 + 216, 189, 16, {3}},
+    {"24 px", 31, 192, 30 + 324, 215, 24, {3}},      {"italic", 331, 120, 330 + 162 + 2, 131, 12, {3}},
+    {"bold", 331, 140, 330 + 162 + 1, 151, 12, {3}}, {"shadowed", 331, 160, 333 + 162 + 3, 174, 12, {1, 3}},
 };
 
 bool in_text(int x, int y) {
@@ -125,7 +122,8 @@ bool in_text(int x, int y) {
 // knows the folder for the pictures; returns the exit status (1000 + signal).
 // Each run's folder is a scratch folder removed when the test process ends,
 // after the pictures have been read.
-template <typename Steps> int run_demo(const std::string &name, Steps steps) {
+template <typename Steps>
+int run_demo(const std::string &name, Steps steps) {
     static std::vector<std::unique_ptr<test_support::scratch_folder>> made_folders;
     made_folders.push_back(std::make_unique<test_support::scratch_folder>("vur_demo_" + name));
     if (!made_folders.back()->ok()) return -1;
@@ -226,11 +224,12 @@ std::vector<int> expected_text() {
     make_glyph_scratch(NULL);
     select_color(0);
     clear_target();
-    static const char sample[] = "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x48\x83\x93\x83\x67 \x8E\x9A\x91\xCC";
+    static const char sample[] =
+        "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x48\x83\x93\x83\x67 \x8E\x9A\x91\xCC";
     const struct {
         int size, style, colour, x, y;
     } lines[] = {
-        {12, 0, 3, 30, 160}, {16, 0, 3, 30, 174}, {24, 0, 3, 30, 192}, {12, 1, 3, 330, 120},
+        {12, 0, 3, 30, 160},  {16, 0, 3, 30, 174},  {24, 0, 3, 30, 192},  {12, 1, 3, 330, 120},
         {12, 2, 3, 330, 140}, {12, 3, 1, 333, 163}, {12, 3, 3, 330, 160},
     };
     for (const auto &l : lines) {
@@ -286,7 +285,8 @@ std::vector<std::pair<int, int>> spiral_corners() {
 TEST(DemoSpiral, CornersSpanTheKnownRange) {
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (const auto &c : spiral_corners())
-        x0 = std::min(x0, c.first), x1 = std::max(x1, c.first), y0 = std::min(y0, c.second), y1 = std::max(y1, c.second);
+        x0 = std::min(x0, c.first), x1 = std::max(x1, c.first), y0 = std::min(y0, c.second),
+        y1 = std::max(y1, c.second);
     EXPECT_EQ(x0, 35);
     EXPECT_EQ(x1, 209);
     EXPECT_EQ(y0, 28);
@@ -321,12 +321,9 @@ struct wait_case {
 };
 
 const wait_case wait_cases[] = {
-    {"SpecialKey", "key PageUp", true},
-    {"ShiftedKey", "key Shift+F1", true},
-    {"Character", "text a", true},
-    {"ControlCharacter", "key Escape", true},
-    {"Click", "click 50 50", false},
-    {"PressAndMove", "press 150 60; move 200 100", false},
+    {"SpecialKey", "key PageUp", true}, {"ShiftedKey", "key Shift+F1", true},
+    {"Character", "text a", true},      {"ControlCharacter", "key Escape", true},
+    {"Click", "click 50 50", false},    {"PressAndMove", "press 150 60; move 200 100", false},
 };
 
 class DemoWait : public ::testing::TestWithParam<wait_case> {};

@@ -7,14 +7,13 @@
 
 namespace {
 
-TEST_F(EndToEnd, TheDemonstrationShowsTheHeadlessPicturesAndEndsWithStatusZero)
-{
+TEST_F(EndToEnd, TheDemonstrationShowsTheHeadlessPicturesAndEndsWithStatusZero) {
     if (e2e::demo_path().empty()) GTEST_SKIP() << "the demonstration program is not built";
     std::string dir = e2e::scratch_directory();
     std::string first = dir + "/first.png", second = dir + "/second.png";
-    e2e::Program headless = e2e::start(
-        {e2e::demo_path()},
-        {"VUR_BACKEND=headless", "VUR_SCRIPT=snap " + first + "; key Return; snap " + second + "; key Return"});
+    e2e::Program headless =
+        e2e::start({e2e::demo_path()}, {"VUR_BACKEND=headless",
+                                        "VUR_SCRIPT=snap " + first + "; key Return; snap " + second + "; key Return"});
     ASSERT_EQ(e2e::wait_exit(headless, 30000), 0) << "the headless run failed";
     e2e::Image expected_first = e2e::read_png(first), expected_second = e2e::read_png(second);
     ASSERT_EQ(expected_first.width, 640);
@@ -38,4 +37,4 @@ TEST_F(EndToEnd, TheDemonstrationShowsTheHeadlessPicturesAndEndsWithStatusZero)
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,7 @@
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char *display = std::getenv("DISPLAY");
         if (!e2e::missing_tool().empty())
             GTEST_SKIP() << "no display: " << e2e::missing_tool() << " is missing: end-to-end test skipped";
@@ -24,8 +23,7 @@ protected:
     // Starts keyprint with these arguments and waits until it reports that it is
     // ready (its first "ime" line) and its window is focused.  Fills window and
     // menu_height.
-    void start_keyprint(const std::vector<std::string> &args = {}, const std::vector<std::string> &settings = {})
-    {
+    void start_keyprint(const std::vector<std::string> &args = {}, const std::vector<std::string> &settings = {}) {
         std::vector<std::string> argv = {e2e::keyprint_path()};
         argv.insert(argv.end(), args.begin(), args.end());
         program = e2e::start(argv, settings);
@@ -40,8 +38,7 @@ protected:
 
     // The codes printed until `last` arrives (included), waiting at most 10 s
     // for each line.
-    std::vector<int> codes_until(int last)
-    {
+    std::vector<int> codes_until(int last) {
         std::vector<int> codes;
         std::string line;
         while (e2e::read_line(program, line, 10000)) {
@@ -57,5 +54,5 @@ protected:
     std::string first_line;
     std::string window;
     int menu_height = 0;
-    int zoom = 1;  // set before start_keyprint when VUR_ZOOM is given
+    int zoom = 1; // set before start_keyprint when VUR_ZOOM is given
 };

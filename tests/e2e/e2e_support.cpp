@@ -28,31 +28,29 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-int elapsed_ms(clock::time_point since)
-{
+int elapsed_ms(clock::time_point since) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - since).count());
 }
 
-}  // namespace
+} // namespace
 
-std::string quote(const std::string &s)
-{
+std::string quote(const std::string &s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
 
-bool on_wayland()
-{
+bool on_wayland() {
     const char *w = std::getenv("WAYLAND_DISPLAY");
     return w && *w;
 }
 
-std::string missing_tool()
-{
+std::string missing_tool() {
     const char *m = std::getenv("E2E_MISSING");
     return m ? m : "";
 }
@@ -61,8 +59,7 @@ std::string keyprint_path() { return E2E_KEYPRINT; }
 std::string demo_path() { return E2E_DEMO; }
 std::string xhelper_path() { return E2E_XHELPER; }
 
-Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings)
-{
+Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings) {
     std::map<std::string, std::string> env;
     for (char **e = environ; *e; e++) {
         std::string s = *e;
@@ -115,8 +112,7 @@ Program start(const std::vector<std::string> &argv, const std::vector<std::strin
     return p;
 }
 
-bool read_line(Program &p, std::string &line, int timeout_ms)
-{
+bool read_line(Program &p, std::string &line, int timeout_ms) {
     auto began = clock::now();
     for (;;) {
         size_t nl = p.pending.find('\n');
@@ -140,8 +136,7 @@ bool read_line(Program &p, std::string &line, int timeout_ms)
     }
 }
 
-int wait_exit(Program &p, int timeout_ms)
-{
+int wait_exit(Program &p, int timeout_ms) {
     if (p.pid < 0) return p.status;
     auto began = clock::now();
     for (;;) {
@@ -161,8 +156,7 @@ int wait_exit(Program &p, int timeout_ms)
     }
 }
 
-void kill_program(Program &p)
-{
+void kill_program(Program &p) {
     if (p.pid > 0) {
         kill(p.pid, SIGKILL);
         waitpid(p.pid, nullptr, 0);
@@ -171,8 +165,7 @@ void kill_program(Program &p)
     if (p.out >= 0) close(p.out), p.out = -1;
 }
 
-std::string shell(const std::string &command, int *status)
-{
+std::string shell(const std::string &command, int *status) {
     std::string out;
     FILE *f = popen(command.c_str(), "r");
     if (!f) {
@@ -187,8 +180,7 @@ std::string shell(const std::string &command, int *status)
     return out;
 }
 
-std::string find_main_window()
-{
+std::string find_main_window() {
     // Polls more often than xdotool's own --sync.
     auto began = clock::now();
     if (on_wayland()) {
@@ -215,8 +207,7 @@ std::string find_main_window()
     return "";
 }
 
-std::string find_window_by_title(const std::string &title, int timeout_ms)
-{
+std::string find_window_by_title(const std::string &title, int timeout_ms) {
     auto began = clock::now();
     if (on_wayland()) {
         do {
@@ -237,8 +228,7 @@ std::string find_window_by_title(const std::string &title, int timeout_ms)
     return "";
 }
 
-bool wait_title_gone(const std::string &title, int timeout_ms)
-{
+bool wait_title_gone(const std::string &title, int timeout_ms) {
     auto began = clock::now();
     do {
         if (on_wayland()) {
@@ -252,8 +242,7 @@ bool wait_title_gone(const std::string &title, int timeout_ms)
     return false;
 }
 
-bool window_exists(const std::string &window)
-{
+bool window_exists(const std::string &window) {
     wayland::View v;
     if (on_wayland()) return wayland::view(window, &v);
     int status = 0;
@@ -261,8 +250,7 @@ bool window_exists(const std::string &window)
     return status == 0;
 }
 
-std::string window_title(const std::string &window)
-{
+std::string window_title(const std::string &window) {
     wayland::View v;
     if (on_wayland()) return wayland::view(window, &v) ? v.title : "";
     std::string title = shell("xdotool getwindowname " + window + " 2>/dev/null");
@@ -270,25 +258,23 @@ std::string window_title(const std::string &window)
     return title;
 }
 
-std::vector<std::string> desktop_scale(int factor)
-{
+std::vector<std::string> desktop_scale(int factor) {
     if (!on_wayland()) return {"GDK_SCALE=" + std::to_string(factor)};
     wayland::set_output_scale(factor);
     return {};
 }
 
-void map_keysyms(const std::string &hex_keysyms)
-{
+void map_keysyms(const std::string &hex_keysyms) {
     if (!on_wayland()) shell(xhelper_path() + " map-keysyms " + hex_keysyms);
 }
 
-void window_size(const std::string &window, int *width, int *height)
-{
+void window_size(const std::string &window, int *width, int *height) {
     if (on_wayland()) {
         wayland::View v;
         *width = *height = 0;
         // In window pixels, as under X.
-        if (wayland::view(window, &v)) *width = v.width * wayland::output_scale(), *height = v.height * wayland::output_scale();
+        if (wayland::view(window, &v))
+            *width = v.width * wayland::output_scale(), *height = v.height * wayland::output_scale();
         return;
     }
     std::string out = shell("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
@@ -301,8 +287,7 @@ void window_size(const std::string &window, int *width, int *height)
     }
 }
 
-int wait_client_area(const std::string &window, int zoom)
-{
+int wait_client_area(const std::string &window, int zoom) {
     auto began = clock::now();
     do {
         int w, h;
@@ -313,8 +298,7 @@ int wait_client_area(const std::string &window, int zoom)
     return -1;
 }
 
-void focus(const std::string &window)
-{
+void focus(const std::string &window) {
     if (on_wayland()) {
         wayland::command("[con_id=" + window + "] focus");
         for (int i = 0; i < 100; i++) {
@@ -329,28 +313,24 @@ void focus(const std::string &window)
     shell("timeout 10 xdotool windowfocus --sync " + window + " 2>/dev/null");
 }
 
-void keys(const std::string &names)
-{
+void keys(const std::string &names) {
     if (on_wayland()) return wayland::keys(names);
     shell("xdotool key --delay 15 " + names);
 }
 
-void type_text(const std::string &utf8)
-{
+void type_text(const std::string &utf8) {
     if (on_wayland()) return wayland::type_text(utf8);
     // xdotool reads its text in the locale's encoding: with none set it would
     // refuse every character beyond ASCII.
     shell("LC_ALL=C.UTF-8 xdotool type --delay 30 " + quote(utf8));
 }
 
-void pointer_move(const std::string &window, int x, int y)
-{
+void pointer_move(const std::string &window, int x, int y) {
     if (on_wayland()) return wayland::pointer_move(window, x, y);
     shell("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions)
-{
+void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions) {
     if (on_wayland()) return wayland::pointer_moves(window, positions);
     std::string command = "xdotool";
     for (auto &p : positions) {
@@ -359,32 +339,29 @@ void pointer_moves(const std::string &window, const std::vector<std::pair<int, i
     shell(command);
 }
 
-void pointer_button(bool down)
-{
+void pointer_button(bool down) {
     if (on_wayland()) return wayland::pointer_button(down);
     shell(std::string("xdotool ") + (down ? "mousedown" : "mouseup") + " 1");
 }
 
-void close_window(const std::string &window)
-{
+void close_window(const std::string &window) {
     // sway's kill asks the toplevel to close, as its close button would.
     if (on_wayland()) return wayland::command("[con_id=" + window + "] kill");
     shell(quote(xhelper_path()) + " close " + window);
 }
 
-bool pointer_grabbed()
-{
+bool pointer_grabbed() {
     int status = 0;
     shell(quote(xhelper_path()) + " pointer-grabbed", &status);
     return status == 0;
 }
 
-Image grab(const std::string &window, int x, int y, int width, int height)
-{
+Image grab(const std::string &window, int x, int y, int width, int height) {
     Image img;
-    std::string ppm = on_wayland() ? wayland::grab_ppm(window, x, y, width, height) : shell(quote(xhelper_path()) + " grab " + window + " " + std::to_string(x) + " " +
-                            std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height) +
-                            " 2>/dev/null");
+    std::string ppm = on_wayland() ? wayland::grab_ppm(window, x, y, width, height)
+                                   : shell(quote(xhelper_path()) + " grab " + window + " " + std::to_string(x) + " " +
+                                           std::to_string(y) + " " + std::to_string(width) + " " +
+                                           std::to_string(height) + " 2>/dev/null");
     int w = 0, h = 0, max = 0, consumed = 0;
     if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &consumed) != 3) return img;
     size_t header = static_cast<size_t>(consumed) + 1;
@@ -396,8 +373,7 @@ Image grab(const std::string &window, int x, int y, int width, int height)
     return img;
 }
 
-Image grab_client(const std::string &window, int menu_height, int zoom)
-{
+Image grab_client(const std::string &window, int menu_height, int zoom) {
     Image full = grab(window, 0, menu_height, 640 * zoom, 240 * zoom);
     if (zoom == 1 || full.width == 0) return full;
     // Each screen pixel is zoom x zoom window pixels; any of them that differs
@@ -412,21 +388,21 @@ Image grab_client(const std::string &window, int menu_height, int zoom)
             bool uniform = true;
             for (int dy = 0; dy < zoom && uniform; dy++) {
                 for (int dx = 0; dx < zoom; dx++) {
-                    const uint8_t *q =
-                        &full.rgb[(static_cast<size_t>(y * zoom + dy) * full.width + x * zoom + dx) * 3];
+                    const uint8_t *q = &full.rgb[(static_cast<size_t>(y * zoom + dy) * full.width + x * zoom + dx) * 3];
                     if (std::memcmp(q, src, 3) != 0) uniform = false;
                 }
             }
             uint8_t *dst = &img.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
-            if (uniform) std::memcpy(dst, src, 3);
-            else dst[0] = 255, dst[1] = 0, dst[2] = 255;  // no grey: a mark
+            if (uniform)
+                std::memcpy(dst, src, 3);
+            else
+                dst[0] = 255, dst[1] = 0, dst[2] = 255; // no grey: a mark
         }
     }
     return img;
 }
 
-Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms, int zoom)
-{
+Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms, int zoom) {
     auto began = clock::now();
     Image last;
     do {
@@ -437,8 +413,7 @@ Image wait_for_picture(const std::string &window, int menu_height, const Image &
     return last;
 }
 
-Image read_png(const std::string &path)
-{
+Image read_png(const std::string &path) {
     Image img;
     vur_headless::picture p;
     if (!test_support::read_picture(path, &p)) return img;
@@ -452,8 +427,7 @@ Image read_png(const std::string &path)
     return img;
 }
 
-int count_differences(const Image &a, const Image &b)
-{
+int count_differences(const Image &a, const Image &b) {
     if (a.width != b.width || a.height != b.height) return -1;
     int n = 0;
     for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
@@ -463,8 +437,7 @@ int count_differences(const Image &a, const Image &b)
 }
 
 // A new directory, removed with its contents when the test process ends.
-std::string scratch_directory()
-{
+std::string scratch_directory() {
     static std::vector<std::unique_ptr<test_support::scratch_folder>> made;
     made.push_back(std::make_unique<test_support::scratch_folder>("vur-e2e"));
     if (!made.back()->ok()) {
@@ -475,11 +448,10 @@ std::string scratch_directory()
     return made.back()->path();
 }
 
-int code_of(const std::string &line)
-{
+int code_of(const std::string &line) {
     int code = 0;
     if (std::sscanf(line.c_str(), "code %d", &code) != 1) return -1;
     return code;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -27,15 +27,15 @@ std::string missing_tool();
 
 // Where this build keeps the programs the tests run (compile definitions).
 std::string keyprint_path();
-std::string demo_path();     // empty when the demonstration is not built
+std::string demo_path(); // empty when the demonstration is not built
 std::string xhelper_path();
 
 // A running program with its standard output on a pipe.
 struct Program {
     pid_t pid = -1;
     int out = -1;
-    std::string pending;  // read but not yet returned as a line
-    int status = -1;      // exit status once reaped, -1 before
+    std::string pending; // read but not yet returned as a line
+    int status = -1;     // exit status once reaped, -1 before
 };
 
 // Starts argv with these VAR=VALUE settings on top of the tests' environment:
@@ -92,8 +92,7 @@ Image grab(const std::string &window, int x, int y, int width, int height);
 // The screen part of the window (below the menu bar), in screen pixels.
 Image grab_client(const std::string &window, int menu_height, int zoom = 1);
 // Waits up to timeout_ms for grab_client to equal `expected`; the last grab.
-Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms,
-                       int zoom = 1);
+Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms, int zoom = 1);
 
 Image read_png(const std::string &path);
 int count_differences(const Image &a, const Image &b);
@@ -104,4 +103,4 @@ std::string scratch_directory();
 // Codes as keyprint prints them: "code C X Y".
 int code_of(const std::string &line);
 
-}  // namespace e2e
+} // namespace e2e

@@ -9,9 +9,9 @@
 #include "platform/core/keyboard.h"
 #include "platform/gtk/im_server.h"
 #include "platform/gtk/key_map.h"
-#include "platform/win32.h"
 #include "platform/gtk/menu_text.h"
 #include "platform/gtk/zoom.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ struct Twin {
     unsigned separate, keypad;
 };
 
-TEST(GtkKeyMap, KeypadTwinsGiveTheSeparateKeysVirtualKeyAndScanCode)
-{
+TEST(GtkKeyMap, KeypadTwinsGiveTheSeparateKeysVirtualKeyAndScanCode) {
     const Twin twins[] = {{GDK_KEY_Page_Up, GDK_KEY_KP_Page_Up}, {GDK_KEY_Page_Down, GDK_KEY_KP_Page_Down},
                           {GDK_KEY_End, GDK_KEY_KP_End},         {GDK_KEY_Home, GDK_KEY_KP_Home},
                           {GDK_KEY_Left, GDK_KEY_KP_Left},       {GDK_KEY_Up, GDK_KEY_KP_Up},
@@ -40,14 +39,13 @@ TEST(GtkKeyMap, KeypadTwinsGiveTheSeparateKeysVirtualKeyAndScanCode)
 
 // Every key the map knows is a key of the layer's table, which gives the scan
 // code: the separate keys have the codes the headless backend gives them.
-TEST(GtkKeyMap, KnownKeysAreKeysOfTheLayersTable)
-{
-    const unsigned keyvals[] = {GDK_KEY_Henkan, GDK_KEY_Muhenkan, GDK_KEY_Page_Up, GDK_KEY_Page_Down, GDK_KEY_End,
-                                GDK_KEY_Home,   GDK_KEY_Left,     GDK_KEY_Up,      GDK_KEY_Right,     GDK_KEY_Down,
-                                GDK_KEY_Insert, GDK_KEY_Delete,   GDK_KEY_F1,      GDK_KEY_F5,        GDK_KEY_F10,
-                                GDK_KEY_F11,    GDK_KEY_F12,      GDK_KEY_Return,  GDK_KEY_Tab,       GDK_KEY_Escape,
-                                GDK_KEY_BackSpace, GDK_KEY_space, GDK_KEY_Shift_L, GDK_KEY_Control_L,
-                                GDK_KEY_Caps_Lock, GDK_KEY_a,     GDK_KEY_Z,       GDK_KEY_0,         GDK_KEY_9};
+TEST(GtkKeyMap, KnownKeysAreKeysOfTheLayersTable) {
+    const unsigned keyvals[] = {
+        GDK_KEY_Henkan,    GDK_KEY_Muhenkan, GDK_KEY_Page_Up,   GDK_KEY_Page_Down, GDK_KEY_End,     GDK_KEY_Home,
+        GDK_KEY_Left,      GDK_KEY_Up,       GDK_KEY_Right,     GDK_KEY_Down,      GDK_KEY_Insert,  GDK_KEY_Delete,
+        GDK_KEY_F1,        GDK_KEY_F5,       GDK_KEY_F10,       GDK_KEY_F11,       GDK_KEY_F12,     GDK_KEY_Return,
+        GDK_KEY_Tab,       GDK_KEY_Escape,   GDK_KEY_BackSpace, GDK_KEY_space,     GDK_KEY_Shift_L, GDK_KEY_Control_L,
+        GDK_KEY_Caps_Lock, GDK_KEY_a,        GDK_KEY_Z,         GDK_KEY_0,         GDK_KEY_9};
     for (unsigned kv : keyvals) {
         vur_gtk::KeyIdentity id = identify_key(kv);
         const vur_platform::key_info *info = vur_platform::find_key_by_vk(id.vk);
@@ -57,8 +55,7 @@ TEST(GtkKeyMap, KnownKeysAreKeysOfTheLayersTable)
     }
 }
 
-TEST(GtkKeyMap, LettersIgnoreCaseAndUnknownKeysHaveNoVirtualKey)
-{
+TEST(GtkKeyMap, LettersIgnoreCaseAndUnknownKeysHaveNoVirtualKey) {
     EXPECT_EQ(identify_key(GDK_KEY_q).vk, 'Q');
     EXPECT_EQ(identify_key(GDK_KEY_Q).scan, identify_key(GDK_KEY_q).scan);
     EXPECT_EQ(identify_key(GDK_KEY_ISO_Left_Tab).vk, identify_key(GDK_KEY_Tab).vk);
@@ -66,8 +63,7 @@ TEST(GtkKeyMap, LettersIgnoreCaseAndUnknownKeysHaveNoVirtualKey)
     EXPECT_EQ(identify_key(GDK_KEY_VoidSymbol).vk, 0u);
 }
 
-TEST(GtkKeyMap, ShiftWithAKeypadDigitAndNumLockOffIsTheNavigationKey)
-{
+TEST(GtkKeyMap, ShiftWithAKeypadDigitAndNumLockOffIsTheNavigationKey) {
     EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_4, true, false), unsigned(GDK_KEY_KP_Left));
     EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_9, true, false), unsigned(GDK_KEY_KP_Page_Up));
     EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_KP_Decimal, true, false), unsigned(GDK_KEY_KP_Delete));
@@ -76,13 +72,12 @@ TEST(GtkKeyMap, ShiftWithAKeypadDigitAndNumLockOffIsTheNavigationKey)
     EXPECT_EQ(vur_gtk::keypad_navigation_twin(GDK_KEY_a, true, false), unsigned(GDK_KEY_a));
 }
 
-TEST(GtkKeyMap, PunctuationKeysAndTabAndEnterTwins)
-{
+TEST(GtkKeyMap, PunctuationKeysAndTabAndEnterTwins) {
     struct Case {
         unsigned keyval, vk;
     } cases[] = {
-        {GDK_KEY_bracketleft, VK_OEM_4},  {GDK_KEY_backslash, VK_OEM_5}, {GDK_KEY_bracketright, VK_OEM_6},
-        {GDK_KEY_minus, VK_OEM_MINUS},    {GDK_KEY_ISO_Left_Tab, VK_TAB}, {GDK_KEY_KP_Tab, VK_TAB},
+        {GDK_KEY_bracketleft, VK_OEM_4}, {GDK_KEY_backslash, VK_OEM_5},  {GDK_KEY_bracketright, VK_OEM_6},
+        {GDK_KEY_minus, VK_OEM_MINUS},   {GDK_KEY_ISO_Left_Tab, VK_TAB}, {GDK_KEY_KP_Tab, VK_TAB},
         {GDK_KEY_KP_Enter, VK_RETURN},
     };
     for (const Case &c : cases) {
@@ -93,40 +88,36 @@ TEST(GtkKeyMap, PunctuationKeysAndTabAndEnterTwins)
     EXPECT_TRUE(identify_key(GDK_KEY_KP_Enter).extended);
 }
 
-TEST(GtkMenuText, AmpersandMnemonicsBecomeUnderscores)
-{
+TEST(GtkMenuText, AmpersandMnemonicsBecomeUnderscores) {
     struct Case {
         const char *in, *out;
-    } cases[] = {{"&Program", "_Program"}, {"E&xit", "E_xit"}, {"A&&B", "A&B"},
-                 {"snake_case", "snake__case"}, {"end&", "end"}, {"", ""}};
+    } cases[] = {{"&Program", "_Program"},      {"E&xit", "E_xit"}, {"A&&B", "A&B"},
+                 {"snake_case", "snake__case"}, {"end&", "end"},    {"", ""}};
     for (const Case &c : cases) EXPECT_EQ(vur_gtk::gtk_mnemonic_text(c.in), c.out) << c.in;
     EXPECT_EQ(vur_gtk::gtk_mnemonic_text(nullptr), "");
 }
 
-TEST(GtkZoom, OnlyAWholeNumberFromOneToEightCounts)
-{
+TEST(GtkZoom, OnlyAWholeNumberFromOneToEightCounts) {
     struct Case {
         const char *text;
         int zoom;
-    } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"3", 3}, {"8", 8}, {"9", 1},
+    } cases[] = {{nullptr, 1}, {"", 1},   {"1", 1},  {"3", 3},  {"8", 8}, {"9", 1},
                  {"0", 1},     {"-2", 1}, {"2x", 1}, {" 2", 1}, {"12", 1}};
     for (const Case &c : cases) EXPECT_EQ(vur_gtk::parse_zoom(c.text), c.zoom) << (c.text ? c.text : "(none)");
 }
 
-TEST(GtkZoom, WindowPositionsMapBackToTheScreenPixelTheyShow)
-{
+TEST(GtkZoom, WindowPositionsMapBackToTheScreenPixelTheyShow) {
     struct Case {
         double position;
         int zoom, pixel;
-    } cases[] = {{0, 1, 0}, {639.5, 1, 639}, {5.9, 3, 1}, {2.99, 3, 0}, {3, 3, 1},
-                 {-0.5, 1, -1}, {-1, 3, -1}, {-3.5, 3, -2}, {1e9, 1, 32767}, {-1e9, 2, -32768}};
+    } cases[] = {{0, 1, 0},     {639.5, 1, 639}, {5.9, 3, 1},   {2.99, 3, 0},    {3, 3, 1},
+                 {-0.5, 1, -1}, {-1, 3, -1},     {-3.5, 3, -2}, {1e9, 1, 32767}, {-1e9, 2, -32768}};
     for (const Case &c : cases) {
         EXPECT_EQ(vur_gtk::window_to_screen(c.position, c.zoom), c.pixel) << c.position << " at zoom " << c.zoom;
     }
 }
 
-TEST(GtkZoom, AChangedPartIsCopiedAndNothingElseIsTouched)
-{
+TEST(GtkZoom, AChangedPartIsCopiedAndNothingElseIsTouched) {
     // A 7 x 4 surface and the copy painted from, each with a gap after its rows;
     // the copy is filled with a mark before each part is copied.
     const int width = 7, height = 4, from_stride = (width + 2) * 4, to_stride = (width + 3) * 4;
@@ -148,17 +139,21 @@ TEST(GtkZoom, AChangedPartIsCopiedAndNothingElseIsTouched)
     }
 }
 
-TEST(GtkInputMethod, ModuleIdsNameTheirKindAndOnlyFcitxIsSwitchedByTheProgram)
-{
+TEST(GtkInputMethod, ModuleIdsNameTheirKindAndOnlyFcitxIsSwitchedByTheProgram) {
     using vur_gtk::im_kind;
     struct Case {
         const char *id;
         im_kind kind;
-    } cases[] = {{nullptr, im_kind::none},     {"", im_kind::none},
-                 {"gtk-im-context-simple", im_kind::none}, {"gtk-im-context-none", im_kind::none},
-                 {"xim", im_kind::xim},        {"ibus", im_kind::ibus},
-                 {"fcitx", im_kind::fcitx},    {"fcitx5", im_kind::fcitx},
-                 {"wayland", im_kind::wayland}, {"cyrillic_translit", im_kind::builtin}};
+    } cases[] = {{nullptr, im_kind::none},
+                 {"", im_kind::none},
+                 {"gtk-im-context-simple", im_kind::none},
+                 {"gtk-im-context-none", im_kind::none},
+                 {"xim", im_kind::xim},
+                 {"ibus", im_kind::ibus},
+                 {"fcitx", im_kind::fcitx},
+                 {"fcitx5", im_kind::fcitx},
+                 {"wayland", im_kind::wayland},
+                 {"cyrillic_translit", im_kind::builtin}};
     for (const Case &c : cases) {
         EXPECT_EQ(vur_gtk::classify_input_method(c.id), c.kind) << (c.id ? c.id : "(null)");
         EXPECT_EQ(vur_gtk::engine_switchable(c.kind), c.kind == im_kind::fcitx) << (c.id ? c.id : "(null)");
@@ -169,4 +164,4 @@ TEST(GtkInputMethod, ModuleIdsNameTheirKindAndOnlyFcitxIsSwitchedByTheProgram)
     EXPECT_FALSE(vur_gtk::input_method_server_running(im_kind::xim, nullptr)) << "no display, no XIM server";
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,7 @@ namespace {
 
 class InputMethod : public EndToEnd {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) return;
         session_dir = e2e::scratch_directory();
         int status = 0;
@@ -37,8 +36,7 @@ protected:
         }
         if (status != 0 && missing.empty()) missing = "the input method did not start: " + out;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         std::istringstream in(pids);
         pid_t pid;
         while (in >> pid) kill(pid, SIGTERM);
@@ -49,8 +47,7 @@ protected:
         for (pid_t helper : processes_with_home(session_dir + "/home")) kill(helper, SIGKILL);
         test_support::remove_folder(session_dir);
     }
-    static std::vector<pid_t> processes_with_home(const std::string &home)
-    {
+    static std::vector<pid_t> processes_with_home(const std::string &home) {
         std::vector<pid_t> found;
         std::string wanted = "HOME=" + home;
         DIR *proc = opendir("/proc");
@@ -76,8 +73,7 @@ protected:
 
     // Starts keyprint with these arguments and settings in front of the input
     // method, and waits until the engine is on for its window.
-    void start_with_method(const std::vector<std::string> &args, std::vector<std::string> settings = {})
-    {
+    void start_with_method(const std::vector<std::string> &args, std::vector<std::string> settings = {}) {
         EndToEnd::SetUp();
         if (IsSkipped()) return;
         if (!missing.empty()) GTEST_SKIP() << "no Japanese input method: " << missing;
@@ -91,8 +87,7 @@ protected:
 
     // Waits up to 10 s until Fcitx reports this state for the focused input
     // context (1 inactive, 2 active).
-    bool wait_engine_state(int state)
-    {
+    bool wait_engine_state(int state) {
         std::string want = "int32 " + std::to_string(state);
         for (int i = 0; i < 200; i++) {
             std::string out = e2e::shell("DBUS_SESSION_BUS_ADDRESS='" + bus_address +
@@ -105,15 +100,13 @@ protected:
     }
 
     // The codes that arrive within timeout_ms, none expected after them.
-    std::vector<int> codes_within(int timeout_ms)
-    {
+    std::vector<int> codes_within(int timeout_ms) {
         std::vector<int> codes;
         std::string line;
         while (e2e::read_line(program, line, timeout_ms)) codes.push_back(e2e::code_of(line));
         return codes;
     }
-    std::string next_line()
-    {
+    std::string next_line() {
         std::string line;
         return e2e::read_line(program, line, 10000) ? line : "(nothing)";
     }
@@ -122,8 +115,7 @@ protected:
 };
 std::string InputMethod::session_dir, InputMethod::bus_address, InputMethod::pids, InputMethod::missing;
 
-TEST_F(InputMethod, RomajiBecomeKanaThatArriveOnlyWhenCommitted)
-{
+TEST_F(InputMethod, RomajiBecomeKanaThatArriveOnlyWhenCommitted) {
     e2e::type_text("aiu");
     EXPECT_EQ(codes_within(700), std::vector<int>{}) << "text being composed reached the program";
     e2e::keys("Return");
@@ -131,8 +123,7 @@ TEST_F(InputMethod, RomajiBecomeKanaThatArriveOnlyWhenCommitted)
     EXPECT_EQ(codes_until(0xA4), (std::vector<int>{0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4}));
 }
 
-TEST_F(InputMethod, AConversionToKanjiIsCommittedWithReturn)
-{
+TEST_F(InputMethod, AConversionToKanjiIsCommittedWithReturn) {
     e2e::type_text("nihon");
     e2e::keys("space");
     EXPECT_EQ(codes_within(700), std::vector<int>{}) << "the candidate reached the program before Return";
@@ -141,8 +132,7 @@ TEST_F(InputMethod, AConversionToKanjiIsCommittedWithReturn)
     EXPECT_EQ(codes_until(0x7B), (std::vector<int>{0x93, 0xFA, 0x96, 0x7B}));
 }
 
-TEST_F(InputMethod, ToggleImeClosesTheEngineAndOpensItAgainAndTheStatusFollowsAtOnce)
-{
+TEST_F(InputMethod, ToggleImeClosesTheEngineAndOpensItAgainAndTheStatusFollowsAtOnce) {
     e2e::keys("F9");
     EXPECT_EQ(next_line(), "ime 0");
     EXPECT_TRUE(wait_engine_state(1)) << "the engine is still on";
@@ -157,8 +147,7 @@ TEST_F(InputMethod, ToggleImeClosesTheEngineAndOpensItAgainAndTheStatusFollowsAt
 }
 
 // With nothing being composed the engine lets these keys pass.
-TEST_F(InputMethod, SpecialKeysAndCtrlCombinationsKeepTheirCodesWithTheMethodOpen)
-{
+TEST_F(InputMethod, SpecialKeysAndCtrlCombinationsKeepTheirCodesWithTheMethodOpen) {
     e2e::keys("Prior F1 shift+Left ctrl+End ctrl+a ctrl+z Return BackSpace Tab Escape");
     EXPECT_EQ(codes_until(27), (std::vector<int>{0x4900, 0x3B00, 0x4B0F, 0x4FF0, 1, 26, 13, 8, 9, 27}));
 }
@@ -166,8 +155,7 @@ TEST_F(InputMethod, SpecialKeysAndCtrlCombinationsKeepTheirCodesWithTheMethodOpe
 // A box that the program opens while a word is being composed takes the focus
 // from the window: what was composed never reaches the program, and the method
 // goes on afterwards.
-TEST_F(InputMethod, AMessageBoxOpenedWhileComposingDropsTheComposition)
-{
+TEST_F(InputMethod, AMessageBoxOpenedWhileComposingDropsTheComposition) {
     e2e::type_text("ka");
     // keyprint's button (at 100, 60, 80 x 40) opens the box.
     e2e::pointer_move(window, 140, menu_height + 80);
@@ -202,8 +190,7 @@ void PrintTo(const Placement &p, std::ostream *os) { *os << p.name; }
 
 class CandidateWindow : public InputMethod, public ::testing::WithParamInterface<Placement> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const Placement &p = GetParam();
         zoom = p.vur_zoom * p.desktop_scale;
         std::vector<std::string> settings = e2e::desktop_scale(p.desktop_scale);
@@ -215,8 +202,7 @@ protected:
 
     // Where the visible candidate window is, waiting up to 10 s for it to be at
     // `want` (root pixels); the last place seen, or (-1, -1) when none showed.
-    std::pair<int, int> candidate_window_at(std::pair<int, int> want)
-    {
+    std::pair<int, int> candidate_window_at(std::pair<int, int> want) {
         std::pair<int, int> seen = {-1, -1};
         for (int i = 0; i < 200 && seen != want; i++) {
             std::string id = e2e::shell("xdotool search --onlyvisible --name '^Fcitx5 Input Window$' 2>/dev/null");
@@ -225,8 +211,7 @@ protected:
         }
         return seen;
     }
-    static std::pair<int, int> window_origin(const std::string &id)
-    {
+    static std::pair<int, int> window_origin(const std::string &id) {
         std::istringstream geometry(e2e::shell("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
         std::pair<int, int> at = {-1, -1};
         std::string line;
@@ -237,15 +222,13 @@ protected:
         return at;
     }
     // Screen pixel (x, y) in root pixels.
-    std::pair<int, int> on_root(int x, int y)
-    {
+    std::pair<int, int> on_root(int x, int y) {
         std::pair<int, int> origin = window_origin(window);
         return {origin.first + x * zoom, origin.second + menu_height + y * zoom};
     }
 };
 
-TEST_P(CandidateWindow, OpensBelowTheTextCursor)
-{
+TEST_P(CandidateWindow, OpensBelowTheTextCursor) {
     if (e2e::on_wayland()) GTEST_SKIP() << "the candidate window is read from X";
     e2e::type_text("ka");
     if (!GetParam().text_window) {
@@ -262,9 +245,9 @@ TEST_P(CandidateWindow, OpensBelowTheTextCursor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, CandidateWindow,
-                         ::testing::Values(Placement{"NoTextWindow", 1, 1, false},
-                                           Placement{"Zoom1Scale1", 1, 1, true}, Placement{"Zoom2Scale1", 2, 1, true},
-                                           Placement{"Zoom1Scale2", 1, 2, true}, Placement{"Zoom3Scale2", 3, 2, true},
+                         ::testing::Values(Placement{"NoTextWindow", 1, 1, false}, Placement{"Zoom1Scale1", 1, 1, true},
+                                           Placement{"Zoom2Scale1", 2, 1, true}, Placement{"Zoom1Scale2", 1, 2, true},
+                                           Placement{"Zoom3Scale2", 3, 2, true},
                                            Placement{"NoTextWindowZoom2Scale2", 2, 2, false}),
                          [](const ::testing::TestParamInfo<Placement> &info) { return std::string(info.param.name); });
 
@@ -272,20 +255,18 @@ INSTANTIATE_TEST_SUITE_P(Places, CandidateWindow,
 // closed and toggle_ime changes nothing.
 struct NoMethod {
     const char *name;
-    const char *module;  // GTK_IM_MODULE
+    const char *module; // GTK_IM_MODULE
 };
 
 void PrintTo(const NoMethod &m, std::ostream *os) { *os << m.module; }
 
 class WithoutAnInputMethod : public EndToEnd, public ::testing::WithParamInterface<NoMethod> {};
 
-TEST_P(WithoutAnInputMethod, TheStatusReadsClosedAndToggleDoesNothing)
-{
+TEST_P(WithoutAnInputMethod, TheStatusReadsClosedAndToggleDoesNothing) {
     std::string dir = e2e::scratch_directory();
     // A bus that is not there, so that no desktop's daemon answers.
-    ASSERT_NO_FATAL_FAILURE(start_keyprint(
-        {"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module, "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir +
-                                                                         "/no-bus"}));
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module,
+                                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/no-bus"}));
     rmdir(dir.c_str());
     EXPECT_EQ(first_line, "ime 0");
     e2e::keys("F9");
@@ -302,4 +283,4 @@ INSTANTIATE_TEST_SUITE_P(Modules, WithoutAnInputMethod,
                                            NoMethod{"fcitx", "fcitx"}),
                          [](const ::testing::TestParamInfo<NoMethod> &info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

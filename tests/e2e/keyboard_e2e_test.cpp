@@ -11,26 +11,25 @@
 namespace {
 
 struct TableKey {
-    const char *xname;  // xdotool's name: an X key symbol
-    int code;           // the code alone
+    const char *xname; // xdotool's name: an X key symbol
+    int code;          // the code alone
 };
 
 // The key table (F10 aside: a system key), the separate keys and their keypad
 // twins.
 const TableKey kTable[] = {
-    {"Henkan_Mode", 0x7900}, {"Muhenkan", 0x7B00}, {"Prior", 0x4900},  {"Next", 0x5100},  {"End", 0x4F00},
-    {"Home", 0x4700},        {"Left", 0x4B00},     {"Up", 0x4800},     {"Right", 0x4D00}, {"Down", 0x5000},
-    {"Insert", 0x5200},      {"Delete", 0x5300},   {"F1", 0x3B00},     {"F2", 0x3C00},    {"F3", 0x3D00},
-    {"F4", 0x3E00},          {"F5", 0x3F00},       {"F6", 0x4000},     {"F7", 0x4100},    {"F8", 0x4200},
-    {"F9", 0x4300},          {"KP_Prior", 0x4900}, {"KP_Next", 0x5100}, {"KP_End", 0x4F00}, {"KP_Home", 0x4700},
-    {"KP_Left", 0x4B00},     {"KP_Up", 0x4800},    {"KP_Right", 0x4D00}, {"KP_Down", 0x5000},
-    {"KP_Insert", 0x5200},   {"KP_Delete", 0x5300},
+    {"Henkan_Mode", 0x7900}, {"Muhenkan", 0x7B00}, {"Prior", 0x4900},    {"Next", 0x5100},    {"End", 0x4F00},
+    {"Home", 0x4700},        {"Left", 0x4B00},     {"Up", 0x4800},       {"Right", 0x4D00},   {"Down", 0x5000},
+    {"Insert", 0x5200},      {"Delete", 0x5300},   {"F1", 0x3B00},       {"F2", 0x3C00},      {"F3", 0x3D00},
+    {"F4", 0x3E00},          {"F5", 0x3F00},       {"F6", 0x4000},       {"F7", 0x4100},      {"F8", 0x4200},
+    {"F9", 0x4300},          {"KP_Prior", 0x4900}, {"KP_Next", 0x5100},  {"KP_End", 0x4F00},  {"KP_Home", 0x4700},
+    {"KP_Left", 0x4B00},     {"KP_Up", 0x4800},    {"KP_Right", 0x4D00}, {"KP_Down", 0x5000}, {"KP_Insert", 0x5200},
+    {"KP_Delete", 0x5300},
 };
 
-const int kMarker = 27;  // Escape, a character that no key of the table gives: ends each batch
+const int kMarker = 27; // Escape, a character that no key of the table gives: ends each batch
 
-TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
-{
+TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode) {
     // Keys of their own for Convert and Nonconvert where the map has none.
     e2e::map_keysyms("0xff23 0xff22");
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
@@ -52,8 +51,7 @@ TEST_F(EndToEnd, EveryKeyOfTheTableWithShiftAndCtrlGivesItsCode)
     }
 }
 
-TEST_F(EndToEnd, ModifiersAloneF11F12F10AndAltCombinationsGiveNothing)
-{
+TEST_F(EndToEnd, ModifiersAloneF11F12F10AndAltCombinationsGiveNothing) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     // F10 opens the menu bar, which takes the keyboard until Escape closes it
     // again (the second Escape is the application's); Caps Lock twice leaves it
@@ -63,8 +61,7 @@ TEST_F(EndToEnd, ModifiersAloneF11F12F10AndAltCombinationsGiveNothing)
     EXPECT_EQ(codes_until(kMarker), std::vector<int>{kMarker});
 }
 
-TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
-{
+TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes) {
     // Hiragana fu and the kanji ji get keys of their own before the program
     // starts, so that its keyboard map already has them.
     e2e::map_keysyms("0x1003075 0x1005B57");
@@ -83,18 +80,20 @@ TEST_F(EndToEnd, TypedCharactersGiveTheirCodePage932Codes)
 // with Backspace gives 127, Ctrl with Tab nothing, Ctrl with Space 32, Ctrl with
 // [ \ ] 27 to 29, Ctrl+Shift with 6 and minus 30 and 31, Ctrl+Shift+2 nothing
 // and Ctrl+Shift+U 21).
-TEST_F(EndToEnd, CharacterKeysWithShiftAndCtrlGiveWhatTheHeadlessBackendGives)
-{
+TEST_F(EndToEnd, CharacterKeysWithShiftAndCtrlGiveWhatTheHeadlessBackendGives) {
     struct Key {
         const char *xname, *script_name;
-    } keys[] = {{"Return", "Return"}, {"BackSpace", "BackSpace"}, {"Tab", "Tab"}, {"Escape", "Escape"},
-                {"space", "Space"},   {"a", "a"},                 {"u", "u"},   {"5", "5"},
-                {"2", "2"},           {"6", "6"},                 {"minus", "-"}, {"bracketleft", "["},
-                {"backslash", "\\"}, {"bracketright", "]"}};
+    } keys[] = {{"Return", "Return"}, {"BackSpace", "BackSpace"},
+                {"Tab", "Tab"},       {"Escape", "Escape"},
+                {"space", "Space"},   {"a", "a"},
+                {"u", "u"},           {"5", "5"},
+                {"2", "2"},           {"6", "6"},
+                {"minus", "-"},       {"bracketleft", "["},
+                {"backslash", "\\"},  {"bracketright", "]"}};
     struct Modifier {
         const char *xprefix, *script_prefix;
     } modifiers[] = {{"", ""}, {"shift+", "Shift+"}, {"ctrl+", "Ctrl+"}, {"ctrl+shift+", "Ctrl+Shift+"}};
-    const int end = 0x3B00;  // F1: no character
+    const int end = 0x3B00; // F1: no character
     std::string xnames, script;
     for (const Modifier &m : modifiers) {
         for (const Key &k : keys) {
@@ -122,8 +121,7 @@ TEST_F(EndToEnd, CharacterKeysWithShiftAndCtrlGiveWhatTheHeadlessBackendGives)
     EXPECT_EQ(codes_until(end), expected);
 }
 
-TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
-{
+TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt) {
     // GTK's Cyrillic transliteration is a real input method that ships with
     // GTK: it turns Latin a into Cyrillic a (CP932 84 70).
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}, {"GTK_IM_MODULE=cyrillic_translit"}));
@@ -156,4 +154,4 @@ TEST_F(EndToEnd, AnOpenInputMethodConvertsWhatIsTypedAndTogglingClosesIt)
     EXPECT_EQ(codes_until(kMarker), (std::vector<int>{21, 21, 29, 31, 0x84, 0x70, kMarker}));
 }
 
-}  // namespace
+} // namespace

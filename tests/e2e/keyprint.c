@@ -30,16 +30,14 @@
 
 enum { BUTTON_CODE = 700, DOWN_CODE = 701, MOVE_CODE = 702, UP_CODE = 703, F8_CODE = 0x4200, F9_CODE = 0x4300 };
 
-static int has_argument(int argc, char **argv, const char *word)
-{
+static int has_argument(int argc, char **argv, const char *word) {
     for (int i = 1; i < argc; i++) {
         if (argv[i] && strcmp(argv[i], word) == 0) return 1;
     }
     return 0;
 }
 
-static void draw_regions(void)
-{
+static void draw_regions(void) {
     select_color(0);
     clear_target();
     select_color(1);
@@ -53,8 +51,7 @@ static void draw_regions(void)
 
 /* Writes the character whose code arrived into the window; a lead byte waits
  * for its trail byte. */
-static void echo_code(text_window *w, int code)
-{
+static void echo_code(text_window *w, int code) {
     static char pending[3];
     if (code < 0x20 || code > 0xFF) return;
     if (pending[0]) {
@@ -69,8 +66,7 @@ static void echo_code(text_window *w, int code)
     }
 }
 
-static void busy_loop(void)
-{
+static void busy_loop(void) {
     for (;;) {
         for (int i = 0; i < 200; i++) {
             select_color(rand() % 5);
@@ -81,8 +77,7 @@ static void busy_loop(void)
     }
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     int ime = has_argument(argc, argv, "ime");
     int box = has_argument(argc, argv, "box");
     int click_box = has_argument(argc, argv, "clickbox");

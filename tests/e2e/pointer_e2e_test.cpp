@@ -14,10 +14,7 @@ const int kButtonCode = 700, kDownCode = 701, kMoveCode = 702, kUpCode = 703;
 const int kMarker = 0x4700;
 
 // The grey of screen pixel (x, y) in a client-area picture.
-int grey_at(const e2e::Image &img, int x, int y)
-{
-    return img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
-}
+int grey_at(const e2e::Image &img, int x, int y) { return img.rgb[(static_cast<size_t>(y) * img.width + x) * 3]; }
 
 class Pointer : public EndToEnd {
 protected:
@@ -26,8 +23,7 @@ protected:
     e2e::Image client() { return e2e::grab_client(window, menu_height); }
 
     // Waits until the button region's middle shows `grey`; the last grey seen.
-    int wait_button_grey(int grey)
-    {
+    int wait_button_grey(int grey) {
         int seen = -1;
         for (int i = 0; i < 200; i++) {
             e2e::Image img = client();
@@ -39,8 +35,7 @@ protected:
     }
 };
 
-std::vector<std::string> lines_until_marker(e2e::Program &p)
-{
+std::vector<std::string> lines_until_marker(e2e::Program &p) {
     std::vector<std::string> lines;
     std::string line;
     while (e2e::read_line(p, line, 10000)) {
@@ -50,8 +45,7 @@ std::vector<std::string> lines_until_marker(e2e::Program &p)
     return lines;
 }
 
-TEST_F(Pointer, AClickOnAButtonHighlightsItWhilePressedAndGivesItsCode)
-{
+TEST_F(Pointer, AClickOnAButtonHighlightsItWhilePressedAndGivesItsCode) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     ASSERT_EQ(wait_button_grey(170), 170) << "the button is drawn light grey";
     move_to(130, 75);
@@ -70,8 +64,7 @@ TEST_F(Pointer, AClickOnAButtonHighlightsItWhilePressedAndGivesItsCode)
     }
 }
 
-TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove)
-{
+TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     move_to(310, 70);
     e2e::pointer_button(true);
@@ -90,8 +83,7 @@ TEST_F(Pointer, PressAndMovesInARegionGiveItsCodesForEveryMove)
     EXPECT_EQ(lines_until_marker(program), expected);
 }
 
-TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
-{
+TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     ASSERT_EQ(wait_button_grey(170), 170);
     move_to(130, 75);
@@ -110,8 +102,7 @@ TEST_F(Pointer, AReleaseOutsideTheWindowStillArrivesAndRemovesTheHighlight)
 // is held ends the grab, so the release (which the window no longer takes) does
 // not leave the whole display's pointer held, and the box's OK button can be
 // clicked.
-TEST_F(Pointer, AMessageBoxOpenedWhileTheButtonIsHeldEndsTheGrab)
-{
+TEST_F(Pointer, AMessageBoxOpenedWhileTheButtonIsHeldEndsTheGrab) {
     if (e2e::on_wayland()) GTEST_SKIP() << "on Wayland no client can see another's pointer grab";
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"box"}));
     move_to(20, 200);
@@ -133,8 +124,7 @@ TEST_F(Pointer, AMessageBoxOpenedWhileTheButtonIsHeldEndsTheGrab)
     EXPECT_EQ(line, "box 1");
 }
 
-TEST_F(Pointer, MovesWithTheButtonUpGiveNothing)
-{
+TEST_F(Pointer, MovesWithTheButtonUpGiveNothing) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     for (int x = 305; x <= 309; x++) move_to(x, 80);
     e2e::keys("Home");
@@ -143,4 +133,4 @@ TEST_F(Pointer, MovesWithTheButtonUpGiveNothing)
     EXPECT_EQ(e2e::code_of(lines[0]), kMarker);
 }
 
-}  // namespace
+} // namespace

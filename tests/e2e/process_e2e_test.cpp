@@ -28,8 +28,7 @@ protected:
     test_support::scratch_folder scratch{"vur-e2e-process"};
 };
 
-TEST_P(ProcessEnds, RunExitProcessingWithTheirStatus)
-{
+TEST_P(ProcessEnds, RunExitProcessingWithTheirStatus) {
     const end_case &c = GetParam();
     ASSERT_TRUE(scratch.ok());
     std::string record = scratch / "record.txt";
@@ -44,7 +43,10 @@ TEST_P(ProcessEnds, RunExitProcessingWithTheirStatus)
     e2e::focus(window);
     switch (c.action) {
     case how::key: e2e::keys("a"); break;
-    case how::exit_menu: e2e::keys("alt+p"); e2e::keys("e"); break;
+    case how::exit_menu:
+        e2e::keys("alt+p");
+        e2e::keys("e");
+        break;
     case how::close_button: e2e::close_window(window); break;
     case how::sigterm: kill(program.pid, SIGTERM); break;
     }
@@ -53,11 +55,11 @@ TEST_P(ProcessEnds, RunExitProcessingWithTheirStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ProcessEnds,
-    ::testing::Values(end_case{"MainReturns3", "return", how::key, 3},
-                      end_case{"ProgramExit", "wait", how::exit_menu, 0},
-                      end_case{"CloseButton", "wait", how::close_button, 0},
-                      end_case{"Sigterm", "wait", how::sigterm, 0},
-                      end_case{"ExitSeven", "exit", how::key, 7}),
-    [](const ::testing::TestParamInfo<end_case> &info) { return std::string(info.param.name); });
+                         ::testing::Values(end_case{"MainReturns3", "return", how::key, 3},
+                                           end_case{"ProgramExit", "wait", how::exit_menu, 0},
+                                           end_case{"CloseButton", "wait", how::close_button, 0},
+                                           end_case{"Sigterm", "wait", how::sigterm, 0},
+                                           end_case{"ExitSeven", "exit", how::key, 7}),
+                         [](const ::testing::TestParamInfo<end_case> &info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
+std::string slurp(const std::string &path) {
     std::ifstream f(path);
     std::stringstream s;
     s << f.rdbuf();
@@ -21,8 +20,7 @@ std::string slurp(const std::string &path)
 }
 
 // keyprint's lines from its first code until Escape (27) comes.
-std::vector<std::string> lines_until_escape(e2e::Program &p)
-{
+std::vector<std::string> lines_until_escape(e2e::Program &p) {
     std::vector<std::string> lines;
     std::string line;
     while (e2e::read_line(p, line, 10000)) {
@@ -35,8 +33,7 @@ std::vector<std::string> lines_until_escape(e2e::Program &p)
 
 class Record : public EndToEnd {};
 
-TEST_F(Record, ARecordedRunPlaysBackHeadlessToTheSameCodes)
-{
+TEST_F(Record, ARecordedRunPlaysBackHeadlessToTheSameCodes) {
     std::string dir = e2e::scratch_directory();
     std::string file = dir + "/run.script";
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"return"}, {"VUR_RECORD=" + file}));
@@ -55,8 +52,8 @@ TEST_F(Record, ARecordedRunPlaysBackHeadlessToTheSameCodes)
 
     std::string script = slurp(file);
     EXPECT_EQ(script.find("move 500"), std::string::npos) << script;
-    e2e::Program replay = e2e::start({e2e::keyprint_path(), "return"},
-                                     {"VUR_BACKEND=headless", "VUR_SCRIPT=" + script});
+    e2e::Program replay =
+        e2e::start({e2e::keyprint_path(), "return"}, {"VUR_BACKEND=headless", "VUR_SCRIPT=" + script});
     ASSERT_GT(replay.pid, 0);
     std::vector<std::string> played = lines_until_escape(replay);
     EXPECT_EQ(e2e::wait_exit(replay, 10000), 0);
@@ -64,8 +61,7 @@ TEST_F(Record, ARecordedRunPlaysBackHeadlessToTheSameCodes)
     test_support::remove_folder(dir);
 }
 
-TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart)
-{
+TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart) {
     std::string dir = e2e::scratch_directory();
     e2e::shell("printf 'key a\\n' > '" + dir + "/kept.script'");
     struct refusal {
@@ -80,8 +76,7 @@ TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart)
         int status = -1;
         // A script beside it is ignored, and said to be, now that GTK has started.
         std::string said = e2e::shell("VUR_BACKEND=gtk GDK_BACKEND=x11 VUR_SCRIPT='key a' VUR_RECORD='" + c.file +
-                                          "' timeout 20 " +
-                                          e2e::keyprint_path() + " 2>&1",
+                                          "' timeout 20 " + e2e::keyprint_path() + " 2>&1",
                                       &status);
         EXPECT_EQ(status, 2) << said;
         EXPECT_NE(said.find("vur: VUR_RECORD: cannot write " + c.file), std::string::npos) << said;
@@ -93,4 +88,4 @@ TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart)
     test_support::remove_folder(dir);
 }
 
-}  // namespace
+} // namespace

@@ -33,8 +33,7 @@ struct own_server {
     pid_t pid = -1;
     std::string display;
 
-    bool start(const std::string &log)
-    {
+    bool start(const std::string &log) {
         // Close-on-exec, so that the servers and programs that the other
         // workers start meanwhile do not hold this server's ready pipe open.
         int ready[2];
@@ -45,9 +44,12 @@ struct own_server {
             dup2(out, 1);
             dup2(out, 2);
             // dup2 onto itself would keep close-on-exec: clear it then.
-            if (ready[1] == 3) fcntl(3, F_SETFD, 0);
-            else dup2(ready[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", (char *)nullptr);
+            if (ready[1] == 3)
+                fcntl(3, F_SETFD, 0);
+            else
+                dup2(ready[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   (char *)nullptr);
             _exit(127);
         }
         close(ready[1]);
@@ -69,8 +71,7 @@ struct own_server {
         stop();
         return false;
     }
-    void stop()
-    {
+    void stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
         if (!ended_within(pid, 10000)) {
@@ -82,14 +83,13 @@ struct own_server {
 
     // The display number Xvfb writes on its ready pipe, or empty when none came
     // within timeout_ms or the pipe closed first.
-    static std::string ready_line(int fd, int timeout_ms)
-    {
+    static std::string ready_line(int fd, int timeout_ms) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         std::string line;
         for (;;) {
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            deadline - std::chrono::steady_clock::now())
-                                            .count());
+            int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count());
             struct pollfd p = {fd, POLLIN, 0};
             if (left <= 0 || poll(&p, 1, left) <= 0) return "";
             char c;
@@ -98,8 +98,7 @@ struct own_server {
             line += c;
         }
     }
-    static bool ended_within(pid_t child, int timeout_ms)
-    {
+    static bool ended_within(pid_t child, int timeout_ms) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         do {
             if (waitpid(child, nullptr, WNOHANG) == child) return true;
@@ -109,8 +108,7 @@ struct own_server {
     }
 };
 
-std::string text_of(const std::string &path)
-{
+std::string text_of(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -118,12 +116,12 @@ std::string text_of(const std::string &path)
 }
 
 // The visible main window of the program with this process id on display.
-std::string window_of(pid_t pid, const std::string &display, int timeout_ms)
-{
+std::string window_of(pid_t pid, const std::string &display, int timeout_ms) {
     auto began = std::chrono::steady_clock::now();
     do {
-        std::istringstream in(e2e::shell("DISPLAY=" + display + " timeout 10 xdotool search --all --onlyvisible --pid " +
-                                         std::to_string(pid) + " --class '^MainClass$' 2>/dev/null"));
+        std::istringstream in(e2e::shell("DISPLAY=" + display +
+                                         " timeout 10 xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                         " --class '^MainClass$' 2>/dev/null"));
         std::string first;
         if (in >> first) return first;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -137,8 +135,7 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
 // A fresh server that answered a probe has now and then (about once in a few
 // hundred starts on a busy machine) refused the program's own connection, which
 // then runs headless: that run is made again on another server.
-std::string run_with_retry(attack how, int run, const std::string &scratch, const std::string &shared_display)
-{
+std::string run_with_retry(attack how, int run, const std::string &scratch, const std::string &shared_display) {
     std::string fault;
     for (int attempt = 0; attempt < 3; attempt++) {
         fault = one_run(how, run, scratch, shared_display);
@@ -147,13 +144,11 @@ std::string run_with_retry(attack how, int run, const std::string &scratch, cons
     return fault;
 }
 
-std::string one_run(attack how, int run, const std::string &scratch, const std::string &shared_display)
-{
+std::string one_run(attack how, int run, const std::string &scratch, const std::string &shared_display) {
     std::mt19937 random(1000 + run);
     int delay_ms = std::uniform_int_distribution<int>(0, 300)(random);
     bool busy = run % 2;
-    std::string where = std::string(busy ? " (drawing" : " (waiting") + ", after " + std::to_string(delay_ms) +
-                        " ms)";
+    std::string where = std::string(busy ? " (drawing" : " (waiting") + ", after " + std::to_string(delay_ms) + " ms)";
     std::string err_file = scratch + "/run" + std::to_string(run) + ".err";
     own_server server;
     std::string display = shared_display;
@@ -161,7 +156,7 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
         if (!server.start(scratch + "/xvfb" + std::to_string(run) + ".log")) return "Xvfb did not start";
         display = server.display;
     }
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" $1 2>\"$2\"", e2e::keyprint_path(),
+    std::vector<std::string> argv = {"/bin/sh",          "-c",    "exec \"$0\" $1 2>\"$2\"", e2e::keyprint_path(),
                                      busy ? "busy" : "", err_file};
     e2e::Program program = e2e::start(argv, {"DISPLAY=" + display});
     std::string window = window_of(program.pid, display, 20000);
@@ -177,7 +172,8 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
         server.stop();
     } else {
         said = e2e::shell("DISPLAY=" + display +
-                              (how == attack::destroy_window ? " timeout 10 xdotool windowclose " : " timeout 10 xdotool windowkill ") +
+                              (how == attack::destroy_window ? " timeout 10 xdotool windowclose "
+                                                             : " timeout 10 xdotool windowkill ") +
                               window + " 2>&1",
                           &attacked);
     }
@@ -193,8 +189,7 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
     return "";
 }
 
-void hundred_runs(attack how)
-{
+void hundred_runs(attack how) {
     if (e2e::on_wayland()) GTEST_SKIP() << "X clients, X connections and X servers: nothing of this exists on Wayland";
     const std::string scratch = e2e::scratch_directory();
     const char *shared = std::getenv("DISPLAY");
@@ -218,19 +213,14 @@ void hundred_runs(attack how)
     for (const std::string &f : faults) ADD_FAILURE() << f;
 }
 
-TEST_F(EndToEnd, AHundredWindowsDestroyedByAnotherClientAtRandomMomentsEachEndAsAClose)
-{
+TEST_F(EndToEnd, AHundredWindowsDestroyedByAnotherClientAtRandomMomentsEachEndAsAClose) {
     hundred_runs(attack::destroy_window);
 }
 
-TEST_F(EndToEnd, AHundredDisplayConnectionsKilledAtRandomMomentsEachEndAsAClose)
-{
+TEST_F(EndToEnd, AHundredDisplayConnectionsKilledAtRandomMomentsEachEndAsAClose) {
     hundred_runs(attack::kill_connection);
 }
 
-TEST_F(EndToEnd, AHundredXServersGoingAwayAtRandomMomentsEachEndAsAClose)
-{
-    hundred_runs(attack::stop_server);
-}
+TEST_F(EndToEnd, AHundredXServersGoingAwayAtRandomMomentsEachEndAsAClose) { hundred_runs(attack::stop_server); }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,7 @@ namespace {
 
 // Just enough JSON for sway's tree: objects, arrays, strings, numbers, literals.
 struct Json {
-    std::string scalar;  // strings unquoted; numbers and literals as written
+    std::string scalar; // strings unquoted; numbers and literals as written
     std::map<std::string, Json> fields;
     std::vector<Json> items;
 };
@@ -34,31 +34,31 @@ struct Json {
 struct Parser {
     const std::string &s;
     size_t at = 0;
-    void space()
-    {
+    void space() {
         while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) at++;
     }
-    std::string string()
-    {
+    std::string string() {
         std::string out;
-        at++;  // the opening quote
+        at++; // the opening quote
         while (at < s.size() && s[at] != '"') {
             if (s[at] == '\\' && at + 1 < s.size()) {
                 at++;
                 char c = s[at];
-                if (c == 'n') out += '\n';
+                if (c == 'n')
+                    out += '\n';
                 else if (c == 'u') {
-                    out += '?';  // titles in these tests are ASCII
+                    out += '?'; // titles in these tests are ASCII
                     at += 4;
-                } else out += c;
-            } else out += s[at];
+                } else
+                    out += c;
+            } else
+                out += s[at];
             at++;
         }
         at++;
         return out;
     }
-    Json value()
-    {
+    Json value() {
         Json v;
         space();
         if (at >= s.size()) return v;
@@ -69,7 +69,7 @@ struct Parser {
                 if (at >= s.size() || s[at] == '}') break;
                 std::string key = string();
                 space();
-                at++;  // ':'
+                at++; // ':'
                 v.fields[key] = value();
                 space();
                 if (at < s.size() && s[at] == ',') at++;
@@ -98,8 +98,7 @@ struct Parser {
     }
 };
 
-void collect_views(const Json &node, std::vector<View> &out)
-{
+void collect_views(const Json &node, std::vector<View> &out) {
     auto pid = node.fields.find("pid");
     if (pid != node.fields.end() && !pid->second.scalar.empty() && pid->second.scalar != "null") {
         View v;
@@ -138,8 +137,7 @@ struct ResidentTool {
 ResidentTool pointer_tool{E2E_WLPOINTER};
 ResidentTool keyboard_tool{E2E_WLKEYBOARD};
 
-bool start_tool(ResidentTool &tool)
-{
+bool start_tool(ResidentTool &tool) {
     if (tool.in) return true;
     std::string path = tool.path;
     if (path.empty() || tool.pid == 0) return false;
@@ -158,13 +156,13 @@ bool start_tool(ResidentTool &tool)
     if (failed) {
         close(to[1]);
         close(from[0]);
-        tool.pid = 0;  // not tried again
+        tool.pid = 0; // not tried again
         return false;
     }
     tool.in = fdopen(to[1], "w");
     tool.out = fdopen(from[0], "r");
     char line[64];
-    if (!fgets(line, sizeof line, tool.out)) {  // "ready"
+    if (!fgets(line, sizeof line, tool.out)) { // "ready"
         fclose(tool.in);
         fclose(tool.out);
         tool.in = tool.out = nullptr;
@@ -177,8 +175,7 @@ bool start_tool(ResidentTool &tool)
 }
 
 // Sends one command; true when the tool carried it out ("ok").
-bool tool_command(ResidentTool &tool, const std::string &command)
-{
+bool tool_command(ResidentTool &tool, const std::string &command) {
     if (!start_tool(tool)) return false;
     std::fprintf(tool.in, "%s\n", command.c_str());
     std::fflush(tool.in);
@@ -191,8 +188,7 @@ void pointer_command(const std::string &command) { tool_command(pointer_tool, co
 // The keyboard, started and made the seat's current one: the seat hands the
 // program a keyboard's keymap when that keyboard first sends a key, so a Shift
 // tapped first makes the program read the keys that follow with our keymap.
-bool start_keyboard()
-{
+bool start_keyboard() {
     if (keyboard_tool.in) return true;
     if (!start_tool(keyboard_tool)) return false;
     tool_command(keyboard_tool, "tap Shift_L");
@@ -202,8 +198,7 @@ bool start_keyboard()
 
 // xdotool's chords as wlkeyboard's commands: the modifier keys pressed around
 // each key as on a keyboard.
-std::vector<std::string> keyboard_commands(const std::string &names)
-{
+std::vector<std::string> keyboard_commands(const std::string &names) {
     static const std::map<std::string, std::string> modifier_keys = {
         {"shift", "Shift_L"}, {"ctrl", "Control_L"}, {"alt", "Alt_L"}};
     std::istringstream in(names);
@@ -225,8 +220,7 @@ std::vector<std::string> keyboard_commands(const std::string &names)
 }
 
 // A layout position as the tool's absolute motion takes it.
-std::string move_to(int x, int y)
-{
+std::string move_to(int x, int y) {
     return "move " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(2048 / scale) + " " +
            std::to_string(1536 / scale);
 }
@@ -234,24 +228,36 @@ std::string move_to(int x, int y)
 // What Shift makes of a key on a US keyboard, by key symbol name.  wtype's keymap
 // gives each symbol a key of one level, so Shift has to be applied here, as the
 // X server's keyboard map applies it for xdotool.
-std::string shifted(const std::string &key)
-{
-    static const std::map<std::string, std::string> table = {
-        {"1", "exclam"},        {"2", "at"},           {"3", "numbersign"},   {"4", "dollar"},
-        {"5", "percent"},       {"6", "asciicircum"},  {"7", "ampersand"},    {"8", "asterisk"},
-        {"9", "parenleft"},     {"0", "parenright"},   {"minus", "underscore"}, {"equal", "plus"},
-        {"bracketleft", "braceleft"}, {"bracketright", "braceright"}, {"backslash", "bar"},
-        {"semicolon", "colon"}, {"apostrophe", "quotedbl"}, {"grave", "asciitilde"}, {"comma", "less"},
-        {"period", "greater"},  {"slash", "question"}};
+std::string shifted(const std::string &key) {
+    static const std::map<std::string, std::string> table = {{"1", "exclam"},
+                                                             {"2", "at"},
+                                                             {"3", "numbersign"},
+                                                             {"4", "dollar"},
+                                                             {"5", "percent"},
+                                                             {"6", "asciicircum"},
+                                                             {"7", "ampersand"},
+                                                             {"8", "asterisk"},
+                                                             {"9", "parenleft"},
+                                                             {"0", "parenright"},
+                                                             {"minus", "underscore"},
+                                                             {"equal", "plus"},
+                                                             {"bracketleft", "braceleft"},
+                                                             {"bracketright", "braceright"},
+                                                             {"backslash", "bar"},
+                                                             {"semicolon", "colon"},
+                                                             {"apostrophe", "quotedbl"},
+                                                             {"grave", "asciitilde"},
+                                                             {"comma", "less"},
+                                                             {"period", "greater"},
+                                                             {"slash", "question"}};
     if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') return std::string(1, static_cast<char>(key[0] - 32));
     auto it = table.find(key);
     return it == table.end() ? key : it->second;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<View> views()
-{
+std::vector<View> views() {
     std::string tree = shell("swaymsg -r -t get_tree 2>/dev/null");
     Parser p{tree};
     std::vector<View> out;
@@ -259,8 +265,7 @@ std::vector<View> views()
     return out;
 }
 
-bool view(const std::string &id, View *out)
-{
+bool view(const std::string &id, View *out) {
     for (const View &v : views()) {
         if (v.id == id) {
             *out = v;
@@ -270,15 +275,11 @@ bool view(const std::string &id, View *out)
     return false;
 }
 
-void command(const std::string &commands)
-{
-    shell("swaymsg " + quote(commands) + " >/dev/null 2>&1");
-}
+void command(const std::string &commands) { shell("swaymsg " + quote(commands) + " >/dev/null 2>&1"); }
 
 // xdotool's chords ("ctrl+shift+Prior", "alt+p", "space") as one wtype call,
 // so that one keymap serves the whole sequence.
-std::string wtype_keys(const std::string &names)
-{
+std::string wtype_keys(const std::string &names) {
     std::istringstream in(names);
     std::string chord, args;
     while (in >> chord) {
@@ -303,8 +304,7 @@ std::string wtype_keys(const std::string &names)
 
 // Keys go through our keyboard with the US keymap, as a real keyboard's do;
 // wtype is what is left without it, and for characters that keymap lacks.
-void keys(const std::string &names)
-{
+void keys(const std::string &names) {
     std::vector<std::string> commands = keyboard_commands(names);
     if (start_keyboard()) {
         for (const std::string &c : commands) tool_command(keyboard_tool, c);
@@ -313,35 +313,28 @@ void keys(const std::string &names)
     shell("wtype -d 15" + wtype_keys(names) + " 2>/dev/null");
 }
 
-void type_text(const std::string &utf8)
-{
+void type_text(const std::string &utf8) {
     if (start_keyboard() && tool_command(keyboard_tool, "text " + utf8)) return;
     // wtype reads its text in the locale's encoding: with none set (LANG unset)
     // it would type nothing beyond ASCII.
     shell("LC_ALL=C.UTF-8 wtype -d 30 -- " + quote(utf8) + " 2>/dev/null");
 }
 
-void pointer_move(const std::string &window, int x, int y)
-{
+void pointer_move(const std::string &window, int x, int y) {
     View v;
     if (!view(window, &v)) return;
     pointer_command(move_to(v.x + x / scale, v.y + y / scale));
 }
 
-void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions)
-{
+void pointer_moves(const std::string &window, const std::vector<std::pair<int, int>> &positions) {
     View v;
     if (!view(window, &v)) return;
     for (auto &p : positions) pointer_command(move_to(v.x + p.first / scale, v.y + p.second / scale));
 }
 
-void pointer_button(bool down)
-{
-    pointer_command(down ? "press" : "release");
-}
+void pointer_button(bool down) { pointer_command(down ? "press" : "release"); }
 
-std::string grab_ppm(const std::string &window, int x, int y, int width, int height)
-{
+std::string grab_ppm(const std::string &window, int x, int y, int width, int height) {
     View v;
     if (!view(window, &v)) return "";
     std::string geometry = std::to_string(v.x + x / scale) + "," + std::to_string(v.y + y / scale) + " " +
@@ -349,13 +342,12 @@ std::string grab_ppm(const std::string &window, int x, int y, int width, int hei
     return shell("grim -t ppm -g " + quote(geometry) + " - 2>/dev/null");
 }
 
-void set_output_scale(int factor)
-{
+void set_output_scale(int factor) {
     scale = factor > 0 ? factor : 1;
     command("output HEADLESS-1 scale " + std::to_string(scale));
 }
 
 int output_scale() { return scale; }
 
-}  // namespace wayland
-}  // namespace e2e
+} // namespace wayland
+} // namespace e2e

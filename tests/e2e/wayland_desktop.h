@@ -39,5 +39,5 @@ std::string grab_ppm(const std::string &window, int x, int y, int width, int hei
 void set_output_scale(int factor);
 int output_scale();
 
-}  // namespace wayland
-}  // namespace e2e
+} // namespace wayland
+} // namespace e2e

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
-{
+TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     EXPECT_EQ(e2e::window_title(window), "keyprint");
     // The icon ZurIdad, as the window manager reads it (X only: a Wayland
@@ -37,23 +36,20 @@ TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
     EXPECT_EQ(top.rgb[2], 255);
 }
 
-TEST_F(EndToEnd, ExitThroughTheMenuMnemonicsEndsTheProcessWithStatusZero)
-{
+TEST_F(EndToEnd, ExitThroughTheMenuMnemonicsEndsTheProcessWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::keys("alt+p");
     e2e::keys("e");
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
-TEST_F(EndToEnd, TheCloseButtonEndsTheProcessWithStatusZero)
-{
+TEST_F(EndToEnd, TheCloseButtonEndsTheProcessWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::close_window(window);
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
-TEST_F(EndToEnd, MainReturningClosesTheWindowAndEndsTheProcessWithStatusZero)
-{
+TEST_F(EndToEnd, MainReturningClosesTheWindowAndEndsTheProcessWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"return"}));
     e2e::keys("Escape");
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
@@ -61,8 +57,7 @@ TEST_F(EndToEnd, MainReturningClosesTheWindowAndEndsTheProcessWithStatusZero)
 
 // Another client destroying the X window (xdotool windowclose) sends no close
 // request; the program cannot go on without its window and ends as if closed.
-TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
-{
+TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero) {
     if (e2e::on_wayland()) GTEST_SKIP() << "on Wayland no other client can destroy a program's window";
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::shell("xdotool windowclose " + window);
@@ -71,8 +66,7 @@ TEST_F(EndToEnd, AWindowDestroyedByAnotherClientEndsTheProcessWithStatusZero)
 
 // The box goes with its owner, and the close request that the open box kept
 // out is made again.
-TEST_F(EndToEnd, AWindowDestroyedWhileTheAboutBoxIsOpenStillEndsTheProcess)
-{
+TEST_F(EndToEnd, AWindowDestroyedWhileTheAboutBoxIsOpenStillEndsTheProcess) {
     if (e2e::on_wayland()) GTEST_SKIP() << "on Wayland no other client can destroy a program's window";
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::keys("alt+h");
@@ -82,8 +76,7 @@ TEST_F(EndToEnd, AWindowDestroyedWhileTheAboutBoxIsOpenStillEndsTheProcess)
     EXPECT_EQ(e2e::wait_exit(program, 10000), 0);
 }
 
-TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
-{
+TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     e2e::keys("alt+h");
     e2e::keys("a");
@@ -118,8 +111,7 @@ TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner)
 
 // The box is modal for input only: the application goes on drawing (its waits
 // end by the wait timer) and the window goes on showing it.
-TEST_F(EndToEnd, WhileTheAboutBoxIsOpenTheWindowKeepsPaintingWhatTheApplicationDraws)
-{
+TEST_F(EndToEnd, WhileTheAboutBoxIsOpenTheWindowKeepsPaintingWhatTheApplicationDraws) {
     program = e2e::start({e2e::keyprint_path(), "busy"});
     ASSERT_GT(program.pid, 0);
     window = e2e::find_main_window();
@@ -147,8 +139,7 @@ TEST_F(EndToEnd, WhileTheAboutBoxIsOpenTheWindowKeepsPaintingWhatTheApplicationD
     EXPECT_TRUE(changed) << "nothing new was painted while the box was open";
 }
 
-TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice)
-{
+TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint());
     for (const char *item : {"r", "s"}) {
         e2e::focus(window);
@@ -165,8 +156,8 @@ TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice)
         }
         // The notice's Shift_JIS bytes, shown as UTF-8.
         if (!e2e::on_wayland()) {
-        EXPECT_EQ(text, "\xE6\x9C\xAA\xE5\xAE\x9F\xE8\xA3\x85\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82 m(__)m");
-    }
+            EXPECT_EQ(text, "\xE6\x9C\xAA\xE5\xAE\x9F\xE8\xA3\x85\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82 m(__)m");
+        }
         e2e::keys("Return");
         EXPECT_TRUE(e2e::wait_title_gone("Vur Debug Message", 10000));
     }
@@ -176,8 +167,7 @@ TEST_F(EndToEnd, RestartAndStopShowTheNotImplementedNotice)
     EXPECT_EQ(codes_until(0x4F00), std::vector<int>{0x4F00});
 }
 
-TEST_F(EndToEnd, AMessageBoxFromTheApplicationThreadWaitsForItsAnswer)
-{
+TEST_F(EndToEnd, AMessageBoxFromTheApplicationThreadWaitsForItsAnswer) {
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"box"}));
     e2e::keys("F8");
     std::string box = e2e::find_window_by_title("Vur Debug Message", 10000);
@@ -193,8 +183,7 @@ TEST_F(EndToEnd, AMessageBoxFromTheApplicationThreadWaitsForItsAnswer)
 // The application formats numbers in the "C" locale that a program starts in,
 // whatever locale the desktop gives GTK: here one with a decimal comma, made with
 // localedef in a directory of the test's own.
-TEST_F(EndToEnd, TheApplicationFormatsNumbersInTheCLocaleWhateverTheDesktopsLocale)
-{
+TEST_F(EndToEnd, TheApplicationFormatsNumbersInTheCLocaleWhateverTheDesktopsLocale) {
     std::string dir = e2e::scratch_directory();
     int status = 0;
     e2e::shell("localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1", &status);
@@ -213,15 +202,14 @@ TEST_F(EndToEnd, TheApplicationFormatsNumbersInTheCLocaleWhateverTheDesktopsLoca
 }
 
 struct Scale {
-    const char *vur_zoom;   // VUR_ZOOM
-    const char *gdk_scale;  // the desktop's scale factor, as GDK_SCALE gives it
-    int factor;             // window pixels per screen pixel, each way
+    const char *vur_zoom;  // VUR_ZOOM
+    const char *gdk_scale; // the desktop's scale factor, as GDK_SCALE gives it
+    int factor;            // window pixels per screen pixel, each way
 };
 
 class Scaled : public EndToEnd, public ::testing::WithParamInterface<Scale> {};
 
-TEST_P(Scaled, EachScreenPixelIsASquareOfOneGreyAndThePointerMapsBack)
-{
+TEST_P(Scaled, EachScreenPixelIsASquareOfOneGreyAndThePointerMapsBack) {
     const Scale &s = GetParam();
     zoom = s.factor;
     std::vector<std::string> settings = e2e::desktop_scale(std::atoi(s.gdk_scale));
@@ -259,8 +247,7 @@ INSTANTIATE_TEST_SUITE_P(ZoomAndDesktopScale, Scaled,
 
 // Closes at random moments: while keyprint waits for a key, and while it draws
 // without pause between waits of a tenth of a second.
-TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero)
-{
+TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero) {
     test_support::leave_leak_check_out_of_children();
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delay_ms(0, 300);
@@ -276,9 +263,8 @@ TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero)
         auto closed = std::chrono::steady_clock::now();
         e2e::close_window(window);
         int status = e2e::wait_exit(program, 10000);
-        long took = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - closed)
-                                          .count());
+        long took = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count());
         slowest_ms = std::max(slowest_ms, took);
         ASSERT_EQ(status, 0) << "run " << run << (run % 2 ? " (drawing)" : " (waiting)");
         EXPECT_LE(took, 1000) << "run " << run << ": the process ended more than a second after its close";
@@ -287,4 +273,4 @@ TEST_F(EndToEnd, AHundredClosesAtRandomMomentsEachEndTheProcessWithStatusZero)
     std::printf("slowest close to exit: %ld ms\n", slowest_ms);
 }
 
-}  // namespace
+} // namespace

@@ -55,8 +55,8 @@ enum { KEYMAP_FORMAT_XKB_V1 = 1 };
 static struct wl_seat *seat;
 static struct wl_proxy *manager;
 
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
-{
+static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
+                      uint32_t version) {
     (void)data;
     (void)version;
     if (strcmp(interface, "wl_seat") == 0 && !seat) {
@@ -65,16 +65,14 @@ static void on_global(void *data, struct wl_registry *registry, uint32_t name, c
         manager = wl_registry_bind(registry, name, &manager_interface, 1);
     }
 }
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
+static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
     (void)data;
     (void)registry;
     (void)name;
 }
 static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
 
-static uint32_t now_ms(void)
-{
+static uint32_t now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (uint32_t)(t.tv_sec * 1000 + t.tv_nsec / 1000000);
@@ -82,8 +80,7 @@ static uint32_t now_ms(void)
 
 /* The key that gives this symbol at the first level (or, with level 1, at the
  * shifted one), or 0. */
-static xkb_keycode_t key_of(struct xkb_keymap *keymap, xkb_keysym_t wanted, xkb_level_index_t level)
-{
+static xkb_keycode_t key_of(struct xkb_keymap *keymap, xkb_keysym_t wanted, xkb_level_index_t level) {
     for (xkb_keycode_t k = xkb_keymap_min_keycode(keymap); k <= xkb_keymap_max_keycode(keymap); k++) {
         const xkb_keysym_t *syms;
         int n = xkb_keymap_key_get_syms_by_level(keymap, k, 0, level, &syms);
@@ -98,8 +95,7 @@ static struct xkb_state *state;
 static struct xkb_keymap *keymap;
 
 /* Sends one key change, and the modifier state when the change made a new one. */
-static void send_key(xkb_keycode_t key, int down)
-{
+static void send_key(xkb_keycode_t key, int down) {
     /* The protocol's key codes are evdev's, 8 below X's. */
     wl_proxy_marshal(keyboard, KEY, now_ms(), (uint32_t)(key - 8), down ? 1u : 0u);
     if (xkb_state_update_key(state, key, down ? XKB_KEY_DOWN : XKB_KEY_UP) & XKB_STATE_MODS_EFFECTIVE) {
@@ -112,8 +108,7 @@ static void send_key(xkb_keycode_t key, int down)
 
 /* Presses and releases the key of this symbol, with Shift when it is on the
  * shifted level; false when the layout has no key for it. */
-static int tap(xkb_keysym_t sym)
-{
+static int tap(xkb_keysym_t sym) {
     xkb_keycode_t key = key_of(keymap, sym, 0), shift = 0;
     if (!key && (key = key_of(keymap, sym, 1)) != 0) shift = key_of(keymap, XKB_KEY_Shift_L, 0);
     if (!key) return 0;
@@ -124,8 +119,7 @@ static int tap(xkb_keysym_t sym)
     return 1;
 }
 
-static int run_command(char *line)
-{
+static int run_command(char *line) {
     char action[8], argument[200];
     if (sscanf(line, "%7s %199[^\n]", action, argument) != 2) return 0;
     if (!strcmp(action, "text")) {
@@ -146,8 +140,7 @@ static int run_command(char *line)
 }
 
 /* The keymap as the protocol takes it: a file descriptor holding its text. */
-static int keymap_file(const char *text, size_t size)
-{
+static int keymap_file(const char *text, size_t size) {
     int fd = memfd_create("wlkeyboard-keymap", MFD_CLOEXEC);
     if (fd < 0) return -1;
     if (write(fd, text, size) != (ssize_t)size) {
@@ -157,8 +150,7 @@ static int keymap_file(const char *text, size_t size)
     return fd;
 }
 
-int main(void)
-{
+int main(void) {
     struct xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     struct xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
     keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;

@@ -29,14 +29,10 @@ static const struct wl_interface manager_interface = {
 };
 static const struct wl_interface *no_types[] = {NULL, NULL, NULL, NULL, NULL};
 static const struct wl_message pointer_requests[] = {
-    {"motion", "uff", no_types},
-    {"motion_absolute", "uuuuu", no_types},
-    {"button", "uuu", no_types},
-    {"axis", "uuf", no_types},
-    {"frame", "", no_types},
-    {"axis_source", "u", no_types},
-    {"axis_stop", "uu", no_types},
-    {"axis_discrete", "uufi", no_types},
+    {"motion", "uff", no_types},   {"motion_absolute", "uuuuu", no_types},
+    {"button", "uuu", no_types},   {"axis", "uuf", no_types},
+    {"frame", "", no_types},       {"axis_source", "u", no_types},
+    {"axis_stop", "uu", no_types}, {"axis_discrete", "uufi", no_types},
     {"destroy", "", no_types},
 };
 static const struct wl_interface virtual_pointer_interface = {
@@ -47,8 +43,8 @@ enum { MOTION_ABSOLUTE = 1, BUTTON = 2, FRAME = 4 };
 static struct wl_seat *seat;
 static struct wl_proxy *manager;
 
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
-{
+static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
+                      uint32_t version) {
     (void)data;
     (void)version;
     if (strcmp(interface, "wl_seat") == 0 && !seat) {
@@ -57,23 +53,20 @@ static void on_global(void *data, struct wl_registry *registry, uint32_t name, c
         manager = wl_registry_bind(registry, name, &manager_interface, 1);
     }
 }
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
+static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
     (void)data;
     (void)registry;
     (void)name;
 }
 static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
 
-static uint32_t now_ms(void)
-{
+static uint32_t now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (uint32_t)(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
-int main(void)
-{
+int main(void) {
     struct wl_display *display = wl_display_connect(NULL);
     if (!display) {
         fprintf(stderr, "wlpointer: no Wayland display\n");
@@ -86,8 +79,7 @@ int main(void)
         fprintf(stderr, "wlpointer: the compositor offers no virtual pointer\n");
         return 1;
     }
-    struct wl_proxy *pointer =
-        wl_proxy_marshal_constructor(manager, 0, &virtual_pointer_interface, seat, NULL);
+    struct wl_proxy *pointer = wl_proxy_marshal_constructor(manager, 0, &virtual_pointer_interface, seat, NULL);
     wl_display_roundtrip(display);
     printf("ready\n");
     fflush(stdout);

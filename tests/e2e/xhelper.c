@@ -24,13 +24,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-static Window parse_window(const char *text)
-{
-    return (Window)strtoul(text, NULL, 0);
-}
+static Window parse_window(const char *text) { return (Window)strtoul(text, NULL, 0); }
 
-static int close_window(Display *d, Window w)
-{
+static int close_window(Display *d, Window w) {
     XEvent ev;
     memset(&ev, 0, sizeof ev);
     ev.xclient.type = ClientMessage;
@@ -44,8 +40,7 @@ static int close_window(Display *d, Window w)
     return 0;
 }
 
-static int component(unsigned long pixel, unsigned long mask)
-{
+static int component(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
     while (!(mask & 1)) {
@@ -56,8 +51,7 @@ static int component(unsigned long pixel, unsigned long mask)
     return (int)(v * 255 / mask);
 }
 
-static int grab(Display *d, Window w, int x, int y, unsigned width, unsigned height)
-{
+static int grab(Display *d, Window w, int x, int y, unsigned width, unsigned height) {
     XImage *img = XGetImage(d, w, x, y, width, height, AllPlanes, ZPixmap);
     if (!img) {
         fprintf(stderr, "xhelper: cannot read the window's pixels\n");
@@ -78,10 +72,9 @@ static int grab(Display *d, Window w, int x, int y, unsigned width, unsigned hei
 
 /* A pointer grab by another client makes our own grab attempt fail with
  * AlreadyGrabbed. */
-static int pointer_grabbed(Display *d)
-{
-    int r = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                         None, CurrentTime);
+static int pointer_grabbed(Display *d) {
+    int r = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                         CurrentTime);
     if (r == GrabSuccess) {
         XUngrabPointer(d, CurrentTime);
         XSync(d, False);
@@ -90,8 +83,7 @@ static int pointer_grabbed(Display *d)
     return r == AlreadyGrabbed ? 0 : 2;
 }
 
-static int map_keysyms(Display *d, int count, char **syms)
-{
+static int map_keysyms(Display *d, int count, char **syms) {
     int min, max, per;
     XDisplayKeycodes(d, &min, &max);
     KeySym *map = XGetKeyboardMapping(d, (KeyCode)min, max - min + 1, &per);
@@ -123,8 +115,7 @@ static int map_keysyms(Display *d, int count, char **syms)
 
 /* Asks the owner of the selection for its text and waits up to two seconds for
  * the answer. */
-static int print_selection(Display *d, const char *name)
-{
+static int print_selection(Display *d, const char *name) {
     Atom selection = XInternAtom(d, name, False);
     Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     Atom property = XInternAtom(d, "XHELPER_SELECTION", False);
@@ -142,8 +133,9 @@ static int print_selection(Display *d, const char *name)
             int format;
             unsigned long count, after;
             unsigned char *data = NULL;
-            if (XGetWindowProperty(d, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                                   &after, &data) != Success || !data)
+            if (XGetWindowProperty(d, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                                   &data) != Success ||
+                !data)
                 return 1;
             fwrite(data, 1, count, stdout);
             XFree(data);
@@ -156,10 +148,10 @@ static int print_selection(Display *d, const char *name)
     return 1;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed | map-keysyms SYM... | selection NAME\n");
+        fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed | map-keysyms SYM... | "
+                        "selection NAME\n");
         return 2;
     }
     Display *d = XOpenDisplay(NULL);

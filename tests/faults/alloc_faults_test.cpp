@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/mman.h>
@@ -93,12 +93,13 @@ TEST_F(AllocationFaults, CreateRasterGivesNoneAndKeepsNothing) {
     for (const sizes &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.own_buffer ? " given" : ""));
         std::vector<uint8_t> buffer(size_t(c.height) * size_t((c.width + 3) / 4) + 1, 0xEE);
-        int injected = sweep<raster *>(
-            [&] { return create_raster(c.width, c.height, c.own_buffer ? buffer.data() : nullptr); },
-            [](raster *r) { EXPECT_EQ(r, nullptr); }, [](raster *r) {
-                ASSERT_NE(r, nullptr);
-                destroy_raster(r);
-            });
+        int injected =
+            sweep<raster *>([&] { return create_raster(c.width, c.height, c.own_buffer ? buffer.data() : nullptr); },
+                            [](raster *r) { EXPECT_EQ(r, nullptr); },
+                            [](raster *r) {
+                                ASSERT_NE(r, nullptr);
+                                destroy_raster(r);
+                            });
         EXPECT_EQ(injected, c.own_buffer ? 1 : 2) << "the buffer and the record";
         expect_context_intact();
     }
@@ -106,7 +107,8 @@ TEST_F(AllocationFaults, CreateRasterGivesNoneAndKeepsNothing) {
 
 TEST_F(AllocationFaults, MakeViewWithoutRecordStorageGivesNone) {
     int injected = sweep<raster *>([&] { return make_view(nullptr, 5, 2, 8, 4, nullptr); },
-                                   [](raster *v) { EXPECT_EQ(v, nullptr); }, [&](raster *v) {
+                                   [](raster *v) { EXPECT_EQ(v, nullptr); },
+                                   [&](raster *v) {
                                        ASSERT_NE(v, nullptr);
                                        EXPECT_EQ(v->pixels, target.pixels + 2 * target.stride + 1);
                                        destroy_raster(v);
@@ -128,15 +130,15 @@ TEST_F(AllocationFaults, OpenTextWindowGivesNoneAndKeepsNothing) {
     } cases[] = {{4, 4, 40, 20, 0}, {8, 2, 30, 16, TW_SAVE_BACKGROUND | TW_MARGIN | TW_FRAME}, {5, 3, 21, 9, 1}};
     for (const window &c : cases) {
         SCOPED_TRACE("flags " + std::to_string(c.flags) + " at x " + std::to_string(c.x));
-        int injected = sweep<text_window *>(
-            [&] { return open_text_window(&target, c.x, c.y, c.width, c.height, c.flags); },
-            [](text_window *w) { EXPECT_EQ(w, nullptr); },
-            [&](text_window *w) {
-                ASSERT_NE(w, nullptr);
-                clear_text_window(w);
-                print_in_window(w, "abc", 0);
-                close_text_window(w);
-            });
+        int injected =
+            sweep<text_window *>([&] { return open_text_window(&target, c.x, c.y, c.width, c.height, c.flags); },
+                                 [](text_window *w) { EXPECT_EQ(w, nullptr); },
+                                 [&](text_window *w) {
+                                     ASSERT_NE(w, nullptr);
+                                     clear_text_window(w);
+                                     print_in_window(w, "abc", 0);
+                                     close_text_window(w);
+                                 });
         EXPECT_EQ(injected, c.flags & TW_SAVE_BACKGROUND ? 3 : 1) << "the record, and the background's two";
         expect_context_intact();
     }

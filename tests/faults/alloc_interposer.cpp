@@ -34,8 +34,7 @@ std::atomic_flag table_lock = ATOMIC_FLAG_INIT;
 
 struct table_hold {
     table_hold() {
-        while (table_lock.test_and_set(std::memory_order_acquire)) {
-        }
+        while (table_lock.test_and_set(std::memory_order_acquire)) {}
     }
     ~table_hold() { table_lock.clear(std::memory_order_release); }
 };

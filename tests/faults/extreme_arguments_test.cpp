@@ -19,9 +19,7 @@ struct ExtremeArguments : ::testing::Test {
     std::vector<uint8_t> memory = std::vector<uint8_t>(3 * 16 * 40, 0x5A);
     raster target{0, 16, 64, 40, memory.data() + 16 * 40};
 
-    static void SetUpTestSuite() {
-        make_glyph_scratch(NULL);
-    }
+    static void SetUpTestSuite() { make_glyph_scratch(NULL); }
     void SetUp() override {
         ASSERT_NE(glyph_bits, nullptr);
         draw_target = &target;

@@ -12,8 +12,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -179,8 +179,7 @@ TEST(SaveFaults, AFullFileSystemKeepsTheOldPictureAndLeavesNoNewOne) {
         close(fd);
         fd = open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
         static const char block[4096] = {};
-        while (write(fd, block, sizeof block) > 0) {
-        }
+        while (write(fd, block, sizeof block) > 0) {}
         close(fd);
         raster *r = twelve_square();
         std::string text;

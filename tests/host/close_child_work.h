@@ -63,8 +63,7 @@ inline void close_after(long delay_us, bool by_menu) {
 
 inline void spin(long us) {
     auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < end) {
-    }
+    while (std::chrono::steady_clock::now() < end) {}
 }
 
 [[noreturn]] inline void busy_allocating() {

@@ -26,7 +26,7 @@ struct outcome {
     bool closed = false; // the child reached its close
     bool ended = false;  // and ended within end_limit of it
     int status = -1;
-    long end_ms = -1;    // from the close to the end
+    long end_ms = -1; // from the close to the end
 };
 
 struct child {
@@ -92,9 +92,9 @@ inline outcome run_child(const child &c) {
         while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &result.status, WNOHANG) == pid) {
                 result.ended = true;
-                result.end_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - closed_at)
-                                         .count());
+                result.end_ms = long(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed_at)
+                        .count());
                 break;
             }
             usleep(500);

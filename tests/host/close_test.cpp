@@ -67,8 +67,7 @@ TEST_P(CloseAtRandomMoments, EndsWithStatusZeroWithinASecond) {
     for (int i = 0; i < closes_per_kind; ++i) {
         long delay = delay_us(random);
         close_runner::outcome o = run_child({mode, std::to_string(delay), std::to_string(spin_us(random))});
-        SCOPED_TRACE(mode + " closed after " + std::to_string(delay) + " us; its standard error:\n" +
-                     child_errors());
+        SCOPED_TRACE(mode + " closed after " + std::to_string(delay) + " us; its standard error:\n" + child_errors());
         ASSERT_TRUE(o.closed) << "the child never reached its close (status " << o.status << ")";
         ASSERT_TRUE(o.ended) << "still running too long after the close";
         ASSERT_TRUE(WIFEXITED(o.status)) << "ended by signal " << (WIFSIGNALED(o.status) ? WTERMSIG(o.status) : 0);
@@ -93,8 +92,8 @@ std::string work_name(const ::testing::TestParamInfo<const char *> &info) {
 // process entry itself flushes only a stream whose lock is free.  Under it the
 // printing kind is left to the other builds.
 #if defined(UNDER_THREAD_SANITIZER)
-INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
-                         ::testing::Values("wait", "draw", "malloc", "early", "timed"), work_name);
+INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments, ::testing::Values("wait", "draw", "malloc", "early", "timed"),
+                         work_name);
 #else
 INSTANTIATE_TEST_SUITE_P(Work, CloseAtRandomMoments,
                          ::testing::Values("wait", "draw", "malloc", "printf", "early", "timed"), work_name);

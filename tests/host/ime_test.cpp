@@ -39,7 +39,6 @@ TEST(InputMethod, TogglesTheWindowsOpenStatus) {
     run_host(+app, [] { EXPECT_EQ(inbox().take_codes(4), (std::vector<int>{0, 1, 1, 0})); });
 }
 
-
 // Where the input method is told the program writes: the cursor of the text
 // window written last, on the screen, in client pixels; the default place (the
 // bottom-left corner) when there is none.  Each scene runs on the application
@@ -85,68 +84,76 @@ uint8_t off_screen_pixels[40 * 40 / 4];
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, CompositionWindow,
-    ::testing::Values(
-        cursor_scene{"NoTextWindow", [] {}, false, {}},
-        // Inner area at (104, 54); "AB" is 12 pixels wide; the line 12 high.
-        cursor_scene{"AfterWritingWithAMargin",
-                     [] { print_in_window(open_text_window(nullptr, 100, 50, 200, 100, TW_MARGIN), "AB", 0); },
-                     true, {116, 54, 117, 66}},
-        // A line not yet begun is as high as the font's.
-        cursor_scene{"MovedWithLocateCursor",
-                     [] {
-                         text_window *w = open_text_window(nullptr, 100, 50, 200, 100, 0);
-                         print_in_window(w, "AB", 0);
-                         locate_cursor(w, 10, 20);
-                     },
-                     true, {110, 70, 111, 82}},
-        cursor_scene{"AWindowThatWasNotWrittenDoesNotCount",
-                     [] {
-                         print_in_window(open_text_window(nullptr, 0, 0, 100, 100, 0), "A", 0);
-                         locate_cursor(open_text_window(nullptr, 300, 100, 100, 100, 0), 5, 5);
-                     },
-                     true, {6, 0, 7, 12}},
-        cursor_scene{"TheWindowWrittenLastWins",
-                     [] {
-                         text_window *first = open_text_window(nullptr, 0, 0, 100, 100, 0);
-                         print_in_window(first, "A", 0);
-                         print_in_window(open_text_window(nullptr, 300, 100, 100, 100, 0), "\n", 0);
-                         locate_cursor(first, 50, 50); // no longer the one written last
-                     },
-                     true, {300, 112, 301, 124}},
-        cursor_scene{"ClosedGivesTheDefaultPlaceBack",
-                     [] {
-                         text_window *w = open_text_window(nullptr, 0, 0, 100, 100, 0);
-                         print_in_window(w, "A", 0);
-                         refresh_screen();
-                         close_text_window(w);
-                     },
-                     false, {}},
-        cursor_scene{"AWindowOffTheScreenIsNotShownSoDoesNotCount",
-                     [] {
-                         print_in_window(open_text_window(nullptr, 0, 0, 100, 100, 0), "A", 0);
-                         raster *hidden = create_raster(40, 40, off_screen_pixels);
-                         text_window *off_screen = open_text_window(hidden, 0, 0, 40, 40, 0);
-                         print_in_window(off_screen, "B", 0);
-                         close_text_window(off_screen);
-                         destroy_raster(hidden);
-                     },
-                     true, {6, 0, 7, 12}},
-        cursor_scene{"AWindowInAViewIsPlacedByTheViewsOffset",
-                     [] {
-                         static raster view;
-                         make_view(&physical_screen, 200, 100, 200, 100, &view);
-                         print_in_window(open_text_window(&view, 8, 4, 100, 50, 0), "A", 0);
-                     },
-                     true, {214, 104, 215, 116}},
-        // A cursor placed beyond the window's corner stays inside the window and
-        // the screen, a pixel wide and high.
-        cursor_scene{"ACursorBeyondTheEdgesIsCutToThem",
-                     [] {
-                         text_window *w = open_text_window(nullptr, 600, 228, 40, 12, 0);
-                         print_in_window(w, "A", 0);
-                         locate_cursor(w, 100, 20);
-                     },
-                     true, {639, 239, 640, 240}}),
+    ::testing::Values(cursor_scene{"NoTextWindow", [] {}, false, {}},
+                      // Inner area at (104, 54); "AB" is 12 pixels wide; the line 12 high.
+                      cursor_scene{
+                          "AfterWritingWithAMargin",
+                          [] { print_in_window(open_text_window(nullptr, 100, 50, 200, 100, TW_MARGIN), "AB", 0); },
+                          true,
+                          {116, 54, 117, 66}},
+                      // A line not yet begun is as high as the font's.
+                      cursor_scene{"MovedWithLocateCursor",
+                                   [] {
+                                       text_window *w = open_text_window(nullptr, 100, 50, 200, 100, 0);
+                                       print_in_window(w, "AB", 0);
+                                       locate_cursor(w, 10, 20);
+                                   },
+                                   true,
+                                   {110, 70, 111, 82}},
+                      cursor_scene{"AWindowThatWasNotWrittenDoesNotCount",
+                                   [] {
+                                       print_in_window(open_text_window(nullptr, 0, 0, 100, 100, 0), "A", 0);
+                                       locate_cursor(open_text_window(nullptr, 300, 100, 100, 100, 0), 5, 5);
+                                   },
+                                   true,
+                                   {6, 0, 7, 12}},
+                      cursor_scene{"TheWindowWrittenLastWins",
+                                   [] {
+                                       text_window *first = open_text_window(nullptr, 0, 0, 100, 100, 0);
+                                       print_in_window(first, "A", 0);
+                                       print_in_window(open_text_window(nullptr, 300, 100, 100, 100, 0), "\n", 0);
+                                       locate_cursor(first, 50, 50); // no longer the one written last
+                                   },
+                                   true,
+                                   {300, 112, 301, 124}},
+                      cursor_scene{"ClosedGivesTheDefaultPlaceBack",
+                                   [] {
+                                       text_window *w = open_text_window(nullptr, 0, 0, 100, 100, 0);
+                                       print_in_window(w, "A", 0);
+                                       refresh_screen();
+                                       close_text_window(w);
+                                   },
+                                   false,
+                                   {}},
+                      cursor_scene{"AWindowOffTheScreenIsNotShownSoDoesNotCount",
+                                   [] {
+                                       print_in_window(open_text_window(nullptr, 0, 0, 100, 100, 0), "A", 0);
+                                       raster *hidden = create_raster(40, 40, off_screen_pixels);
+                                       text_window *off_screen = open_text_window(hidden, 0, 0, 40, 40, 0);
+                                       print_in_window(off_screen, "B", 0);
+                                       close_text_window(off_screen);
+                                       destroy_raster(hidden);
+                                   },
+                                   true,
+                                   {6, 0, 7, 12}},
+                      cursor_scene{"AWindowInAViewIsPlacedByTheViewsOffset",
+                                   [] {
+                                       static raster view;
+                                       make_view(&physical_screen, 200, 100, 200, 100, &view);
+                                       print_in_window(open_text_window(&view, 8, 4, 100, 50, 0), "A", 0);
+                                   },
+                                   true,
+                                   {214, 104, 215, 116}},
+                      // A cursor placed beyond the window's corner stays inside the window and
+                      // the screen, a pixel wide and high.
+                      cursor_scene{"ACursorBeyondTheEdgesIsCutToThem",
+                                   [] {
+                                       text_window *w = open_text_window(nullptr, 600, 228, 40, 12, 0);
+                                       print_in_window(w, "A", 0);
+                                       locate_cursor(w, 100, 20);
+                                   },
+                                   true,
+                                   {639, 239, 640, 240}}),
     [](const ::testing::TestParamInfo<cursor_scene> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -23,11 +23,10 @@ struct table_key {
 // The keys of the key table with their codes alone.  F10 comes as a system key
 // and gives nothing (below).
 const table_key key_table[] = {
-    {"Convert", 0x7900}, {"Nonconvert", 0x7B00}, {"PageUp", 0x4900}, {"PageDown", 0x5100},
-    {"End", 0x4F00},     {"Home", 0x4700},       {"Left", 0x4B00},   {"Up", 0x4800},
-    {"Right", 0x4D00},   {"Down", 0x5000},       {"Insert", 0x5200}, {"Delete", 0x5300},
-    {"F1", 0x3B00},      {"F2", 0x3C00},         {"F3", 0x3D00},     {"F4", 0x3E00},
-    {"F5", 0x3F00},      {"F6", 0x4000},         {"F7", 0x4100},     {"F8", 0x4200},
+    {"Convert", 0x7900}, {"Nonconvert", 0x7B00}, {"PageUp", 0x4900}, {"PageDown", 0x5100}, {"End", 0x4F00},
+    {"Home", 0x4700},    {"Left", 0x4B00},       {"Up", 0x4800},     {"Right", 0x4D00},    {"Down", 0x5000},
+    {"Insert", 0x5200},  {"Delete", 0x5300},     {"F1", 0x3B00},     {"F2", 0x3C00},       {"F3", 0x3D00},
+    {"F4", 0x3E00},      {"F5", 0x3F00},         {"F6", 0x4000},     {"F7", 0x4100},       {"F8", 0x4200},
     {"F9", 0x4300},
 };
 
@@ -53,9 +52,9 @@ TEST(Keys, KeysThatGiveNothingDoNotWake) {
     run_host(record_keys, [] {
         ASSERT_TRUE(vur_headless::wait_idle());
         // Ctrl+@ (Ctrl+Shift+2) gives the character 0, which is not queued.
-        for (const char *name : {"Shift", "Ctrl", "F10", "F11", "F12", "CapsLock", "CapsLock", "Shift+F11",
-                                 "Ctrl+Shift+2", "Ctrl+2", "Ctrl+6", "Ctrl+-", "Ctrl+Shift+[", "Ctrl+Shift+]",
-                                 "Ctrl+Shift+\\", "Ctrl+Tab", "Ctrl+5"}) {
+        for (const char *name :
+             {"Shift", "Ctrl", "F10", "F11", "F12", "CapsLock", "CapsLock", "Shift+F11", "Ctrl+Shift+2", "Ctrl+2",
+              "Ctrl+6", "Ctrl+-", "Ctrl+Shift+[", "Ctrl+Shift+]", "Ctrl+Shift+\\", "Ctrl+Tab", "Ctrl+5"}) {
             ASSERT_TRUE(vur_headless::key(name)) << name;
             ASSERT_TRUE(vur_headless::wait_idle());
             EXPECT_TRUE(inbox().take_codes().empty()) << name;
@@ -77,13 +76,39 @@ TEST(Keys, CharactersAndControlCharacters) {
             const char *name;
             int code;
         } cases[] = {
-            {"a", 'a'},         {"Shift+a", 'A'}, {"z", 'z'},       {"0", '0'},      {"9", '9'},
-            {"Space", ' '},     {"Return", 13},   {"BackSpace", 8}, {"Escape", 27},  {"Tab", 9},
-            {"Shift+Tab", 0x0F09}, {"Ctrl+a", 1}, {"Ctrl+z", 26}, {"Ctrl+Shift+u", 21},
-            {"Ctrl+[", 27},     {"Ctrl+\\", 28}, {"Ctrl+]", 29},  {"Ctrl+Shift+6", 30}, {"Ctrl+Shift+-", 31},
-            {"Ctrl+Return", 10}, {"Ctrl+BackSpace", 127}, {"Ctrl+Space", ' '}, {"Ctrl+Escape", 27},
-            {"-", '-'},         {"Shift+-", '_'}, {"[", '['},       {"Shift+[", '{'}, {"\\", '\\'},
-            {"Shift+\\", '|'}, {"]", ']'},      {"Shift+]", '}'}, {"Shift+6", '^'}, {"Shift+2", '@'},
+            {"a", 'a'},
+            {"Shift+a", 'A'},
+            {"z", 'z'},
+            {"0", '0'},
+            {"9", '9'},
+            {"Space", ' '},
+            {"Return", 13},
+            {"BackSpace", 8},
+            {"Escape", 27},
+            {"Tab", 9},
+            {"Shift+Tab", 0x0F09},
+            {"Ctrl+a", 1},
+            {"Ctrl+z", 26},
+            {"Ctrl+Shift+u", 21},
+            {"Ctrl+[", 27},
+            {"Ctrl+\\", 28},
+            {"Ctrl+]", 29},
+            {"Ctrl+Shift+6", 30},
+            {"Ctrl+Shift+-", 31},
+            {"Ctrl+Return", 10},
+            {"Ctrl+BackSpace", 127},
+            {"Ctrl+Space", ' '},
+            {"Ctrl+Escape", 27},
+            {"-", '-'},
+            {"Shift+-", '_'},
+            {"[", '['},
+            {"Shift+[", '{'},
+            {"\\", '\\'},
+            {"Shift+\\", '|'},
+            {"]", ']'},
+            {"Shift+]", '}'},
+            {"Shift+6", '^'},
+            {"Shift+2", '@'},
         };
         for (const auto &c : cases) {
             ASSERT_TRUE(vur_headless::key(c.name)) << c.name;

@@ -158,7 +158,7 @@ TEST(Pointer, DrawingUnderTheHighlightIsInvertedAgain) {
         init_graphics();
         attach_region(NULL, new_region(10, 10, 8, 4, 301));
         mark_whole_screen();
-        inbox().put(wait_key(-1)); // a key while the button is held
+        inbox().put(wait_key(-1));                                      // a key while the button is held
         physical_screen.pixels[11 * physical_screen.stride + 3] = 0x55; // pixels 12..15 of row 11: colour 1
         mark_dirty(12, 11);
         mark_dirty(15, 11);

@@ -101,11 +101,11 @@ TEST(Present, DirtyRectanglesAreClippedToTheScreen) {
         int first_row, last_row, first_column, last_column; // what shows white; first > last: nothing
     };
     static const Case cases[] = {
-        {-10, -5, 700, 1, 0, 1, 0, 639},        // beyond every side
+        {-10, -5, 700, 1, 0, 1, 0, 639},          // beyond every side
         {628, 238, 900, 400, 238, 239, 628, 639}, // beyond the far corner
-        {700, 10, 800, 20, 1, 0, 1, 0},          // wholly right of the screen
-        {10, 250, 20, 260, 1, 0, 1, 0},          // wholly below
-        {-50, -50, -1, -1, 1, 0, 1, 0},          // wholly above and left
+        {700, 10, 800, 20, 1, 0, 1, 0},           // wholly right of the screen
+        {10, 250, 20, 260, 1, 0, 1, 0},           // wholly below
+        {-50, -50, -1, -1, 1, 0, 1, 0},           // wholly above and left
     };
     app_steps().clear();
     for (const Case &c : cases) {

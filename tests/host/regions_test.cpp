@@ -87,8 +87,15 @@ TEST_F(Regions, NestedRegionsAreOffsetByTheirParents) {
     region *b = add(a, 10, 10, 20, 20, 2);
     region *outside = add(a, 45, 0, 20, 5, 3); // reaches beyond its parent's right edge
     check({
-        {110, 60, b},  {129, 79, b},     {130, 79, a},      {109, 60, a}, {100, 50, a},
-        {149, 89, a},  {150, 89, NULL},  {99, 50, NULL},    {100, 90, NULL},
+        {110, 60, b},
+        {129, 79, b},
+        {130, 79, a},
+        {109, 60, a},
+        {100, 50, a},
+        {149, 89, a},
+        {150, 89, NULL},
+        {99, 50, NULL},
+        {100, 90, NULL},
         {160, 52, outside}, // outside a, still found through it
     });
     EXPECT_EQ(a->first_child, outside);
@@ -112,8 +119,7 @@ TEST_F(Regions, UnhittableRegionLetsPointsThrough) {
     attach_region(NULL, move_only);
     region *down_only = new_region_ex(400, 0, 10, 10, 6, NO_CODE, NO_CODE);
     attach_region(NULL, down_only);
-    check({{215, 115, child}, {205, 105, below}, {280, 180, NULL}, {50, 50, NULL}, {405, 5, down_only},
-           {5, 5, NULL}});
+    check({{215, 115, child}, {205, 105, below}, {280, 180, NULL}, {50, 50, NULL}, {405, 5, down_only}, {5, 5, NULL}});
 }
 
 TEST_F(Regions, EmptyRegionsAreNeverHit) {

@@ -29,8 +29,7 @@ TEST(MultiByteToWideChar, Utf8BecomesUtf16) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.utf8, c.length, nullptr, 0), int(c.wide.size()));
         std::vector<WCHAR> out(c.wide.size() + 1, 0x2323);
-        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.utf8, c.length, out.data(), int(out.size())),
-                  int(c.wide.size()));
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.utf8, c.length, out.data(), int(out.size())), int(c.wide.size()));
         out.pop_back();
         EXPECT_EQ(out, c.wide);
     }
@@ -59,8 +58,7 @@ TEST(WideCharToMultiByte, Utf16BecomesCodePage932) {
         EXPECT_EQ(WideCharToMultiByte(932, 0, c.wide.data(), length, nullptr, 0, c.default_char, &used),
                   int(c.bytes.size()));
         std::string out(c.bytes.size() + 1, '#');
-        EXPECT_EQ(WideCharToMultiByte(932, 0, c.wide.data(), length, &out[0], int(out.size()), c.default_char,
-                                      &used),
+        EXPECT_EQ(WideCharToMultiByte(932, 0, c.wide.data(), length, &out[0], int(out.size()), c.default_char, &used),
                   int(c.bytes.size()));
         EXPECT_EQ(used, c.used_default ? TRUE : FALSE);
         EXPECT_EQ(out, c.bytes + "#");

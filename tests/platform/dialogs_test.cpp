@@ -13,7 +13,8 @@ const char not_implemented_utf8[] = "\xE6\x9C\xAA\xE5\xAE\x9F\xE8\xA3\x85\xE3\x8
 TEST(Dialogs, BoxOnTheWindowThreadIsAnsweredWithOkAndRecorded) {
     HWND w = make_window();
     run_loop(w, [&] {
-        LRESULT r = on_window_thread(w, [&] { return LRESULT(MessageBoxA(w, not_implemented, "Vur Debug Message", MB_OK)); });
+        LRESULT r =
+            on_window_thread(w, [&] { return LRESULT(MessageBoxA(w, not_implemented, "Vur Debug Message", MB_OK)); });
         EXPECT_EQ(r, IDOK);
         auto boxes = vur_headless::message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -43,8 +44,8 @@ TEST(Dialogs, OpenBoxKeepsTimersAndPaintingWhileTheOwnerTakesNoInput) {
         std::thread asker([&] { result = MessageBoxA(w, "wait", "Box", MB_OK); });
         ASSERT_TRUE(vur_headless::wait_message_boxes(1));
         rec().clear();
-        vur_headless::key("a");  // dropped: the owner is disabled
-        vur_headless::close();   // dropped too
+        vur_headless::key("a"); // dropped: the owner is disabled
+        vur_headless::close();  // dropped too
         RECT r{0, 0, 3, 3};
         InvalidateRect(w, &r, FALSE);
         EXPECT_TRUE(rec().wait_for([](const std::vector<received> &v) {

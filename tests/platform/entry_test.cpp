@@ -32,8 +32,8 @@ child_result run_child(const test_support::scratch_folder &folder, std::vector<s
 TEST(Entry, ScriptSnapsAndTypesThenTheProgramEndsByItself) {
     test_support::scratch_folder folder;
     std::string snap = folder / "snap.png";
-    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=snap " + snap + "; key Return; key Shift+a"},
-                               {"one  two\tthree"});
+    child_result o = run_child(
+        folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=snap " + snap + "; key Return; key Shift+a"}, {"one  two\tthree"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("argc=3 [one] [two\tthree] end=null"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("key=13\nkey=65\n"), std::string::npos) << o.out;
@@ -85,7 +85,8 @@ TEST(Entry, ARecordingIsIgnoredOnTheHeadlessBackendAndSaysSo) {
 TEST(Entry, ClosingTheWindowEndsTheProgramWithZero) {
     // The snap waits until the key has been taken and the program waits again.
     test_support::scratch_folder folder;
-    child_result o = run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=key x; snap " + (folder / "sync.png") + "; close"});
+    child_result o =
+        run_child(folder, {"VUR_BACKEND=headless", "VUR_SCRIPT=key x; snap " + (folder / "sync.png") + "; close"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("key=120\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("key=-1"), std::string::npos) << o.out;

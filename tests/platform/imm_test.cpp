@@ -47,7 +47,7 @@ TEST(Imm, OpenStatusIsKeptAndPassedOn) {
 struct form_case {
     const char *name;
     COMPOSITIONFORM form;
-    bool placed;    // false: the backend's default place
+    bool placed; // false: the backend's default place
     RECT cursor;
 };
 

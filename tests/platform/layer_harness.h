@@ -111,8 +111,8 @@ inline HWND make_window(const char *title = "Layer test") {
     RegisterClassExA(&wc);
     RECT r{0, 0, 200, 100};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND w = CreateWindowExA(0, "LayerTest", title, WS_OVERLAPPEDWINDOW, 10, 10, r.right - r.left,
-                             r.bottom - r.top, nullptr, nullptr, vur_platform::module_instance(), nullptr);
+    HWND w = CreateWindowExA(0, "LayerTest", title, WS_OVERLAPPEDWINDOW, 10, 10, r.right - r.left, r.bottom - r.top,
+                             nullptr, nullptr, vur_platform::module_instance(), nullptr);
     ShowWindow(w, SW_SHOWDEFAULT);
     return w;
 }

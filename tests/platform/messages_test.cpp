@@ -42,12 +42,11 @@ TEST(Messages, KeysYieldTheirCharactersOrNone) {
         std::vector<unsigned> chars;
     };
     const key_case cases[] = {
-        {"a", {'a'}},         {"Shift+a", {'A'}},     {"Ctrl+a", {1}},        {"Ctrl+Shift+z", {26}},
-        {"1", {'1'}},         {"Shift+1", {'!'}},     {"Space", {' '}},       {"Return", {13}},
-        {"BackSpace", {8}},   {"Escape", {27}},       {"Tab", {9}},           {"Shift+Tab", {9}},
-        {"PageUp", {}},       {"Left", {}},           {"F1", {}},             {"F12", {}},
-        {"Insert", {}},       {"Convert", {}},        {"Nonconvert", {}},     {"Shift", {}},
-        {"Ctrl", {}},         {"CapsLock", {}},
+        {"a", {'a'}},       {"Shift+a", {'A'}}, {"Ctrl+a", {1}},  {"Ctrl+Shift+z", {26}}, {"1", {'1'}},
+        {"Shift+1", {'!'}}, {"Space", {' '}},   {"Return", {13}}, {"BackSpace", {8}},     {"Escape", {27}},
+        {"Tab", {9}},       {"Shift+Tab", {9}}, {"PageUp", {}},   {"Left", {}},           {"F1", {}},
+        {"F12", {}},        {"Insert", {}},     {"Convert", {}},  {"Nonconvert", {}},     {"Shift", {}},
+        {"Ctrl", {}},       {"CapsLock", {}},
     };
     HWND w = make_window();
     run_loop(w, [&] {
@@ -187,7 +186,8 @@ TEST(Messages, ACloseIsNotLostBehindAFullQueue) {
             return LRESULT(0);
         });
         // The close button's request, not the harness's own close at the end.
-        EXPECT_TRUE(rec().wait_for([](const std::vector<received> &v) { return !only(v, {WM_DESTROY}).empty(); }, 5000));
+        EXPECT_TRUE(
+            rec().wait_for([](const std::vector<received> &v) { return !only(v, {WM_DESTROY}).empty(); }, 5000));
     });
     EXPECT_EQ(code, 0);
 }
@@ -204,7 +204,9 @@ TEST(Messages, InvalidationsCoalesceIntoOnePaintAfterOtherMessages) {
             vur_headless::menu(7); // posted: handled before the paint
             return LRESULT(0);
         });
-        ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT, WM_COMMAND}).size() >= 2; }));
+        ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) {
+            return only(v, {WM_PAINT, WM_COMMAND}).size() >= 2;
+        }));
         auto got = only(rec().snapshot(), {WM_PAINT, WM_COMMAND});
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0].message, UINT(WM_COMMAND));
@@ -270,7 +272,8 @@ TEST(Messages, ARegionGrownWhileAPaintIsLeftUnansweredIsPaintedAgain) {
         rec().ignore_paint = true;
         RECT first{0, 0, 5, 5};
         InvalidateRect(w, &first, FALSE);
-        EXPECT_TRUE(rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT}).size() >= 2; }, 2000))
+        EXPECT_TRUE(
+            rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT}).size() >= 2; }, 2000))
             << "the invalidation made during the unanswered paint is never painted";
         auto paints = only(rec().snapshot(), {WM_PAINT});
         ASSERT_EQ(paints.size(), 2u);

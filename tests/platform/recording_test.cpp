@@ -1,7 +1,7 @@
 // recording_test.cpp -- what a recording writes for each kind of input event,
 // and that every recording parses as a script.
-#include "platform/core/recording.h"
 #include "platform/core/keyboard.h"
+#include "platform/core/recording.h"
 #include "platform/headless/script.h"
 
 #include <gtest/gtest.h>
@@ -49,19 +49,20 @@ TEST(Recording, EachEventBecomesTheStepThatReplaysIt) {
     };
     const recorded cases[] = {
         {"typing, coalesced and ended by a key",
-         {press_key(key('H', true)), type("H"), type("i "), type("\xE3\x81\x82"), press_key(key(VK_RETURN, false, false, 13))},
+         {press_key(key('H', true)), type("H"), type("i "), type("\xE3\x81\x82"),
+          press_key(key(VK_RETURN, false, false, 13))},
          "text Hi \xE3\x81\x82\nkey Return\n"},
         {"blanks at the edges and a semicolon",
          {type(" a "), type(";"), type("b"), press_key(key(VK_LEFT))},
          "char U+0020\ntext a\nchar U+0020\nchar U+003B\ntext b\nkey Left\n"},
         {"special keys and control characters with their prefixes",
-         {press_key(key(VK_LEFT, true, true)), press_key(key(VK_TAB, true, false, 9)), press_key(key('C', false, true, 3)),
-          press_key(key(VK_F1))},
+         {press_key(key(VK_LEFT, true, true)), press_key(key(VK_TAB, true, false, 9)),
+          press_key(key('C', false, true, 3)), press_key(key(VK_F1))},
          "key Ctrl+Shift+Left\nkey Shift+Tab\nkey Ctrl+c\nkey F1\n"},
         {"keys that give nothing",
-         {press_key(key(VK_SHIFT, true)), press_key(key(VK_CONTROL, false, true)), press_key(key('P', false, false, -1, true)),
-          press_key(key(VK_F10)), press_key(key(VK_CAPITAL)), press_key(key(0xE5)), press_key(key(VK_NUMPAD0 + 5)),
-          press_key(key(VK_CLEAR))},
+         {press_key(key(VK_SHIFT, true)), press_key(key(VK_CONTROL, false, true)),
+          press_key(key('P', false, false, -1, true)), press_key(key(VK_F10)), press_key(key(VK_CAPITAL)),
+          press_key(key(0xE5)), press_key(key(VK_NUMPAD0 + 5)), press_key(key(VK_CLEAR))},
          ""},
         {"Ctrl with punctuation keys",
          {press_key(key(VK_OEM_4, false, true, 27)), press_key(key('6', true, true, 30)),
@@ -69,7 +70,8 @@ TEST(Recording, EachEventBecomesTheStepThatReplaysIt) {
          "key Ctrl+[\nkey Ctrl+Shift+6\nkey Ctrl+Shift+-\n"},
         {"a drag, and moves without the button left out",
          {pointer(pointer_kind::move, 1, 1), pointer(pointer_kind::press, 10, 20), pointer(pointer_kind::move, 11, 20),
-          pointer(pointer_kind::move, 11, 20), pointer(pointer_kind::release, 12, 21), pointer(pointer_kind::move, 50, 50)},
+          pointer(pointer_kind::move, 11, 20), pointer(pointer_kind::release, 12, 21),
+          pointer(pointer_kind::move, 50, 50)},
          "press 10 20\nmove 11 20\nmove 11 20\nrelease 12 21\n"},
         {"menu and close end the text",
          {type("x"), [](script_recording &r) { return r.menu(103); }, type("y"),

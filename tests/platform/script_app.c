@@ -56,15 +56,13 @@ int main(int argc, char **argv) {
         printf("count=%lu hash=%08lx\n", count, hash);
     } else if (strcmp(mode, "late") == 0) {
         double end = now() + n / 10.0;
-        while (now() < end) {
-        }
+        while (now() < end) {}
         int count = 0;
         while (wait_key(0) > 0) ++count;
         printf("count=%d\n", count);
     } else if (strcmp(mode, "picture") == 0) {
         fill_box(10, 20, 30, 5);
-        while (wait_key(-1) != 27) {
-        }
+        while (wait_key(-1) != 27) {}
     } else if (strcmp(mode, "blink") == 0) {
         unsigned seed = 1;
         for (int i = 0; i < n; ++i) {

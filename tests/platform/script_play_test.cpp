@@ -99,8 +99,7 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     // Missing references: an error naming the first, unless asked to write them.
     outcome o = run_app({"picture"}, script);
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": the reference " + png + " does not exist"),
-              std::string::npos)
+    EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": the reference " + png + " does not exist"), std::string::npos)
         << o.err;
     EXPECT_FALSE(exists(png));
     o = run_app({"picture"}, script, {{"VUR_EXPECT_WRITE", "missing"}});
@@ -122,8 +121,9 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     ASSERT_TRUE(vur_headless::write_png(p, png, &error)) << error;
     o = run_app({"picture"}, script);
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": 1 pixel differs from " + png + ", within x 300..300, y 7..7; wrote " +
-                         (s / "box.actual.png") + " and " + (s / "box.diff.png")),
+    EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": 1 pixel differs from " + png +
+                         ", within x 300..300, y 7..7; wrote " + (s / "box.actual.png") + " and " +
+                         (s / "box.diff.png")),
               std::string::npos)
         << o.err;
     vur_headless::picture actual, diff;

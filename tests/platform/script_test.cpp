@@ -40,7 +40,8 @@ TEST(Script, GoodScriptsGiveTheirSteps) {
 }
 
 TEST(Script, StepsKeepTheirArguments) {
-    auto r = parse_script("snap dir/with space.png; key Ctrl+Shift+a; text  two  words ; click 3 -4; menu 65535; wait 36000");
+    auto r = parse_script(
+        "snap dir/with space.png; key Ctrl+Shift+a; text  two  words ; click 3 -4; menu 65535; wait 36000");
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.steps.size(), 6u);
     EXPECT_EQ(r.steps[0].argument, "dir/with space.png");

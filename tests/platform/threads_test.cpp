@@ -80,8 +80,7 @@ DWORD WINAPI printf_loop(LPVOID) {
 DWORD WINAPI holds_section(LPVOID) {
     EnterCriticalSection(&cs);
     stage = 1;
-    for (;;) {
-    }
+    for (;;) {}
 }
 
 DWORD WINAPI sleeps_on_condition(LPVOID) {

@@ -57,8 +57,7 @@ int main(int argc, char **argv) {
         flockfile(stdout);
         fputs_unlocked("ready\n", stdout);
         fflush_unlocked(stdout);
-        for (volatile unsigned long i = 0;; i = i + 1) {
-        }
+        for (volatile unsigned long i = 0;; i = i + 1) {}
     }
     announce_ready();
     if (strcmp(mode, "return") == 0) {

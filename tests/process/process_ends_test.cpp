@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -146,12 +146,9 @@ TEST_F(Process, EveryEndRunsExitProcessingWithItsStatus) {
         int status;
     };
     const end_case cases[] = {
-        {"main returns 3", "return", "key a", 0, 3},
-        {"&Exit", "wait", "menu 102", 0, 0},
-        {"the close button", "wait", "close", 0, 0},
-        {"SIGTERM", "wait", "", SIGTERM, 0},
-        {"SIGINT", "wait", "", SIGINT, 0},
-        {"exit(7) on the application thread", "exit", "key a", 0, 7},
+        {"main returns 3", "return", "key a", 0, 3}, {"&Exit", "wait", "menu 102", 0, 0},
+        {"the close button", "wait", "close", 0, 0}, {"SIGTERM", "wait", "", SIGTERM, 0},
+        {"SIGINT", "wait", "", SIGINT, 0},           {"exit(7) on the application thread", "exit", "key a", 0, 7},
     };
     for (const end_case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,8 +11,7 @@ using namespace raster_test;
 
 namespace {
 
-const uint32_t modes[] = {0, BLIT_TRANSPARENT | 0, BLIT_TRANSPARENT | 1, BLIT_TRANSPARENT | 2,
-                          BLIT_TRANSPARENT | 3};
+const uint32_t modes[] = {0, BLIT_TRANSPARENT | 0, BLIT_TRANSPARENT | 1, BLIT_TRANSPARENT | 2, BLIT_TRANSPARENT | 3};
 
 // Widths of each remainder mod 4: inside one register, a few words, and most of
 // a 640-pixel row (wide words and the alignment before them).
@@ -43,7 +42,8 @@ TEST(BlitRows, EveryPhasePairAndWidthBetweenRastersMatchesTheModel) {
                     int h = n % 17 == 0 ? 140 + pick(rng, 140) : 1 + pick(rng, 6);
                     guarded_raster dst(640, h, dst_stride, pick(rng, 3), rng);
                     guarded_raster src(640, h, src_stride, pick(rng, 3), rng);
-                    int dx = dp + 4 * pick(rng, (640 - w - dp) / 4 + 1), sx = sp + 4 * pick(rng, (640 - w - sp) / 4 + 1);
+                    int dx = dp + 4 * pick(rng, (640 - w - dp) / 4 + 1),
+                        sx = sp + 4 * pick(rng, (640 - w - sp) / 4 + 1);
                     if (dx + w > 640) dx -= 4;
                     if (sx + w > 640) sx -= 4;
                     std::vector<uint8_t> src_before = src.bytes;
@@ -63,9 +63,10 @@ TEST(BlitRows, EveryPhasePairAndWidthBetweenRastersMatchesTheModel) {
 TEST(BlitRows, WithinOneRasterInBothDirectionsMatchesTheModel) {
     std::mt19937 rng(2718);
     reset_context();
-    const struct { int shift_x, shift_y; } moves[] = {{1, 0},  {-1, 0}, {2, 0},  {-3, 0},  {5, 0},  {-6, 0},
-                                                      {33, 0}, {-33, 0}, {67, 0}, {-70, 0}, {1, 1}, {-2, -1},
-                                                      {3, -1}, {0, 1},  {-1, 2}};
+    const struct {
+        int shift_x, shift_y;
+    } moves[] = {{1, 0},  {-1, 0},  {2, 0}, {-3, 0},  {5, 0},  {-6, 0}, {33, 0}, {-33, 0},
+                 {67, 0}, {-70, 0}, {1, 1}, {-2, -1}, {3, -1}, {0, 1},  {-1, 2}};
     int n = 0;
     for (uint32_t mode : modes)
         for (const auto &m : moves)
@@ -75,8 +76,9 @@ TEST(BlitRows, WithinOneRasterInBothDirectionsMatchesTheModel) {
                 int sx = 80 + pick(rng, 640 - 160 - w > 0 ? 640 - 160 - w : 1), sy = 2;
                 int dx = sx + m.shift_x, dy = sy + m.shift_y;
                 int color = random_color(rng);
-                compare(g, color, [&] { blit(nullptr, dx, dy, nullptr, sx, sy, w, 4, mode); },
-                        [&] { model_blit(&g.model, dx, dy, &g.model, sx, sy, w, 4, mode, true); }, "blit", n);
+                compare(
+                    g, color, [&] { blit(nullptr, dx, dy, nullptr, sx, sy, w, 4, mode); },
+                    [&] { model_blit(&g.model, dx, dy, &g.model, sx, sy, w, 4, mode, true); }, "blit", n);
                 if (HasFatalFailure()) return;
             }
 }
@@ -87,7 +89,9 @@ TEST(BlitRows, WithinOneRasterInBothDirectionsMatchesTheModel) {
 TEST(BlitRows, TiledWithAKeyMatchesTheModel) {
     std::mt19937 rng(3141);
     reset_context();
-    const struct { int w, h; } patterns[] = {{1, 1}, {4, 2}, {3, 5}, {8, 4}, {13, 7}, {64, 3}, {600, 2}, {1030, 1}, {5, 40}};
+    const struct {
+        int w, h;
+    } patterns[] = {{1, 1}, {4, 2}, {3, 5}, {8, 4}, {13, 7}, {64, 3}, {600, 2}, {1030, 1}, {5, 40}};
     int n = 0;
     for (uint32_t key = 0; key < 4; ++key)
         for (const auto &p : patterns)
@@ -119,7 +123,7 @@ TEST(BlitRows, TiledWithAKeyOverEveryRowLengthMatchesTheModel) {
     std::mt19937 rng(2626);
     reset_context();
     const struct { int w, h; } patterns[] = {{4, 3}, {8, 4}, {16, 5}, {12, 2}, {7, 3}, {4, 60}, {9, 45}};
-    const int lengths[] = {1, 2, 5, 63, 64, 65, 127, 128, 129, 200, 257};  // bytes a row spans
+    const int lengths[] = {1, 2, 5, 63, 64, 65, 127, 128, 129, 200, 257}; // bytes a row spans
     int n = 0;
     for (const auto &p : patterns)
         for (int bytes : lengths)
@@ -139,9 +143,9 @@ TEST(BlitRows, TiledWithAKeyOverEveryRowLengthMatchesTheModel) {
                 blit(nullptr, dx, dy, &pattern.real, sx, sy, w, h, mode);
                 draw_target = nullptr;
                 model_blit(&dst.model, dx, dy, &pattern.model, sx, sy, w, h, mode, false);
-                ASSERT_TRUE(dst.same()) << "pattern " << p.w << "x" << p.h << " case " << n << " mode " << mode << " at "
-                                        << dx << "," << dy << " " << w << "x" << h << " from " << sx << "," << sy
-                                        << " on a raster " << dst_width << " wide";
+                ASSERT_TRUE(dst.same()) << "pattern " << p.w << "x" << p.h << " case " << n << " mode " << mode
+                                        << " at " << dx << "," << dy << " " << w << "x" << h << " from " << sx << ","
+                                        << sy << " on a raster " << dst_width << " wide";
             }
 }
 

@@ -12,8 +12,7 @@ using namespace raster_test;
 
 namespace {
 
-const uint32_t modes[] = {0, BLIT_TRANSPARENT | 0, BLIT_TRANSPARENT | 1, BLIT_TRANSPARENT | 2,
-                          BLIT_TRANSPARENT | 3};
+const uint32_t modes[] = {0, BLIT_TRANSPARENT | 0, BLIT_TRANSPARENT | 1, BLIT_TRANSPARENT | 2, BLIT_TRANSPARENT | 3};
 
 int pick(std::mt19937 &rng, int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
 
@@ -50,15 +49,18 @@ TEST(BlitStamps, EveryPhasePairAndWidthMatchesTheModel) {
                     fill_random_pixels(parent ? parent : src, rng);
                     int dw = dp + w + 4 * pick(rng, 20);
                     guarded_raster dst(dw, h + pick(rng, 4), (dw + 3) / 4 + pick(rng, 3), pick(rng, 2), rng);
-                    std::vector<uint8_t> source_before(src->pixels, src->pixels + (sh - 1) * src->stride + (sw + 3) / 4);
-                    int dx = dp + 4 * pick(rng, (dst.real.width - dp - w) / 4 + 1), dy = pick(rng, dst.real.height - h + 1);
+                    std::vector<uint8_t> source_before(src->pixels,
+                                                       src->pixels + (sh - 1) * src->stride + (sw + 3) / 4);
+                    int dx = dp + 4 * pick(rng, (dst.real.width - dp - w) / 4 + 1),
+                        dy = pick(rng, dst.real.height - h + 1);
                     int sx = sp, sy = sh - h;
                     draw_target = &dst.real;
                     blit(nullptr, dx, dy, src, sx, sy, w, h, mode);
                     draw_target = nullptr;
                     model_blit(&dst.model, dx, dy, src, sx, sy, w, h, mode, false);
-                    ASSERT_TRUE(dst.same()) << "case " << n << " mode " << mode << " " << w << "x" << h << " from " << sx
-                                            << "," << sy << " to " << dx << "," << dy << (parent ? " (view)" : "");
+                    ASSERT_TRUE(dst.same())
+                        << "case " << n << " mode " << mode << " " << w << "x" << h << " from " << sx << "," << sy
+                        << " to " << dx << "," << dy << (parent ? " (view)" : "");
                     ASSERT_TRUE(std::equal(source_before.begin(), source_before.end(), src->pixels));
                     if (parent)
                         destroy_raster(parent);
@@ -76,9 +78,9 @@ TEST(BlitStamps, DirtyReportsAreThoseOfTheTwoCorners) {
     raster screen_view{}, other{0, 40, 160, 100, other_bytes.data()};
     const struct {
         const char *what;
-        int screen_stride;     // the screen record's stride (160 as made; less leaves pixels past its rows)
-        int view_x, view_y;    // the target: a view of the screen at this origin, or -1 for the screen itself
-        bool off_screen;       // the target is a raster of its own
+        int screen_stride;  // the screen record's stride (160 as made; less leaves pixels past its rows)
+        int view_x, view_y; // the target: a view of the screen at this origin, or -1 for the screen itself
+        bool off_screen;    // the target is a raster of its own
         vur_point origin;
     } cases[] = {
         {"the screen", 160, -1, -1, false, {0, 0}},

@@ -24,21 +24,22 @@ std::vector<int> values(const raster *r, int x, int y, int w, int h) {
 } // namespace
 
 class Blit : public ScreenTest {
-  protected:
+protected:
     std::mt19937 rng{5};
 };
 
 TEST_F(Blit, CopiesWithinOneRasterReadTheSourceFirst) {
-    const struct { int dx, dy, sx, sy, w, h; } cases[] = {
-        {0, 0, 0, 1, 640, 239},   // every row up by one
-        {12, 20, 8, 20, 100, 30}, // 4 to the right, whole bytes
-        {8, 21, 8, 20, 100, 30},  // down by one
-        {9, 20, 5, 20, 100, 30},  // same phase, 4 to the right
-        {7, 20, 5, 20, 100, 30},  // per pixel, 2 to the right
-        {3, 18, 5, 20, 100, 30},  // per pixel, up and left
-        {101, 60, 100, 61, 33, 20},
-        {1, 0, 1, 1, 637, 239},   // same phase, rows end to end, up by one
-        {1, 1, 1, 0, 637, 239},   // and down by one
+    const struct {
+        int dx, dy, sx, sy, w, h;
+    } cases[] = {
+        {0, 0, 0, 1, 640, 239},                             // every row up by one
+        {12, 20, 8, 20, 100, 30},                           // 4 to the right, whole bytes
+        {8, 21, 8, 20, 100, 30},                            // down by one
+        {9, 20, 5, 20, 100, 30},                            // same phase, 4 to the right
+        {7, 20, 5, 20, 100, 30},                            // per pixel, 2 to the right
+        {3, 18, 5, 20, 100, 30},                            // per pixel, up and left
+        {101, 60, 100, 61, 33, 20}, {1, 0, 1, 1, 637, 239}, // same phase, rows end to end, up by one
+        {1, 1, 1, 0, 637, 239},                             // and down by one
     };
     for (const auto &c : cases) {
         fill_random(&physical_screen, rng);
@@ -46,7 +47,7 @@ TEST_F(Blit, CopiesWithinOneRasterReadTheSourceFirst) {
         std::vector<uint8_t> before = screen_bytes;
         blit(nullptr, c.dx, c.dy, nullptr, c.sx, c.sy, c.w, c.h, 0);
         EXPECT_EQ(values(&physical_screen, c.dx, c.dy, c.w, c.h), source) << c.dx << "," << c.dy;
-        if (c.dy == 0 && c.sy == 1) {  // the last row keeps its old contents
+        if (c.dy == 0 && c.sy == 1) { // the last row keeps its old contents
             EXPECT_TRUE(std::equal(before.end() - 160, before.end(), screen_bytes.end() - 160));
         }
     }
@@ -77,11 +78,10 @@ TEST_F(Blit, TilesAndClampsToTheSource) {
 
     std::fill(screen_bytes.begin(), screen_bytes.end(), 0);
     dirty_rect.valid = 0;
-    blit(nullptr, 21, 30, p, 0, 0, 50, 50, 0);  // clamped to the 4 x 2 source
+    blit(nullptr, 21, 30, p, 0, 0, 50, 50, 0); // clamped to the 4 x 2 source
     expect_dirty(21, 24, 30, 31);
     for (int i = 0; i < 50; ++i)
-        for (int j = 0; j < 50; ++j)
-            ASSERT_EQ(pixel(21 + j, 30 + i), i < 2 && j < 4 ? value_at(p, j, i) : 0);
+        for (int j = 0; j < 50; ++j) ASSERT_EQ(pixel(21 + j, 30 + i), i < 2 && j < 4 ? value_at(p, j, i) : 0);
     destroy_raster(p);
 }
 
@@ -91,11 +91,13 @@ TEST_F(Blit, TilesAndClampsToTheSource) {
 TEST(BlitRows, FullWidthCopiesKeepThePixelsOutsideTheRectangle) {
     std::mt19937 rng(8);
     reset_context();
-    const struct { int width, height, x, w; } cases[] = {
-        {12, 5, 0, 12},    {12, 5, 0, 11},    {12, 5, 0, 9},      {12, 5, 1, 11},   {12, 5, 3, 9},
-        {12, 5, 1, 10},    {12, 5, 2, 8},     {11, 5, 0, 11},     {11, 5, 1, 10},   {640, 5, 0, 637},
-        {640, 5, 1, 637},  {640, 5, 1, 639},  {8, 5, 1, 6},       {5, 5, 1, 4},     {6, 9, 2, 4},
-        {640, 300, 1, 637}, {6, 600, 1, 5},   {12, 514, 3, 9},    {12, 258, 0, 11}, {7, 257, 1, 6},
+    const struct {
+        int width, height, x, w;
+    } cases[] = {
+        {12, 5, 0, 12},     {12, 5, 0, 11},   {12, 5, 0, 9},   {12, 5, 1, 11},   {12, 5, 3, 9},
+        {12, 5, 1, 10},     {12, 5, 2, 8},    {11, 5, 0, 11},  {11, 5, 1, 10},   {640, 5, 0, 637},
+        {640, 5, 1, 637},   {640, 5, 1, 639}, {8, 5, 1, 6},    {5, 5, 1, 4},     {6, 9, 2, 4},
+        {640, 300, 1, 637}, {6, 600, 1, 5},   {12, 514, 3, 9}, {12, 258, 0, 11}, {7, 257, 1, 6},
     };
     for (const auto &c : cases) {
         int stride = (c.width + 3) / 4;
@@ -111,7 +113,9 @@ TEST(BlitRows, FullWidthCopiesKeepThePixelsOutsideTheRectangle) {
 }
 
 TEST_F(Blit, TilingTheWholeScreen) {
-    const struct { int w, h, sx, sy, dy; } cases[] = {{4, 2, 0, 0, 0}, {3, 5, 1, 2, 0}, {7, 3, -2, 4, 1}, {640, 1, 0, 0, 0}};
+    const struct {
+        int w, h, sx, sy, dy;
+    } cases[] = {{4, 2, 0, 0, 0}, {3, 5, 1, 2, 0}, {7, 3, -2, 4, 1}, {640, 1, 0, 0, 0}};
     for (const auto &c : cases) {
         raster *p = create_raster(c.w, c.h, nullptr);
         fill_random(p, rng);
@@ -120,9 +124,9 @@ TEST_F(Blit, TilingTheWholeScreen) {
         blit(nullptr, 0, c.dy, p, c.sx, c.sy, 640, 240, BLIT_TILE);
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 640; ++x) {
-                int expected = y < c.dy ? test_support::pixel_in(before.data(), 160, x, y)
-                                        : value_at(p, ((x + c.sx) % c.w + c.w) % c.w,
-                                                   ((y - c.dy + c.sy) % c.h + c.h) % c.h);
+                int expected = y < c.dy
+                                   ? test_support::pixel_in(before.data(), 160, x, y)
+                                   : value_at(p, ((x + c.sx) % c.w + c.w) % c.w, ((y - c.dy + c.sy) % c.h + c.h) % c.h);
                 ASSERT_EQ(pixel(x, y), expected) << c.w << "x" << c.h << " at " << x << "," << y;
             }
         destroy_raster(p);
@@ -136,7 +140,11 @@ TEST_F(Blit, TilingTheWholeScreen) {
 TEST(BlitRecords, TwinRecordsOverOnePixelBufferCopyForward) {
     reset_context();
     const int original[16] = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2, 3, 3, 0, 0};
-    const struct { bool same_record; uint32_t mode; int expected[8]; } cases[] = {
+    const struct {
+        bool same_record;
+        uint32_t mode;
+        int expected[8];
+    } cases[] = {
         {false, 0, {0, 1, 2, 3, 3, 2, 1, 0}},         // whole bytes, moved
         {false, 3, {0, 1, 2, 3, 3, 2, 1, 0}},         // still a plain copy
         {false, BLIT_TILE, {0, 1, 2, 3, 0, 1, 2, 3}}, // per pixel, forward
@@ -183,7 +191,7 @@ TEST_F(Blit, WritesSourceValuesInInvertModeAndRestoresTheTarget) {
     EXPECT_EQ(values(&physical_screen, 0, 0, 16, 4), values(r, 0, 0, 16, 4));
 
     raster *copy = create_raster(16, 4, nullptr);
-    blit(copy, 0, 0, nullptr, 0, 0, -1, -1, 0);  // from the caller's target
+    blit(copy, 0, 0, nullptr, 0, 0, -1, -1, 0); // from the caller's target
     EXPECT_EQ(draw_target, &physical_screen);
     EXPECT_EQ(target_stack.count, 0);
     EXPECT_EQ(values(copy, 0, 0, 16, 4), values(r, 0, 0, 16, 4));
@@ -210,7 +218,7 @@ TEST_F(Blit, EdgesAndNegativeArguments) {
     for (int y = 237; y < 240; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel(x, y), value_at(src, x + 2, y - 237));
     EXPECT_EQ(pixel(8, 237), 0);
-    expect_dirty(0, 0, 237, 237);  // (-2, 237) shares row 236's last byte; the far corner lies past the end
+    expect_dirty(0, 0, 237, 237); // (-2, 237) shares row 236's last byte; the far corner lies past the end
 
     // A negative source origin starts at source column/row 0, further right/down.
     std::fill(screen_bytes.begin(), screen_bytes.end(), 0);
@@ -248,7 +256,7 @@ uint32_t random_mode(std::mt19937 &rng) {
     uint32_t mode = rng() & 3;
     if (rng() % 3 == 0) mode |= BLIT_TILE;
     if (rng() % 3 == 0) mode |= BLIT_TRANSPARENT;
-    if (rng() % 8 == 0) mode |= rng() & 0xFFFFFC00u;  // bits that mean nothing
+    if (rng() % 8 == 0) mode |= rng() & 0xFFFFFC00u; // bits that mean nothing
     return mode;
 }
 
@@ -279,9 +287,9 @@ TEST(BlitRandom, BetweenTwoRastersMatchesTheModel) {
         guarded_raster dst = random_raster(rng);
         // Often a source of the destination's own geometry, so that rows can be
         // copied end to end.
-        guarded_raster src = n % 4 == 1 ? guarded_raster(dst.real.width, static_cast<int>(rng() % 13), dst.real.stride,
-                                                         0, rng)
-                                        : random_raster(rng);
+        guarded_raster src = n % 4 == 1
+                                 ? guarded_raster(dst.real.width, static_cast<int>(rng() % 13), dst.real.stride, 0, rng)
+                                 : random_raster(rng);
         int dx = near_or_far(rng, dst.real.width), dy = near_or_far(rng, dst.real.height);
         int sx = near_or_far(rng, src.real.width), sy = near_or_far(rng, src.real.height);
         int w = random_size(rng, src.real.width), h = random_size(rng, src.real.height);
@@ -320,8 +328,9 @@ TEST(BlitRandom, WithinOneRasterMatchesTheModel) {
             mode &= ~(BLIT_TILE | BLIT_TRANSPARENT);
         }
         int color = random_color(rng);
-        compare(g, color, [&] { blit(nullptr, dx, dy, nullptr, sx, sy, w, h, mode); },
-                [&] { model_blit(&g.model, dx, dy, &g.model, sx, sy, w, h, mode, true); }, "blit", n);
+        compare(
+            g, color, [&] { blit(nullptr, dx, dy, nullptr, sx, sy, w, h, mode); },
+            [&] { model_blit(&g.model, dx, dy, &g.model, sx, sy, w, h, mode, true); }, "blit", n);
         if (HasFatalFailure()) return;
     }
 }

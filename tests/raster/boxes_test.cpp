@@ -8,7 +8,7 @@
 using namespace raster_test;
 
 class Boxes : public ScreenTest {
-  protected:
+protected:
     int count_set() const {
         int n = 0;
         for (int y = 0; y < 240; ++y)
@@ -36,7 +36,10 @@ TEST_F(Boxes, OutlineAndFillWithTheirReports) {
 }
 
 TEST_F(Boxes, InvertModeCorners) {
-    const struct { int w, h; std::vector<std::pair<int, int>> inverted; } cases[] = {
+    const struct {
+        int w, h;
+        std::vector<std::pair<int, int>> inverted;
+    } cases[] = {
         {4, 3, {{1, 0}, {2, 0}, {0, 1}, {3, 1}, {1, 2}, {2, 2}}},
         {5, 1, {{0, 0}, {4, 0}}},
         {1, 4, {{0, 0}, {0, 3}}},
@@ -65,7 +68,10 @@ TEST_F(Boxes, OutlineLeavingTheTarget) {
 }
 
 TEST_F(Boxes, FillSizes) {
-    const struct { int x, y, w, h; int cols_from, cols_to, rows_from, rows_to; } cases[] = {
+    const struct {
+        int x, y, w, h;
+        int cols_from, cols_to, rows_from, rows_to;
+    } cases[] = {
         {0, 0, 1, 10, 0, 0, 0, 9},
         {639, 0, 1, 10, 639, 639, 0, 9},
         {1, 0, 2, 1, 1, 2, 0, 0},
@@ -73,7 +79,7 @@ TEST_F(Boxes, FillSizes) {
         {50, 50, 0, 3, 49, 50, 50, 52}, // w = 0: columns x - 1 and x
         {50, 50, -3, 2, 46, 50, 50, 51},
         {-5, -5, 20, 20, 0, 14, 0, 14},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, -1, 0, -1},  // far corner (-2, -2)
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, -1, 0, -1}, // far corner (-2, -2)
         {-3, INT_MIN, 6, -1, 0, -1, 0, -1},
     };
     for (const auto &c : cases) {
@@ -82,8 +88,8 @@ TEST_F(Boxes, FillSizes) {
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 640; ++x) {
                 bool in = x >= c.cols_from && x <= c.cols_to && y >= c.rows_from && y <= c.rows_to;
-                ASSERT_EQ(pixel(x, y), in ? 3 : 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x
-                                                   << "," << y;
+                ASSERT_EQ(pixel(x, y), in ? 3 : 0)
+                    << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
             }
     }
 }
@@ -122,14 +128,14 @@ TEST_F(Boxes, HugeArgumentsStayInsideAndReportClampedCorners) {
     draw_box(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
     fill_box(INT_MAX, 0, INT_MAX, INT_MAX);
     EXPECT_EQ(count_set(), 0);
-    draw_box(-1000000000, -1000000000, 2000000000, 2000000000);  // all four edges outside
+    draw_box(-1000000000, -1000000000, 2000000000, 2000000000); // all four edges outside
     EXPECT_EQ(count_set(), 0);
-    draw_box(5, 5, INT_MAX, INT_MAX);  // left and top edges only
+    draw_box(5, 5, INT_MAX, INT_MAX); // left and top edges only
     EXPECT_EQ(count_set(), 635 + 235 - 1);
     dirty_rect.valid = 0;
     fill_box(0, 0, INT_MAX, INT_MAX);
     EXPECT_EQ(count_set(), 640 * 240);
-    expect_dirty(0, 0, 0, 0);  // the far corner's byte lies far beyond the screen
+    expect_dirty(0, 0, 0, 0); // the far corner's byte lies far beyond the screen
 }
 
 TEST(BoxesRandom, MatchTheModel) {
@@ -141,11 +147,13 @@ TEST(BoxesRandom, MatchTheModel) {
         int x = random_coordinate(rng, g.real.width), y = random_coordinate(rng, g.real.height);
         int w = random_coordinate(rng, g.real.width), h = random_coordinate(rng, g.real.height);
         if (n % 2)
-            compare(g, color, [&] { draw_box(x, y, w, h); }, [&] { model_box(&g.model, color, x, y, w, h); },
-                    "draw_box", n);
+            compare(
+                g, color, [&] { draw_box(x, y, w, h); }, [&] { model_box(&g.model, color, x, y, w, h); }, "draw_box",
+                n);
         else
-            compare(g, color, [&] { fill_box(x, y, w, h); }, [&] { model_fill(&g.model, color, x, y, w, h); },
-                    "fill_box", n);
+            compare(
+                g, color, [&] { fill_box(x, y, w, h); }, [&] { model_fill(&g.model, color, x, y, w, h); }, "fill_box",
+                n);
         if (HasFatalFailure()) return;
     }
 }

@@ -20,13 +20,13 @@ TEST(CreateRaster, OwnBufferIsClearedWithRoundedStride) {
 TEST(CreateRaster, CallersBufferIsClearedAndKept) {
     uint8_t buffer[12];
     std::memset(buffer, 0xEE, sizeof buffer);
-    raster *r = create_raster(5, 5, buffer);  // 2 bytes a row, 10 bytes
+    raster *r = create_raster(5, 5, buffer); // 2 bytes a row, 10 bytes
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->flags, 1u);
     EXPECT_EQ(r->pixels, buffer);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(buffer[i], 0);
     EXPECT_EQ(buffer[10], 0xEE);
-    destroy_raster(r);  // releases the record only: the buffer stays ours
+    destroy_raster(r); // releases the record only: the buffer stays ours
     EXPECT_EQ(buffer[11], 0xEE);
 }
 
@@ -57,15 +57,15 @@ TEST(MakeView, StartsOnTheByteOfItsColumn) {
     EXPECT_EQ(record.flags, 0u);
     EXPECT_EQ(record.pixels, parent->pixels + 3 * parent->stride + 2);
     draw_target = nullptr;
-    EXPECT_EQ(make_view(nullptr, 0, 0, 4, 4, &record), nullptr);  // no parent at all
+    EXPECT_EQ(make_view(nullptr, 0, 0, 4, 4, &record), nullptr); // no parent at all
 
     destroy_raster(v);
-    destroy_raster(&record);  // flags 0: nothing is released
+    destroy_raster(&record); // flags 0: nothing is released
     destroy_raster(parent);
 }
 
 class TargetStack : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { reset_context(); }
     void TearDown() override { reset_context(); }
 };
@@ -89,19 +89,23 @@ TEST_F(TargetStack, ThirtyTwoPushesAndPopsRestoreTheFirstTarget) {
 TEST_F(TargetStack, FullStackAndEmptyStackStayInBounds) {
     raster a{}, b{};
     for (int i = 0; i < TARGET_STACK_DEPTH; ++i) push_target(&a);
-    EXPECT_EQ(push_target(&b), &a);  // makes b current, saves nothing
+    EXPECT_EQ(push_target(&b), &a); // makes b current, saves nothing
     EXPECT_EQ(draw_target, &b);
     EXPECT_EQ(target_stack.count, TARGET_STACK_DEPTH);
     for (int i = 0; i < TARGET_STACK_DEPTH; ++i) pop_target();
     EXPECT_EQ(target_stack.count, 0);
     EXPECT_EQ(draw_target, nullptr);
     draw_target = &b;
-    EXPECT_EQ(pop_target(), &b);  // nothing saved: the target stays
+    EXPECT_EQ(pop_target(), &b); // nothing saved: the target stays
     EXPECT_EQ(target_stack.count, 0);
 }
 
 TEST_F(TargetStack, SelectColorSetsTheFillByte) {
-    const struct { int color; int32_t current; uint8_t fill; } cases[] = {
+    const struct {
+        int color;
+        int32_t current;
+        uint8_t fill;
+    } cases[] = {
         {0, 0, 0x00}, {1, 1, 0x55}, {2, 2, 0xAA}, {3, 3, 0xFF}, {4, 4, 0x00}, {6, 6, 0xAA},
     };
     for (const auto &c : cases) {
@@ -119,10 +123,10 @@ TEST_F(MarkDirty, AcceptsPointsByTheirByteInTheScreen) {
         int x1, y1, x2, y2;
         int min_x, max_x, min_y, max_y;
     } cases[] = {
-        {0, 0, -1, -1, 0, 0, 0, 0},        // (-1, -1) lies before the buffer
-        {0, 5, -1, 4, 0, 0, 4, 5},         // (-1, 4) is the last byte of row 3
-        {639, 239, 0, 240, 639, 639, 239, 239},  // (0, 240) is one past the end
-        {700, 3, 10, 10, 10, 639, 3, 10},  // (700, 3) lies in row 4: clamped to 639
+        {0, 0, -1, -1, 0, 0, 0, 0},             // (-1, -1) lies before the buffer
+        {0, 5, -1, 4, 0, 0, 4, 5},              // (-1, 4) is the last byte of row 3
+        {639, 239, 0, 240, 639, 639, 239, 239}, // (0, 240) is one past the end
+        {700, 3, 10, 10, 10, 639, 3, 10},       // (700, 3) lies in row 4: clamped to 639
     };
     for (const auto &c : cases) {
         dirty_rect.valid = 0;
@@ -156,7 +160,7 @@ TEST_F(MarkDirty, ViewsOfTheScreenAddTheViewOrigin) {
     mark_dirty(0, 0);
     mark_dirty(39, 19);
     view_origin = vur_point{600, 230};
-    mark_dirty(39, 19);  // moved off the screen: clamped
+    mark_dirty(39, 19); // moved off the screen: clamped
     pop_target();
     expect_dirty(100, 639, 50, 239);
 }

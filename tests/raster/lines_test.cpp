@@ -24,7 +24,7 @@ pixel_set set_pixels(const std::vector<uint8_t> &bytes) {
 } // namespace
 
 class Lines : public ScreenTest {
-  protected:
+protected:
     pixel_set line_pixels(int x0, int y0, int x1, int y1) {
         std::fill(screen_bytes.begin(), screen_bytes.end(), 0);
         draw_line(x0, y0, x1, y1);
@@ -33,7 +33,10 @@ class Lines : public ScreenTest {
 };
 
 TEST_F(Lines, PixelSetsAndTheirReverses) {
-    const struct { int x0, y0, x1, y1; pixel_set expected; } cases[] = {
+    const struct {
+        int x0, y0, x1, y1;
+        pixel_set expected;
+    } cases[] = {
         {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
         {0, 0, 2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},
         {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
@@ -110,17 +113,16 @@ TEST(LinesRandom, HugeLinesMatchShortOnesOfTheSameSlope) {
         if (rng() % 2) p = -p;
         if (rng() % 2) q = -q;
         int cx = static_cast<int>(rng() % 60) - 10, cy = static_cast<int>(rng() % 30) - 5;
-        int64_t far = (INT64_C(1) << 31) / 41 - 100;  // keeps every end point in 32 bits
+        int64_t far = (INT64_C(1) << 31) / 41 - 100; // keeps every end point in 32 bits
         int64_t k0 = far - static_cast<int64_t>(rng() % 1000), k1 = far - static_cast<int64_t>(rng() % 1000);
         int64_t s0 = 80 + static_cast<int64_t>(rng() % 5), s1 = 80 + static_cast<int64_t>(rng() % 5);
         // The short line's ends differ from the long one's by whole periods, so
         // its starting phase is the same.
         guarded_raster g(40, 12, 10 + static_cast<int>(rng() % 2), static_cast<int>(rng() % 2), rng);
         int color = random_color(rng);
-        compare(g, color,
-                [&] { draw_line(int(cx - k0 * p), int(cy - k0 * q), int(cx + k1 * p), int(cy + k1 * q)); },
-                [&] { model_line(&g.model, color, cx - s0 * p, cy - s0 * q, cx + s1 * p, cy + s1 * q); },
-                "huge line", n);
+        compare(
+            g, color, [&] { draw_line(int(cx - k0 * p), int(cy - k0 * q), int(cx + k1 * p), int(cy + k1 * q)); },
+            [&] { model_line(&g.model, color, cx - s0 * p, cy - s0 * q, cx + s1 * p, cy + s1 * q); }, "huge line", n);
         if (HasFatalFailure()) return;
     }
 }
@@ -135,8 +137,9 @@ TEST(LinesRandom, MatchAFullWalk) {
         auto coordinate = [&] { return static_cast<int>(rng() % (2 * range)) - range / 2; };
         int x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
         if (n % 5 == 0) y1 = y0 + static_cast<int>(rng() % 3) - 1;
-        compare(g, color, [&] { draw_line(x0, y0, x1, y1); },
-                [&] { model_line(&g.model, color, x0, y0, x1, y1); }, "draw_line", n);
+        compare(
+            g, color, [&] { draw_line(x0, y0, x1, y1); }, [&] { model_line(&g.model, color, x0, y0, x1, y1); },
+            "draw_line", n);
         if (HasFatalFailure()) return;
     }
 }
@@ -155,8 +158,9 @@ TEST(LinesRandom, OnALargeTargetMatchAFullWalk) {
         if (n % 7 == 0) y1 = y0 + static_cast<int>(rng() % 5) - 2;  // nearly flat
         if (n % 11 == 0) x1 = x0 + static_cast<int>(rng() % 5) - 2; // nearly steep
         int color = random_color(rng);
-        compare(g, color, [&] { draw_line(x0, y0, x1, y1); },
-                [&] { model_line(&g.model, color, x0, y0, x1, y1); }, "draw_line", n);
+        compare(
+            g, color, [&] { draw_line(x0, y0, x1, y1); }, [&] { model_line(&g.model, color, x0, y0, x1, y1); },
+            "draw_line", n);
         if (HasFatalFailure()) return;
     }
 }

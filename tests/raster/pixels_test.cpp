@@ -12,15 +12,18 @@ TEST_F(Pixels, PlotSetsOnePixelAndReportsTwoPoints) {
     expect_dirty(0, 0, 4, 5);
 
     dirty_rect.valid = 0;
-    plot(-3, 2);  // no pixel, but (-3, 2) and (-4, 1) are in the screen's memory
+    plot(-3, 2); // no pixel, but (-3, 2) and (-4, 1) are in the screen's memory
     expect_dirty(0, 0, 1, 2);
     int set = 0;
     for (uint8_t b : screen_bytes) set += b != 0;
-    EXPECT_EQ(set, 1);  // only the pixel of plot(0, 5)
+    EXPECT_EQ(set, 1); // only the pixel of plot(0, 5)
 }
 
 TEST_F(Pixels, PlotColorIgnoresTheCurrentColour) {
-    const struct { int color; int expected; } cases[] = {{-1, 0}, {6, 2}, {4, 0}, {1, 1}, {3, 3}};
+    const struct {
+        int color;
+        int expected;
+    } cases[] = {{-1, 0}, {6, 2}, {4, 0}, {1, 1}, {3, 3}};
     for (const auto &c : cases) {
         screen_bytes[0] = 0;
         select_color(INVERT_MODE);
@@ -51,16 +54,14 @@ TEST_F(Pixels, PlotQuietReportsNothing) {
 }
 
 TEST_F(Pixels, SpansClipAndReportTheirSide) {
-    const struct { int xa, xb, y, result, first, last; } cases[] = {
-        {1, 2, 7, 1, 1, 2},
-        {2, 1, 7, 1, 1, 2},
-        {-5, 0, 7, 1, 0, 0},
-        {639, 700, 7, 1, 639, 639},
-        {-9, -1, 7, 0, -1, -2},
-        {640, 900, 7, 0, -1, -2},
-        {3, 630, -1, 1, -1, -2},   // row outside: nothing, still 1
-        {3, 630, 240, 1, -1, -2},
-        {-2000000000, 2000000000, 9, 1, 0, 639},
+    const struct {
+        int xa, xb, y, result, first, last;
+    } cases[] = {
+        {1, 2, 7, 1, 1, 2},       {2, 1, 7, 1, 1, 2},
+        {-5, 0, 7, 1, 0, 0},      {639, 700, 7, 1, 639, 639},
+        {-9, -1, 7, 0, -1, -2},   {640, 900, 7, 0, -1, -2},
+        {3, 630, -1, 1, -1, -2}, // row outside: nothing, still 1
+        {3, 630, 240, 1, -1, -2}, {-2000000000, 2000000000, 9, 1, 0, 639},
     };
     for (const auto &c : cases) {
         std::fill(screen_bytes.begin(), screen_bytes.end(), 0);
@@ -85,7 +86,7 @@ TEST(Clear, WholeBytesOnly) {
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(bytes[row * 3], 0xE4);
         EXPECT_EQ(bytes[row * 3 + 1], 0xE4);
-        EXPECT_EQ(bytes[row * 3 + 2], 0x1B);  // pixels 8, 9 and the unused bits
+        EXPECT_EQ(bytes[row * 3 + 2], 0x1B); // pixels 8, 9 and the unused bits
     }
     destroy_raster(r);
 
@@ -94,7 +95,7 @@ TEST(Clear, WholeBytesOnly) {
     select_color(2);
     clear_target();
     for (int i = 0; i < 36; ++i) EXPECT_EQ(square->pixels[i], 0xAA);
-    EXPECT_EQ(dirty_rect.valid, 0);  // off-screen
+    EXPECT_EQ(dirty_rect.valid, 0); // off-screen
     destroy_raster(square);
     reset_context();
 }
@@ -116,23 +117,30 @@ TEST(PixelsRandom, MatchTheModel) {
         int x = random_coordinate(rng, w), y = random_coordinate(rng, h), x2 = random_coordinate(rng, w);
         switch (n % 6) {
         case 0:
-            compare(g, color, [&] { plot(x, y); }, [&] { model_write(&g.model, color, x, y); }, "plot", n);
+            compare(
+                g, color, [&] { plot(x, y); }, [&] { model_write(&g.model, color, x, y); }, "plot", n);
             break;
         case 1: {
             int c = static_cast<int>(rng() % 9) - 2;
-            compare(g, color, [&] { plot_color(x, y, c); },
-                    [&] { if (c >= 0) model_write(&g.model, c & 3, x, y); }, "plot_color", n);
+            compare(
+                g, color, [&] { plot_color(x, y, c); },
+                [&] {
+                    if (c >= 0) model_write(&g.model, c & 3, x, y);
+                },
+                "plot_color", n);
             break;
         }
         case 2:
-            compare(g, color, [&] { draw_span(x, x2, y); },
-                    [&] { model_span(&g.model, color, x, x2, y); }, "draw_span", n);
+            compare(
+                g, color, [&] { draw_span(x, x2, y); }, [&] { model_span(&g.model, color, x, x2, y); }, "draw_span", n);
             break;
         case 3:
-            compare(g, color, [&] { clear_target(); }, [&] { model_clear(&g.model, color); }, "clear_target", n);
+            compare(
+                g, color, [&] { clear_target(); }, [&] { model_clear(&g.model, color); }, "clear_target", n);
             break;
         case 4:
-            compare(g, color, [&] { plot_quiet(x, y); }, [&] { model_write(&g.model, color, x, y); }, "plot_quiet", n);
+            compare(
+                g, color, [&] { plot_quiet(x, y); }, [&] { model_write(&g.model, color, x, y); }, "plot_quiet", n);
             break;
         case 5: {
             draw_target = &g.real;

@@ -5,14 +5,14 @@
 #include "support/descriptors.h"
 #include "support/scratch_folder.h"
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,7 +47,7 @@ bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 } // namespace
 
 class RasterFiles : public ::testing::Test {
-  protected:
+protected:
     // A directory of its own under the system's place for temporary files.
     test_support::scratch_folder scratch{"vur-raster-files"};
     const std::string dir = scratch.path();
@@ -163,7 +163,7 @@ TEST_F(RasterFiles, ViewsAreStoredRowByRow) {
     raster *parent = create_raster(40, 6, nullptr);
     for (int i = 0; i < 60; ++i) parent->pixels[i] = static_cast<uint8_t>(i + 1);
     raster view;
-    make_view(parent, 9, 1, 10, 4, &view);  // 3 bytes a row, 10 apart
+    make_view(parent, 9, 1, 10, 4, &view); // 3 bytes a row, 10 apart
     std::string message;
     ASSERT_EQ(save(path("view"), &view, message), 0);
     std::string expected = "#QIM000100100004";
@@ -179,7 +179,7 @@ TEST_F(RasterFiles, RefusesWhatTheFormatCannotHold) {
         {0, 2500, 10000, 1, bytes.data()},
         {0, 1, 1, 10000, bytes.data()},
         {0, 1, -1, 1, bytes.data()},
-        {0, 1, 8, 2, bytes.data()},  // rows narrower than the pixels they claim
+        {0, 1, 8, 2, bytes.data()}, // rows narrower than the pixels they claim
     };
     for (raster r : too_big) {
         std::string message;
@@ -270,19 +270,35 @@ TEST_F(RasterFiles, HostileFiles) {
         {"#QIM00010001000", -1, -1, "read: "},
         {"#QIN000100010001", -1, -1, ""},
         {"#qim000100010001", -1, -1, ""},
-        {std::string("#QIM0001\0" "0010001", 16), -1, -1, ""},
+        {std::string("#QIM0001\0"
+                     "0010001",
+                     16),
+         -1, -1, ""},
         {"#QIM0001-0010001", -1, -1, ""},
         {"#QIM00010001-001", -1, -1, ""},
         {"#QIMabcd00010001", -1, -1, ""},
         {"#QIM00010a020002", -1, -1, ""},
-        {"#QIM0002000" "20002" "xx", 2, 2, ""},  // version 2 loads like 1
-        {"#QIM0001+0020002" "ab", 2, 2, ""},
-        {"#QIM0001 +02 002" "ab", 2, 2, ""},
-        {"#QIM0001 +020002" "ab", -1, -1, "read: "},   // the sign is one of four: 20 x 2
-        {"#QIM0001   2   2" "ab", 2, 2, ""},
+        {"#QIM0002000"
+         "20002"
+         "xx",
+         2, 2, ""}, // version 2 loads like 1
+        {"#QIM0001+0020002"
+         "ab",
+         2, 2, ""},
+        {"#QIM0001 +02 002"
+         "ab",
+         2, 2, ""},
+        {"#QIM0001 +020002"
+         "ab",
+         -1, -1, "read: "}, // the sign is one of four: 20 x 2
+        {"#QIM0001   2   2"
+         "ab",
+         2, 2, ""},
         {"#QIM9999000000000", 0, 0, ""},
-        {"#QIM000100040004" "abc", -1, -1, "read: "},  // one pixel byte short
-        {"#QIM000199999999", -1, -1, "read: "},        // 25 MB announced, none there
+        {"#QIM000100040004"
+         "abc",
+         -1, -1, "read: "},                     // one pixel byte short
+        {"#QIM000199999999", -1, -1, "read: "}, // 25 MB announced, none there
         {"#QIM000100200002" + std::string(10, '\x1A') + "after the pixels", 20, 2, ""},
     };
     int n = 0;
@@ -311,6 +327,6 @@ TEST_F(RasterFiles, MissingFileAndDirectory) {
     std::string message;
     EXPECT_EQ(load(path("absent.qim"), message), nullptr);
     EXPECT_EQ(message.rfind("open: ", 0), 0u);
-    EXPECT_EQ(load(dir, message), nullptr);  // a directory opens but cannot be read
+    EXPECT_EQ(load(dir, message), nullptr); // a directory opens but cannot be read
     EXPECT_EQ(message.rfind("read: ", 0), 0u) << message;
 }

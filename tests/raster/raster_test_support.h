@@ -30,7 +30,7 @@ inline void reset_context() {
 // A test with physical_screen set up as the host would: 640 x 240, stride 160,
 // cleared, current, colour 3.
 class ScreenTest : public ::testing::Test {
-  protected:
+protected:
     std::vector<uint8_t> screen_bytes = test_support::screen_bytes();
 
     void SetUp() override {
@@ -54,9 +54,7 @@ inline int value_at(const raster *r, int64_t x, int64_t y) { return test_support
 
 inline void put_value(raster *r, int64_t x, int64_t y, int v) { test_support::set_pixel(*r, x, y, v); }
 
-inline bool within(const raster *r, int64_t x, int64_t y) {
-    return x >= 0 && x < r->width && y >= 0 && y < r->height;
-}
+inline bool within(const raster *r, int64_t x, int64_t y) { return x >= 0 && x < r->width && y >= 0 && y < r->height; }
 
 // ---- The model: each primitive pixel by pixel, on a raster record of its own.
 
@@ -143,8 +141,16 @@ inline void model_blit(raster *dst, int64_t dx, int64_t dy, const raster *src, i
         h = src->height - sy;
     }
     if (!tile) {
-        if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-        if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+        if (sx < 0) {
+            dx -= sx;
+            w += sx;
+            sx = 0;
+        }
+        if (sy < 0) {
+            dy -= sy;
+            h += sy;
+            sy = 0;
+        }
     }
     if (w <= 0 || h <= 0 || src->width == 0 || src->height == 0) return;
     if (!tile) {
@@ -174,10 +180,10 @@ inline void model_blit(raster *dst, int64_t dx, int64_t dy, const raster *src, i
 // a view into them.  A twin record points at the same place in a copy.
 
 struct guarded_raster {
-    std::vector<uint8_t> bytes;  // guard, rows, guard
-    raster real{};               // the raster the library draws into
+    std::vector<uint8_t> bytes; // guard, rows, guard
+    raster real{};              // the raster the library draws into
     std::vector<uint8_t> model_bytes;
-    raster model{};              // same geometry, over model_bytes
+    raster model{}; // same geometry, over model_bytes
 
     static constexpr int guard = 32;
 

@@ -22,7 +22,7 @@ namespace {
 constexpr int closes = 500;
 constexpr int at_once = 6;
 
-const char *const kinds[] = {"wait", "timed", "draw", "text",   "regions", "input",
+const char *const kinds[] = {"wait", "timed",  "draw",   "text",   "regions", "input",
                              "exit", "return", "malloc", "printf", "early"};
 
 struct close_case {
@@ -63,8 +63,8 @@ TEST(CloseStress, FiveHundredClosesAtRandomMomentsEachEndWithStatusZeroWithinASe
     for (size_t i = 0; i < cases.size(); ++i) {
         const close_case &c = cases[i];
         const outcome &o = outcomes[i];
-        SCOPED_TRACE(c.kind + " closed after " + std::to_string(c.delay_us) + " us (spin " +
-                     std::to_string(c.spin_us) + ")");
+        SCOPED_TRACE(c.kind + " closed after " + std::to_string(c.delay_us) + " us (spin " + std::to_string(c.spin_us) +
+                     ")");
         EXPECT_TRUE(o.closed) << "the child never reached its close";
         EXPECT_TRUE(o.ended) << "still running a second after the close";
         EXPECT_TRUE(WIFEXITED(o.status)) << "ended by signal " << (WIFSIGNALED(o.status) ? WTERMSIG(o.status) : 0);

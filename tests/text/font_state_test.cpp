@@ -52,7 +52,11 @@ TEST_F(Strings, TheSampleTextAdvancesByTheSettings) {
 
 TEST_F(Strings, AStringIsItsCharactersDrawnOneAfterAnother) {
     set_font(12, 3);
-    const pixel_set whole = ink_of([] { draw_string(20, 40, "Vu\x8E\x9A" "r"); });
+    const pixel_set whole = ink_of([] {
+        draw_string(20, 40,
+                    "Vu\x8E\x9A"
+                    "r");
+    });
     const pixel_set pieces = ink_of([] {
         draw_char(20, 40, 'V');
         draw_char(26, 40, 'u');
@@ -84,7 +88,11 @@ TEST_F(Strings, TheLeadByteRule) {
 TEST_F(Strings, ALeadByteTakesAnyTrailByte) {
     // 0x81 0x0A is one character, 0x810A: the line feed is not seen.
     set_font(12, 0);
-    const pixel_set joined = ink_of([] { draw_string(10, 10, "\x81\x0A" "F"); });
+    const pixel_set joined = ink_of([] {
+        draw_string(10, 10,
+                    "\x81\x0A"
+                    "F");
+    });
     EXPECT_EQ(dirty().max_x, 10 + 12 + 12);
     EXPECT_EQ(joined, ink_of([] {
                   draw_char(10, 10, 0x810A);

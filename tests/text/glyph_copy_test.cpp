@@ -44,7 +44,11 @@ TEST_F(GlyphCopy, UprightGlyphIsTheScratchWithColumn0AtXPlus1) {
 TEST_F(GlyphCopy, NothingAtColumn0ForX0) {
     set_font(16, 0);
     // A vertical bar rendered at the cell's left edge still starts at column 1.
-    const pixel_set drawn = ink_of([] { draw_char(0, 0, 0x8150 /* ￣ */); draw_char(0, 20, '|'); draw_char(0, 40, kanji); });
+    const pixel_set drawn = ink_of([] {
+        draw_char(0, 0, 0x8150 /* ￣ */);
+        draw_char(0, 20, '|');
+        draw_char(0, 40, kanji);
+    });
     for (const pixel &p : drawn) EXPECT_GE(p.first, 1);
 }
 
@@ -227,8 +231,8 @@ TEST_F(GlyphCopy, ClippedCopyIsTheFullCopyCutToTheRectangle) {
                         expected.insert(p);
                 const pixel_set clipped =
                     ink_of([&] { draw_char_clipped(100, 50, code, r.left, r.top, r.right, r.bottom); });
-                EXPECT_EQ(clipped, expected) << std::hex << code << std::dec << " style " << style << " rect "
-                                             << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+                EXPECT_EQ(clipped, expected) << std::hex << code << std::dec << " style " << style << " rect " << r.left
+                                             << "," << r.top << "," << r.right << "," << r.bottom;
                 // The whole rectangle is reported, whatever was drawn.
                 EXPECT_EQ(dirty(), (dirty_box{std::max(0, std::min(r.left, r.right - 1)),
                                               std::max(0, std::min(r.top, r.bottom - 1)),
@@ -298,8 +302,8 @@ TEST_F(GlyphCopy, EachTurnIsTheUprightGlyphTurned) {
                         }
                     }
                     EXPECT_EQ(ink_of([&] { draw_char_rotated(x, y, code, direction); }), expected)
-                        << "direction " << direction << " style " << style << " size " << size << " code "
-                        << std::hex << code;
+                        << "direction " << direction << " style " << style << " size " << size << " code " << std::hex
+                        << code;
                 }
             }
 }
@@ -358,7 +362,7 @@ TEST_F(GlyphCopy, PlainCharactersReportTheirCells) {
         {12, kanji, -1, {x + 1, y, x + 12, y + 11}},
         {12, 'F', -1, {x + 1, y, x + 12, y + 11}}, // the cell is char_advance wide for single bytes too
         {13, kanji, -1, {x + 1, y, x + 13, y + 12}},
-        {0, kanji, -1, {x, y - 1, x + 1, y}},       // (x + 1, y) and (x, y - 1)
+        {0, kanji, -1, {x, y - 1, x + 1, y}}, // (x + 1, y) and (x, y - 1)
         {24, kanji, 0, {x + 1, y, x + 24, y + 23}},
         {24, kanji, 3, {x + 1, y, x + 25, y + 23}}, // plus the column the turn puts ink in
     };

@@ -153,7 +153,8 @@ struct guarded_surface {
 TEST(GlyphRender, OpaqueCellsCoverExactlyTheCells) {
     guarded_surface s(64, 32, 7);
     // "A" (6 columns at 12), then 字 (12 columns), then "B": 24 columns in all.
-    const char text[] = "A\x8E\x9A" "B";
+    const char text[] = "A\x8E\x9A"
+                        "B";
     render_text(s.view(), 2, 3, 12, 6, text, 4, 255, 0, true);
     int ink = 0;
     for (int y = 0; y < s.height; ++y)
@@ -194,8 +195,8 @@ TEST(GlyphRender, CellsAreCutToTheSurface) {
     // Cells that hang over every edge, and one far beyond, write nothing outside.
     struct placement {
         int x, y, h;
-    } cases[] = {{-5, -5, 12}, {10, 10, 12}, {-100, 0, 32}, {0, -31, 32}, {14, 0, 32},
-                 {1 << 30, 0, 12}, {0, -(1 << 30), 12}, {3, 3, 200}};
+    } cases[] = {{-5, -5, 12}, {10, 10, 12},     {-100, 0, 32},       {0, -31, 32},
+                 {14, 0, 32},  {1 << 30, 0, 12}, {0, -(1 << 30), 12}, {3, 3, 200}};
     for (const placement &p : cases) {
         guarded_surface s(16, 16, 1);
         render_text(s.view(), p.x, p.y, p.h, p.h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
@@ -268,8 +269,8 @@ TEST(GlyphRender, ThreadsDrawingAtOnceGetTheSameCells) {
             for (int i = first; i < 4; i += 2) {
                 render_text(other_size.view(), 0, 0, sizes[i] + 30, sizes[i] / 2 + 15, sample_text,
                             (int)sizeof sample_text - 1, 255, 0, true);
-                render_text(together[i].view(), 0, 0, sizes[i], sizes[i] / 2, sample_text,
-                            (int)sizeof sample_text - 1, 255, 0, true);
+                render_text(together[i].view(), 0, 0, sizes[i], sizes[i] / 2, sample_text, (int)sizeof sample_text - 1,
+                            255, 0, true);
             }
     };
     std::thread other(draw_half, 1);
@@ -329,7 +330,11 @@ TEST(GlyphRender, AFontThatCannotBeUsedIsReportedOnceAndGivesBlankCells) {
     const std::string dir = scratch.path();
     ASSERT_EQ(mkfifo((dir + "/fifo.ttf").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir + "/folder.ttf").c_str(), 0700), 0);
-    { FILE *empty = fopen((dir + "/empty.ttf").c_str(), "w"); ASSERT_NE(empty, nullptr); fclose(empty); }
+    {
+        FILE *empty = fopen((dir + "/empty.ttf").c_str(), "w");
+        ASSERT_NE(empty, nullptr);
+        fclose(empty);
+    }
 
     struct case_ {
         std::string font;

@@ -97,9 +97,8 @@ TEST(GlyphRows, UprightCopiesSetWhatThePerPixelCopySets) {
         const int64_t rect[4] = {left, top, right, bottom};
         model_copy(t, int64_t(x) + 1, y, code & 0xFFFF, kind == 1 ? rect : everywhere);
         ASSERT_EQ(drawn, t.memory) << "case " << n << ": size " << size << " style " << style << " colour " << color
-                                   << " code " << std::hex << code << std::dec << " at " << x << "," << y
-                                   << " kind " << kind << " on " << t.width << " x " << t.height << " stride "
-                                   << t.stride;
+                                   << " code " << std::hex << code << std::dec << " at " << x << "," << y << " kind "
+                                   << kind << " on " << t.width << " x " << t.height << " stride " << t.stride;
     }
     set_font(0, 0);
     select_color(3);

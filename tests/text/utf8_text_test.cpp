@@ -32,13 +32,16 @@ TEST(Utf8ToSjis, TableOfCases) {
     const Case cases[] = {
         {"ASCII", "Hello, 0~\\", 64, "Hello, 0~\\", 10},
         {"empty", "", 8, "", 0},
-        {"kana", "\xE3\x81\x82\xE3\x83\xB3", 8, "\x82\xA0\x83\x93", 4},                 // あン
-        {"kanji", "\xE6\xBC\xA2\xE5\xAD\x97", 8, "\x8A\xBF\x8E\x9A", 4},                // 漢字
-        {"half-width kana", "\xEF\xBD\xB1\xEF\xBE\x9F", 8, "\xB1\xDF", 2},            // ｱﾟ
-        {"full-width forms", "\xEF\xBC\xA1\xEF\xBD\x9E", 8, "\x82\x60\x81\x60", 4},     // Ａ～
-        {"no CP932 form: Hangul", "a\xED\x95\x9C" "b", 8, "a?b", 3},                   // 한
-        {"no CP932 form: Latin with an accent", "caf\xC3\xA9", 8, "caf?", 4},        // é
-        {"no CP932 form: outside the BMP", "\xF0\x9F\x98\x80!", 8, "?!", 2},          // 😀
+        {"kana", "\xE3\x81\x82\xE3\x83\xB3", 8, "\x82\xA0\x83\x93", 4},             // あン
+        {"kanji", "\xE6\xBC\xA2\xE5\xAD\x97", 8, "\x8A\xBF\x8E\x9A", 4},            // 漢字
+        {"half-width kana", "\xEF\xBD\xB1\xEF\xBE\x9F", 8, "\xB1\xDF", 2},          // ｱﾟ
+        {"full-width forms", "\xEF\xBC\xA1\xEF\xBD\x9E", 8, "\x82\x60\x81\x60", 4}, // Ａ～
+        {"no CP932 form: Hangul",
+         "a\xED\x95\x9C"
+         "b",
+         8, "a?b", 3},                                                        // 한
+        {"no CP932 form: Latin with an accent", "caf\xC3\xA9", 8, "caf?", 4}, // é
+        {"no CP932 form: outside the BMP", "\xF0\x9F\x98\x80!", 8, "?!", 2},  // 😀
         {"lone continuation byte", "\x80x", 8, "?x", 2},
         {"byte never in UTF-8", "\xFF\xFE", 8, "??", 2},
         {"overlong NUL", "\xC0\x80", 8, "??", 2},
@@ -51,7 +54,10 @@ TEST(Utf8ToSjis, TableOfCases) {
         {"truncated before a character", "\xE3\xE3\x81\x82", 8, "?\x82\xA0", 3},
         {"exact fit", "a\xE3\x81\x82", 4, "a\x82\xA0", 3},
         {"double-byte character does not fit", "a\xE3\x81\x82", 3, "a", 3},
-        {"nothing after a cut", "a\xE3\x81\x82" "b", 3, "a", 4},
+        {"nothing after a cut",
+         "a\xE3\x81\x82"
+         "b",
+         3, "a", 4},
         {"room for the 0 only", "abc", 1, "", 3},
     };
     for (const Case &c : cases) {
@@ -82,8 +88,12 @@ TEST(Utf8ToSjis, LongTextsConvertAsTheirParts) {
     const struct {
         const char *unit, *sjis;
     } units[] = {
-        {"\xE3\x81\x82", "\x82\xA0"}, {"\xF0\x9F\x98\x80", "?"}, {"\x80\x80\x80\x80\x80", "?????"},
-        {"\xE3\x81", "?"},            {"x", "x"},               {"\xEF\xBD\xB1", "\xB1"},
+        {"\xE3\x81\x82", "\x82\xA0"},
+        {"\xF0\x9F\x98\x80", "?"},
+        {"\x80\x80\x80\x80\x80", "?????"},
+        {"\xE3\x81", "?"},
+        {"x", "x"},
+        {"\xEF\xBD\xB1", "\xB1"},
     };
     std::string utf8, expected;
     for (int i = 0; i < 700; ++i) {

@@ -29,8 +29,7 @@ TEST_F(Glyphs, CharactersLandAtTheCursor) {
         draw_char(36, 14, 0x82a0);
     });
     int ink = 0;
-    for (int v : direct)
-        ink += v != 0;
+    for (int v : direct) ink += v != 0;
     ASSERT_GT(ink, 10) << "the font draws nothing";
     const picture windowed = drawn([] {
         text_window *w = open_text_window(&physical_screen, 20, 10, 100, 50, TW_MARGIN);
@@ -47,8 +46,7 @@ TEST_F(Glyphs, SplitStringsDrawLikeOneString) {
             text_window *w = open_text_window(&physical_screen, 9, 3, 61, 40, TW_MARGIN | TW_FRAME);
             set_window_color(w, 1);
             clear_text_window(w);
-            for (const char *p : pieces)
-                print_in_window(w, p, 0);
+            for (const char *p : pieces) print_in_window(w, p, 0);
             close_text_window(w);
         };
     };

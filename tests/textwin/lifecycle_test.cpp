@@ -114,9 +114,9 @@ struct clear_case {
 
 TEST_F(Lifecycle, ClearFillsWithTheBackgroundAndDrawsTheFrame) {
     const clear_case cases[] = {
-        {6, 1, 40, 20, 60, 30, true},  {7, 2, 40, 20, 60, 30, true}, {4, 1, 40, 20, 60, 30, false},
-        {2, 1, 40, 20, 60, 30, false}, {0, 3, 0, 0, 640, 240, false}, {6, 2, 100, 50, 30, 17, true},
-        {0, 2, 100, 50, 30, 17, false}, {6, 0, 8, 8, 9, 9, true},     {6, 4, 40, 20, 60, 30, true},
+        {6, 1, 40, 20, 60, 30, true},   {7, 2, 40, 20, 60, 30, true},  {4, 1, 40, 20, 60, 30, false},
+        {2, 1, 40, 20, 60, 30, false},  {0, 3, 0, 0, 640, 240, false}, {6, 2, 100, 50, 30, 17, true},
+        {0, 2, 100, 50, 30, 17, false}, {6, 0, 8, 8, 9, 9, true},      {6, 4, 40, 20, 60, 30, true},
         {0, 4, 44, 21, 30, 5, false},
     };
     for (const clear_case &c : cases) {
@@ -210,8 +210,7 @@ TEST_F(Lifecycle, ScrollUpMovesRowsAndWhitensTheFreedOnes) {
             pop_target();
             picture expected(before.size(), 0);
             for (int y = 0; y + n < 20; ++y)
-                for (int x = 0; x < 23; ++x)
-                    expected[y * 23 + x] = before[(y + n) * 23 + x];
+                for (int x = 0; x < 23; ++x) expected[y * 23 + x] = before[(y + n) * 23 + x];
             EXPECT_EQ(first_difference(picture_of(*r), expected, 23), "");
             destroy_raster(r);
         }
@@ -293,8 +292,7 @@ TEST_F(Lifecycle, CallsWithTheTargetStackFullKeepTheCallersTarget) {
         std::copy(on_before.begin(), on_before.end(), on->pixels);
 
         raster saved[TARGET_STACK_DEPTH];
-        for (int i = 0; i < TARGET_STACK_DEPTH; ++i)
-            push_target(&saved[i]);
+        for (int i = 0; i < TARGET_STACK_DEPTH; ++i) push_target(&saved[i]);
         draw_target = on;
         calls(parent, true);
         EXPECT_EQ(draw_target, on);
@@ -302,8 +300,7 @@ TEST_F(Lifecycle, CallsWithTheTargetStackFullKeepTheCallersTarget) {
         EXPECT_EQ(view_origin.y, 0);
         ASSERT_EQ(target_stack.count, TARGET_STACK_DEPTH);
         EXPECT_EQ(target_stack.slot[0], &physical_screen);
-        for (int i = 1; i < TARGET_STACK_DEPTH; ++i)
-            EXPECT_EQ(target_stack.slot[i], &saved[i - 1]);
+        for (int i = 1; i < TARGET_STACK_DEPTH; ++i) EXPECT_EQ(target_stack.slot[i], &saved[i - 1]);
         target_stack.count = 0;
         draw_target = &physical_screen;
         EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");

@@ -25,36 +25,34 @@ protected:
         }
     }
     void TearDown() override {
-        for (raster *r : images)
-            destroy_raster(r);
+        for (raster *r : images) destroy_raster(r);
         screen_test::TearDown();
     }
 
     // One random call on the window, chosen from the whole interface.
     void random_call(text_window *w, std::mt19937 &rng) {
-        static const char *const pieces[] = {"A", "Hello, world", "\n", "\x82\xa0\x82\xa2", "\t", "xy\x82",
-                                             "\xb1\xb2\xb3", "\n\nZ", "The quick brown fox jumps over"};
+        static const char *const pieces[] = {"A",
+                                             "Hello, world",
+                                             "\n",
+                                             "\x82\xa0\x82\xa2",
+                                             "\t",
+                                             "xy\x82",
+                                             "\xb1\xb2\xb3",
+                                             "\n\nZ",
+                                             "The quick brown fox jumps over"};
         static const uint32_t modes[] = {0, 0x200, 0x201, 0x203, 0x100, 0x300, 3};
         static const int sizes[] = {0, 7, 12, 16, 24, 32};
         int inner = w->width + 16;
         switch (rng() % 8) {
-        case 0:
-            clear_text_window(w);
-            break;
-        case 1:
-            set_window_color(w, static_cast<int>(rng() % 5));
-            break;
+        case 0: clear_text_window(w); break;
+        case 1: set_window_color(w, static_cast<int>(rng() % 5)); break;
         case 2:
             locate_cursor(w, static_cast<int>(rng() % (inner + 40)) - 30,
                           static_cast<int>(rng() % (w->height + 40)) - 30);
             break;
-        case 3:
-            set_font(sizes[rng() % 6], static_cast<int>(rng() % 4));
-            break;
+        case 3: set_font(sizes[rng() % 6], static_cast<int>(rng() % 4)); break;
         case 4:
-        case 5:
-            print_in_window(w, pieces[rng() % 9], static_cast<int>(rng() % 2));
-            break;
+        case 5: print_in_window(w, pieces[rng() % 9], static_cast<int>(rng() % 2)); break;
         default: {
             raster *src = images[rng() % images.size()];
             int sx = static_cast<int>(rng() % 6), sy = static_cast<int>(rng() % 6);
@@ -73,13 +71,11 @@ std::string changed_outside(const std::vector<uint8_t> &before, int x, int y, in
     for (int row = 0; row < SCREEN_HEIGHT; ++row) {
         for (int b = 0; b < stride; ++b) {
             uint8_t diff = before[row * stride + b] ^ physical_screen.pixels[row * stride + b];
-            if (!diff)
-                continue;
+            if (!diff) continue;
             for (int p = 0; p < 4; ++p) {
                 int px = 4 * b + p;
                 bool in = px >= x && px < x + w && row >= y && row < y + h;
-                if (!in && ((diff >> (2 * p)) & 3))
-                    return std::to_string(px) + "," + std::to_string(row);
+                if (!in && ((diff >> (2 * p)) & 3)) return std::to_string(px) + "," + std::to_string(row);
             }
         }
     }
@@ -102,17 +98,17 @@ TEST_F(Placement, SavedBackgroundRestoresTheParentAtAnyX) {
         if (round % 2) {
             parent_x = 4 * static_cast<int>(rng() % 40);
             parent_y = static_cast<int>(rng() % 60);
-            parent = make_view(&physical_screen, parent_x, parent_y, SCREEN_WIDTH - parent_x,
-                               SCREEN_HEIGHT - parent_y, &view_record);
+            parent = make_view(&physical_screen, parent_x, parent_y, SCREEN_WIDTH - parent_x, SCREEN_HEIGHT - parent_y,
+                               &view_record);
         }
         int width = 1 + static_cast<int>(rng() % 200);
         int height = 1 + static_cast<int>(rng() % 120);
         int x = static_cast<int>(rng() % (parent->width - width + 1));
         int y = static_cast<int>(rng() % (parent->height - height + 1));
         unsigned flags = TW_SAVE_BACKGROUND | static_cast<unsigned>(rng() % 8);
-        SCOPED_TRACE(testing::Message() << "round " << round << ": " << width << "x" << height << " at " << x
-                                        << "," << y << " on a parent at " << parent_x << "," << parent_y
-                                        << ", flags " << flags);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << width << "x" << height << " at " << x << ","
+                                        << y << " on a parent at " << parent_x << "," << parent_y << ", flags "
+                                        << flags);
         set_font(12, 0);
         text_window *w = open_text_window(parent, x, y, width, height, flags);
         ASSERT_NE(w, nullptr);
@@ -149,12 +145,10 @@ TEST_F(Placement, AnyXLooksLikeAMultipleOfFour) {
             ASSERT_NE(w, nullptr);
             set_window_color(w, static_cast<int>(seed % 5));
             clear_text_window(w);
-            for (int call = 0; call < 20; ++call)
-                random_call(w, rng);
+            for (int call = 0; call < 20; ++call) random_call(w, rng);
             picture shifted(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
             for (int py = 0; py < SCREEN_HEIGHT; ++py)
-                for (int px = 0; px < SCREEN_WIDTH - 4; ++px)
-                    shifted[py * SCREEN_WIDTH + px] = at(px + d, py);
+                for (int px = 0; px < SCREEN_WIDTH - 4; ++px) shifted[py * SCREEN_WIDTH + px] = at(px + d, py);
             if (d == 0)
                 reference = shifted;
             else
@@ -174,8 +168,8 @@ struct dirty_case {
 // saved background goes back, in screen coordinates.
 TEST_F(Placement, DirtyRectangleIsReportedWhereTheWindowIsOnTheScreen) {
     const dirty_case cases[] = {
-        {0, 0, 8, 10, 50, 30, 1},     {0, 0, 9, 10, 50, 30, 7},     {0, 0, 11, 3, 1, 1, 1},
-        {64, 40, 8, 10, 50, 30, 1},   {64, 40, 9, 10, 50, 30, 7},   {64, 40, 14, 0, 31, 17, 3},
+        {0, 0, 8, 10, 50, 30, 1},      {0, 0, 9, 10, 50, 30, 7},     {0, 0, 11, 3, 1, 1, 1},
+        {64, 40, 8, 10, 50, 30, 1},    {64, 40, 9, 10, 50, 30, 7},   {64, 40, 14, 0, 31, 17, 3},
         {300, 101, 0, 0, 340, 139, 1}, {300, 101, 3, 5, 100, 20, 5},
     };
     for (const dirty_case &c : cases) {

@@ -33,30 +33,27 @@ using picture = std::vector<int>;
 inline picture picture_of(const raster &r) {
     picture p(static_cast<size_t>(r.width) * r.height);
     for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            p[static_cast<size_t>(y) * r.width + x] = pixel_of(r, x, y);
+        for (int x = 0; x < r.width; ++x) p[static_cast<size_t>(y) * r.width + x] = pixel_of(r, x, y);
     return p;
 }
 
 inline void fill_rect(picture &p, int pw, int x, int y, int w, int h, int v) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            p[static_cast<size_t>(j) * pw + i] = v;
+        for (int i = x; i < x + w; ++i) p[static_cast<size_t>(j) * pw + i] = v;
 }
 
 inline void randomize(raster &r, unsigned seed) {
     std::mt19937 rng(seed);
     for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            set_pixel(r, x, y, static_cast<int>(rng() & 3));
+        for (int x = 0; x < r.width; ++x) set_pixel(r, x, y, static_cast<int>(rng() & 3));
 }
 
 // The first pixel where two pictures of width w differ, as "(x, y): a vs b", or "".
 inline std::string first_difference(const picture &a, const picture &b, int w) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i])
-            return "(" + std::to_string(i % w) + ", " + std::to_string(i / w) + "): " + std::to_string(a[i]) +
-                   " vs " + std::to_string(b[i]);
+            return "(" + std::to_string(i % w) + ", " + std::to_string(i / w) + "): " + std::to_string(a[i]) + " vs " +
+                   std::to_string(b[i]);
     return a.size() == b.size() ? "" : "sizes differ";
 }
 
@@ -101,12 +98,12 @@ protected:
 
 // What every text-window call leaves behind: view_origin (0, 0), the caller's
 // target current and the target stack as deep as before.
-#define EXPECT_CONTEXT_KEPT(target, depth)                                                                   \
-    do {                                                                                                     \
-        EXPECT_EQ(view_origin.x, 0);                                                                         \
-        EXPECT_EQ(view_origin.y, 0);                                                                         \
-        EXPECT_EQ(draw_target, (target));                                                                    \
-        EXPECT_EQ(target_stack.count, (depth));                                                              \
+#define EXPECT_CONTEXT_KEPT(target, depth)                                                                             \
+    do {                                                                                                               \
+        EXPECT_EQ(view_origin.x, 0);                                                                                   \
+        EXPECT_EQ(view_origin.y, 0);                                                                                   \
+        EXPECT_EQ(draw_target, (target));                                                                              \
+        EXPECT_EQ(target_stack.count, (depth));                                                                        \
     } while (0)
 
 } // namespace textwin_test

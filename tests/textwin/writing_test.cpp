@@ -22,8 +22,7 @@ protected:
     // The window's expected picture: white, then the given rectangles in order.
     static picture expect_on_white(std::initializer_list<rect> rects) {
         picture p(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-        for (const rect &r : rects)
-            fill_rect(p, SCREEN_WIDTH, r.x, r.y, r.w, r.h, r.v);
+        for (const rect &r : rects) fill_rect(p, SCREEN_WIDTH, r.x, r.y, r.w, r.h, r.v);
         return p;
     }
 };
@@ -41,7 +40,12 @@ struct flow_case {
 TEST_F(Writing, TextFlowsBreaksAndSkipsControlCharacters) {
     const flow_case cases[] = {
         {"two letters", 200, "AB", 12, 0, 12, {{0, 0, 12, 12, 2}}},
-        {"double-byte moves whole to the next line", 20, "AA\x82\xa0", 12, 12, 12,
+        {"double-byte moves whole to the next line",
+         20,
+         "AA\x82\xa0",
+         12,
+         12,
+         12,
          {{0, 0, 12, 12, 2}, {0, 12, 12, 12, 2}}},
         {"single-byte needs half the advance", 24, "AAAA", 24, 0, 12, {{0, 0, 24, 12, 2}}},
         {"single-byte breaks past the edge", 24, "AAAAA", 6, 12, 12, {{0, 0, 24, 12, 2}, {0, 12, 6, 12, 2}}},
@@ -51,7 +55,14 @@ TEST_F(Writing, TextFlowsBreaksAndSkipsControlCharacters) {
         {"tab and carriage return draw nothing", 200, "A\tB\r", 12, 0, 12, {{0, 0, 12, 12, 2}}},
         {"control character at the edge breaks", 12, "AA\x01", 0, 12, 0, {{0, 0, 12, 12, 2}}},
         {"lead byte before the terminator", 200, "A\x82", 18, 0, 12, {{0, 0, 18, 12, 2}}},
-        {"lead byte takes any trail", 200, "\x81\x0a" "A", 18, 0, 12, {{0, 0, 18, 12, 2}}},
+        {"lead byte takes any trail",
+         200,
+         "\x81\x0a"
+         "A",
+         18,
+         0,
+         12,
+         {{0, 0, 18, 12, 2}}},
         {"half-width katakana is single-byte", 200, "\xb1\xa0\xdf", 18, 0, 12, {{0, 0, 18, 12, 2}}},
         {"character wider than the area", 8, "\x82\xa0", 12, 12, 12, {{0, 12, 8, 12, 2}}},
     };
@@ -67,8 +78,7 @@ TEST_F(Writing, TextFlowsBreaksAndSkipsControlCharacters) {
         EXPECT_EQ(w->cursor_y, c.cursor_y);
         EXPECT_EQ(w->line_height, c.line_height);
         picture expected(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-        for (const rect &r : c.cells)
-            fill_rect(expected, SCREEN_WIDTH, 24 + r.x, 14 + r.y, r.w, r.h, r.v);
+        for (const rect &r : c.cells) fill_rect(expected, SCREEN_WIDTH, 24 + r.x, 14 + r.y, r.w, r.h, r.v);
         EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");
         close_text_window(w);
     }
@@ -87,7 +97,10 @@ TEST_F(Writing, StringsContinueWhereTheLastCallStopped) {
     std::fill(screen_bytes.begin(), screen_bytes.end(), 0);
     w = open_text_window(&physical_screen, 0, 0, 40, 60, 0);
     set_window_color(w, 1);
-    print_in_window(w, "AB\x82\xa0" "CDE\nF", 0);
+    print_in_window(w,
+                    "AB\x82\xa0"
+                    "CDE\nF",
+                    0);
     EXPECT_EQ(screen(), split);
     EXPECT_EQ(w->cursor_x, x);
     EXPECT_EQ(w->cursor_y, y);
@@ -130,8 +143,7 @@ TEST_F(Writing, WritingBelowTheAreaScrollsByTheMissingRows) {
     // A further line scrolls by a whole line.
     print_in_window(w, "\nD", 0);
     EXPECT_EQ(w->cursor_y, 18);
-    expected = expect_on_white(
-        {{8, 4, 100, 30, 1}, {8, 16, 100, 18, 0}, {8, 4, 6, 18, 2}, {8, 22, 6, 12, 2}});
+    expected = expect_on_white({{8, 4, 100, 30, 1}, {8, 16, 100, 18, 0}, {8, 4, 6, 18, 2}, {8, 22, 6, 12, 2}});
     EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");
     close_text_window(w);
 }
@@ -187,8 +199,7 @@ TEST_F(Writing, WholeSourceIsCutToTheInnerArea) {
     EXPECT_EQ(w->line_height, 20);
     picture expected = before;
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x)
-            expected[(12 + y) * SCREEN_WIDTH + 12 + x] = pixel_of(*src, 5 + x, 3 + y);
+        for (int x = 0; x < 30; ++x) expected[(12 + y) * SCREEN_WIDTH + 12 + x] = pixel_of(*src, 5 + x, 3 + y);
     EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");
     close_text_window(w);
     destroy_raster(src);
@@ -201,8 +212,7 @@ TEST_F(Writing, LowImagesWhitenTheirCellOnlyInModeZero) {
     raster *low = create_raster(8, 5, nullptr);
     ASSERT_TRUE(tall && low);
     for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 5; ++y)
-            set_pixel(*low, x, y, (x + y) % 2 ? 3 : 0);
+        for (int y = 0; y < 5; ++y) set_pixel(*low, x, y, (x + y) % 2 ? 3 : 0);
 
     for (uint32_t mode : {0u, 0x200u}) {
         SCOPED_TRACE(mode);
@@ -215,12 +225,10 @@ TEST_F(Writing, LowImagesWhitenTheirCellOnlyInModeZero) {
         EXPECT_EQ(w->cursor_x, 12);
         EXPECT_EQ(w->line_height, 20);
         picture expected = expect_on_white({{0, 0, 100, 40, 1}});
-        if (mode == 0)
-            fill_rect(expected, SCREEN_WIDTH, 4, 0, 8, 20, 0);
+        if (mode == 0) fill_rect(expected, SCREEN_WIDTH, 4, 0, 8, 20, 0);
         for (int x = 0; x < 8; ++x)
             for (int y = 0; y < 5; ++y)
-                if (mode == 0 || pixel_of(*low, x, y) != 0)
-                    expected[y * SCREEN_WIDTH + 4 + x] = pixel_of(*low, x, y);
+                if (mode == 0 || pixel_of(*low, x, y) != 0) expected[y * SCREEN_WIDTH + 4 + x] = pixel_of(*low, x, y);
         EXPECT_EQ(first_difference(screen(), expected, SCREEN_WIDTH), "");
         close_text_window(w);
     }

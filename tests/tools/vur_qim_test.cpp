@@ -4,19 +4,19 @@
 #include <vur.h>
 
 #include "png_files.h"
-#include "tool_run.h"
 #include "support/pixels.h"
 #include "support/scratch_folder.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,11 +35,9 @@ protected:
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
 
-    std::set<std::string> files() const
-    {
+    std::set<std::string> files() const {
         std::set<std::string> names;
-        for (auto &entry : fs::directory_iterator(dir))
-            names.insert(entry.path().filename().string());
+        for (auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
         return names;
     }
 };
@@ -54,8 +52,7 @@ int pattern_value(int x, int y) { return (x + 2 * y + x * y) % 4; }
 // The same values in one encoding: grey samples where value v is grey
 // 255 - 85 v at the encoding's depth, a palette of the four greys in a
 // shuffled order, or colour channels with an opaque alpha.
-std::vector<uint32_t> encode_pattern(const png_encoding &e, int (*value)(int, int))
-{
+std::vector<uint32_t> encode_pattern(const png_encoding &e, int (*value)(int, int)) {
     uint32_t top = (1u << e.bit_depth) - 1;
     std::vector<uint32_t> samples;
     for (int y = 0; y < kHeight; y++)
@@ -67,16 +64,13 @@ std::vector<uint32_t> encode_pattern(const png_encoding &e, int (*value)(int, in
             }
             uint32_t grey = top * uint32_t(3 - v) / 3;
             int colour_channels = channels_of(e.color_type) - ((e.color_type & PNG_COLOR_MASK_ALPHA) ? 1 : 0);
-            for (int c = 0; c < colour_channels; c++)
-                samples.push_back(grey);
-            if (e.color_type & PNG_COLOR_MASK_ALPHA)
-                samples.push_back(top);
+            for (int c = 0; c < colour_channels; c++) samples.push_back(grey);
+            if (e.color_type & PNG_COLOR_MASK_ALPHA) samples.push_back(top);
         }
     return samples;
 }
 
-std::vector<png_color> shuffled_grey_palette()
-{
+std::vector<png_color> shuffled_grey_palette() {
     // Index (v + 1) % 4 holds the grey of value v.
     std::vector<png_color> palette(4);
     for (int v = 0; v < 4; v++) {
@@ -86,8 +80,7 @@ std::vector<png_color> shuffled_grey_palette()
     return palette;
 }
 
-TEST_F(VurQim, FourGreysSurviveEveryEncodingThroughARasterFileAndBack)
-{
+TEST_F(VurQim, FourGreysSurviveEveryEncodingThroughARasterFileAndBack) {
     const png_encoding encodings[] = {
         {"grey 2-bit", PNG_COLOR_TYPE_GRAY, 2, false},
         {"grey 4-bit", PNG_COLOR_TYPE_GRAY, 4, false},
@@ -106,8 +99,7 @@ TEST_F(VurQim, FourGreysSurviveEveryEncodingThroughARasterFileAndBack)
     for (const auto &e : encodings) {
         SCOPED_TRACE(e.name);
         std::vector<png_color> palette;
-        if (e.color_type == PNG_COLOR_TYPE_PALETTE)
-            palette = shuffled_grey_palette();
+        if (e.color_type == PNG_COLOR_TYPE_PALETTE) palette = shuffled_grey_palette();
         write_png(path("in.png"), kWidth, kHeight, e, encode_pattern(e, pattern_value), palette);
 
         auto to_qim = run_tool(dir, {"to-qim", "in.png", "out.qim"});
@@ -133,8 +125,7 @@ TEST_F(VurQim, FourGreysSurviveEveryEncodingThroughARasterFileAndBack)
     }
 }
 
-TEST_F(VurQim, OneBitGreyGivesWhiteAndBlack)
-{
+TEST_F(VurQim, OneBitGreyGivesWhiteAndBlack) {
     auto black_or_white = [](int x, int y) { return ((x ^ y) & 1) * 3; };
     png_encoding e = {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, false};
     write_png(path("in.png"), kWidth, kHeight, e, encode_pattern(e, black_or_white));
@@ -142,13 +133,11 @@ TEST_F(VurQim, OneBitGreyGivesWhiteAndBlack)
     raster *r = load_raster(path("out.qim").c_str());
     ASSERT_NE(r, nullptr);
     for (int y = 0; y < kHeight; y++)
-        for (int x = 0; x < kWidth; x++)
-            ASSERT_EQ(value_at(r, x, y), black_or_white(x, y));
+        for (int x = 0; x < kWidth; x++) ASSERT_EQ(value_at(r, x, y), black_or_white(x, y));
     destroy_raster(r);
 }
 
-TEST_F(VurQim, ColoursAndAlphaTakeTheNearestGreyOverWhite)
-{
+TEST_F(VurQim, ColoursAndAlphaTakeTheNearestGreyOverWhite) {
     struct colour_case {
         uint32_t r, g, b, a;
         int value;
@@ -172,8 +161,7 @@ TEST_F(VurQim, ColoursAndAlphaTakeTheNearestGreyOverWhite)
     };
     const int n = int(sizeof cases / sizeof cases[0]);
     std::vector<uint32_t> samples;
-    for (const auto &c : cases)
-        samples.insert(samples.end(), {c.r, c.g, c.b, c.a});
+    for (const auto &c : cases) samples.insert(samples.end(), {c.r, c.g, c.b, c.a});
     write_png(path("in.png"), n, 1, {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false}, samples);
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "out.qim"}).status, 0);
     raster *r = load_raster(path("out.qim").c_str());
@@ -184,8 +172,7 @@ TEST_F(VurQim, ColoursAndAlphaTakeTheNearestGreyOverWhite)
     destroy_raster(r);
 }
 
-TEST_F(VurQim, TransparencyWithoutAnAlphaChannelIsLaidOverWhiteToo)
-{
+TEST_F(VurQim, TransparencyWithoutAnAlphaChannelIsLaidOverWhiteToo) {
     // A palette of three blacks: opaque, a third opaque, fully transparent.
     std::vector<png_color> blacks(3, png_color{0, 0, 0});
     write_png(path("palette.png"), 3, 1, {"palette", PNG_COLOR_TYPE_PALETTE, 8, false}, {0, 1, 2}, blacks,
@@ -202,15 +189,13 @@ TEST_F(VurQim, TransparencyWithoutAnAlphaChannelIsLaidOverWhiteToo)
         ASSERT_EQ(run_tool(dir, {"to-qim", e.file, "out.qim"}).status, 0);
         raster *r = load_raster(path("out.qim").c_str());
         ASSERT_NE(r, nullptr);
-        for (int x = 0; x < 3; x++)
-            EXPECT_EQ(value_at(r, x, 0), e.values[x]) << "pixel " << x;
+        for (int x = 0; x < 3; x++) EXPECT_EQ(value_at(r, x, 0), e.values[x]) << "pixel " << x;
         destroy_raster(r);
     }
 }
 
 // Mean grey of a converted picture, read back through to-png.
-double mean_grey(const grey_picture &p, std::set<int> &greys_seen)
-{
+double mean_grey(const grey_picture &p, std::set<int> &greys_seen) {
     double sum = 0;
     for (uint8_t g : p.grey) {
         sum += g;
@@ -219,8 +204,7 @@ double mean_grey(const grey_picture &p, std::set<int> &greys_seen)
     return sum / double(p.grey.size());
 }
 
-TEST_F(VurQim, DitheringUsesOnlyTheFourGreysAndKeepsTheBrightness)
-{
+TEST_F(VurQim, DitheringUsesOnlyTheFourGreysAndKeepsTheBrightness) {
     struct dither_case {
         const char *name;
         int width, height;
@@ -250,8 +234,7 @@ TEST_F(VurQim, DitheringUsesOnlyTheFourGreysAndKeepsTheBrightness)
         std::set<int> greys;
         double mean = mean_grey(back, greys);
         EXPECT_NEAR(mean, input_mean, 3.0);
-        for (int g : greys)
-            EXPECT_TRUE(g == 0 || g == 85 || g == 170 || g == 255) << g;
+        for (int g : greys) EXPECT_TRUE(g == 0 || g == 85 || g == 170 || g == 255) << g;
         EXPECT_GE(greys.size(), 2u) << "a grey between two levels is made of both";
     }
 
@@ -266,8 +249,7 @@ TEST_F(VurQim, DitheringUsesOnlyTheFourGreysAndKeepsTheBrightness)
     EXPECT_EQ(mean_grey(back, greys), 170.0);
 }
 
-TEST_F(VurQim, ScaleGrowsEachPixelIntoABlock)
-{
+TEST_F(VurQim, ScaleGrowsEachPixelIntoABlock) {
     raster *r = create_raster(3, 2, nullptr);
     ASSERT_NE(r, nullptr);
     // Row 0: values 0 1 2; row 1: 3 2 1.
@@ -298,8 +280,7 @@ TEST_F(VurQim, ScaleGrowsEachPixelIntoABlock)
     }
 }
 
-TEST_F(VurQim, OutputNameGetsQimOnceOnly)
-{
+TEST_F(VurQim, OutputNameGetsQimOnceOnly) {
     write_png(path("in.png"), 2, 1, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, {0, 255});
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "named.qim"}).status, 0);
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "bare"}).status, 0);
@@ -321,17 +302,12 @@ TEST_F(VurQim, OutputNameGetsQimOnceOnly)
     EXPECT_EQ(files(), (std::set<std::string>{"in.png", "named.qim", "bare.qim", long_qim, long_png}));
 }
 
-void write_text(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_text(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
-TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing)
-{
+TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing) {
     // A real picture, and the first half of it.
     std::vector<uint32_t> noise;
-    for (int i = 0; i < 64 * 64; i++)
-        noise.push_back(uint32_t(rand() & 255));
+    for (int i = 0; i < 64 * 64; i++) noise.push_back(uint32_t(rand() & 255));
     write_png(path("whole.png"), 64, 64, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, noise);
     std::string whole = test_support::file_contents(path("whole.png"));
     write_text(path("cut.png"), whole.substr(0, whole.size() / 2));
@@ -365,8 +341,7 @@ TEST_F(VurQim, UnreadableInputsAreRefusedAndWriteNothing)
     }
 }
 
-TEST_F(VurQim, PicturesLargerThanARasterFileHoldsAreRefused)
-{
+TEST_F(VurQim, PicturesLargerThanARasterFileHoldsAreRefused) {
     // The header's size is what counts: these pictures are cheap to make.
     struct size_case {
         int width, height;
@@ -382,14 +357,12 @@ TEST_F(VurQim, PicturesLargerThanARasterFileHoldsAreRefused)
     }
 
     // The largest size that fits goes through.
-    write_png(path("edge.png"), 9999, 1, {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, false},
-              std::vector<uint32_t>(9999, 0));
+    write_png(path("edge.png"), 9999, 1, {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, false}, std::vector<uint32_t>(9999, 0));
     ASSERT_EQ(run_tool(dir, {"to-qim", "edge.png", "edge.qim"}).status, 0);
     EXPECT_EQ(fs::file_size(path("edge.qim")), 16u + 2500u);
 }
 
-TEST_F(VurQim, UnwritableOutputsAreRefused)
-{
+TEST_F(VurQim, UnwritableOutputsAreRefused) {
     write_png(path("in.png"), 4, 4, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, std::vector<uint32_t>(16, 0));
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
     fs::create_directory(path("taken.png"));
@@ -431,16 +404,15 @@ TEST_F(VurQim, UnwritableOutputsAreRefused)
     }
 }
 
-TEST_F(VurQim, AFileThatMayNotBeWrittenIsNotReplaced)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write any file";
+TEST_F(VurQim, AFileThatMayNotBeWrittenIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
     write_png(path("in.png"), 4, 4, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, std::vector<uint32_t>(16, 0));
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
     struct locked_case {
         const char *command, *input, *output;
     };
-    for (const auto &c : {locked_case{"to-qim", "in.png", "locked.qim"}, locked_case{"to-png", "in.qim", "locked.png"}}) {
+    for (const auto &c :
+         {locked_case{"to-qim", "in.png", "locked.qim"}, locked_case{"to-png", "in.qim", "locked.png"}}) {
         SCOPED_TRACE(c.output);
         write_text(path(c.output), "kept");
         fs::permissions(path(c.output), fs::perms::owner_read);
@@ -451,8 +423,7 @@ TEST_F(VurQim, AFileThatMayNotBeWrittenIsNotReplaced)
     }
 }
 
-TEST_F(VurQim, ReplacingAFileKeepsItsPermissionsAndFollowsALinkToIt)
-{
+TEST_F(VurQim, ReplacingAFileKeepsItsPermissionsAndFollowsALinkToIt) {
     write_png(path("in.png"), 4, 4, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, std::vector<uint32_t>(16, 0));
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
     fs::create_directory(path("real"));
@@ -472,8 +443,7 @@ TEST_F(VurQim, ReplacingAFileKeepsItsPermissionsAndFollowsALinkToIt)
         std::string target = c.through_link ? path("real/target") : path(c.output);
         write_text(target, "the file that was there before");
         fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-        if (c.through_link)
-            fs::create_symlink("real/target", path(c.output));
+        if (c.through_link) fs::create_symlink("real/target", path(c.output));
 
         auto result = run_tool(dir, {c.command, c.input, c.output});
         ASSERT_EQ(result.status, 0) << result.err;
@@ -487,13 +457,11 @@ TEST_F(VurQim, ReplacingAFileKeepsItsPermissionsAndFollowsALinkToIt)
     EXPECT_EQ(files(), (std::set<std::string>{"in.png", "in.qim", "real"}));
 }
 
-TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile)
-{
+TEST_F(VurQim, AWriteThatFailsPartWayLeavesNoPartialFile) {
     // Noise compresses badly, so both outputs outgrow the file size limit.
     std::vector<uint32_t> noise;
     srand(7);
-    for (int i = 0; i < 200 * 200; i++)
-        noise.push_back(uint32_t(rand() & 255));
+    for (int i = 0; i < 200 * 200; i++) noise.push_back(uint32_t(rand() & 255));
     write_png(path("in.png"), 200, 200, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, noise);
     ASSERT_EQ(run_tool(dir, {"to-qim", "in.png", "in.qim"}).status, 0);
     write_text(path("old.png"), "the picture that was there before");
@@ -529,17 +497,14 @@ const std::vector<uint32_t> kSmallGreys = {255, 170, 85, 0, 255, 0, 85, 170, 255
 
 // Opens the named pipe for writing as soon as a reader has opened it, sends
 // content, and closes it; gives up after a minute without a reader.
-std::thread feed_pipe(const std::string &fifo, const std::string &content)
-{
+std::thread feed_pipe(const std::string &fifo, const std::string &content) {
     return std::thread([fifo, content] {
         int fd = -1;
         for (int tries = 0; fd < 0 && tries < 60000; tries++) {
             fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0)
-                usleep(1000);
+            if (fd < 0) usleep(1000);
         }
-        if (fd < 0)
-            return;
+        if (fd < 0) return;
         fcntl(fd, F_SETFL, 0);
         (void)!write(fd, content.data(), content.size());
         close(fd);
@@ -548,8 +513,7 @@ std::thread feed_pipe(const std::string &fifo, const std::string &content)
 
 // "-" is the standard output and input in both directions; a named pipe as the
 // input is opened once, so the conversion gets its bytes and ends.
-TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce)
-{
+TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce) {
     write_png(path("in.png"), 5, 2, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, kSmallGreys);
     write_text(path("in.qim"), kSmallRaster);
     const std::string png_bytes = test_support::file_contents(path("in.png"));
@@ -596,8 +560,7 @@ TEST_F(VurQim, DashIsTheStandardStreamAndPipesAreReadOnce)
 
 // A picture of more than 2^28 pixels is refused before anything is written,
 // to a file (an old one stays) or to the standard output.
-TEST_F(VurQim, APictureTooLargeToWriteIsRefusedBeforeAnythingIsWritten)
-{
+TEST_F(VurQim, APictureTooLargeToWriteIsRefusedBeforeAnythingIsWritten) {
     // 4097 x 4096 at scale 4 is 16388 x 16384 pixels, just over 2^28.
     write_text(path("wide.qim"), "#QIM000140974096" + std::string(size_t(1025) * 4096, '\0'));
     write_text(path("out.png"), "the picture that was there");
@@ -618,8 +581,7 @@ TEST_F(VurQim, APictureTooLargeToWriteIsRefusedBeforeAnythingIsWritten)
 // file and ends by the signal (a shell reports 130, 143, 129).  The tool is
 // stopped as soon as its temporary file appears and the signal sent meanwhile,
 // so the signal always lands in the middle of the writing.
-TEST_F(VurQim, AnInterruptedConversionLeavesNoFile)
-{
+TEST_F(VurQim, AnInterruptedConversionLeavesNoFile) {
     // 9999 x 2000 pixels of noise: slow enough to compress to be caught mid-way.
     std::string raster = "#QIM000199992000";
     uint32_t seed = 12345;
@@ -634,8 +596,7 @@ TEST_F(VurQim, AnInterruptedConversionLeavesNoFile)
         SCOPED_TRACE(strsignal(sig));
         pid_t child = fork();
         if (child == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
+            if (chdir(dir.c_str()) != 0) _exit(127);
             alarm(60);
             execl(VUR_QIM_PATH, VUR_QIM_PATH, "to-png", "noise.qim", "out.png", (char *)nullptr);
             _exit(127);
@@ -644,10 +605,8 @@ TEST_F(VurQim, AnInterruptedConversionLeavesNoFile)
         bool caught = false;
         for (int tries = 0; !caught && tries < 60000; tries++) {
             for (const std::string &name : files())
-                if (name.rfind(".vur-qim-", 0) == 0)
-                    caught = true;
-            if (!caught)
-                usleep(1000);
+                if (name.rfind(".vur-qim-", 0) == 0) caught = true;
+            if (!caught) usleep(1000);
         }
         kill(child, SIGSTOP);
         kill(child, sig);
@@ -661,8 +620,7 @@ TEST_F(VurQim, AnInterruptedConversionLeavesNoFile)
     }
 }
 
-TEST_F(VurQim, CommandLineMistakesGiveUsage)
-{
+TEST_F(VurQim, CommandLineMistakesGiveUsage) {
     write_png(path("in.png"), 1, 1, {"grey", PNG_COLOR_TYPE_GRAY, 8, false}, {0});
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -681,8 +639,7 @@ TEST_F(VurQim, CommandLineMistakesGiveUsage)
     auto before = files();
     for (const auto &args : cases) {
         std::string line;
-        for (auto &a : args)
-            line += a + " ";
+        for (auto &a : args) line += a + " ";
         SCOPED_TRACE(line);
         auto result = run_tool(dir, args);
         EXPECT_EQ(result.status, 2);
@@ -691,16 +648,15 @@ TEST_F(VurQim, CommandLineMistakesGiveUsage)
     }
 }
 
-TEST_F(VurQim, HelpExplainsBothDirections)
-{
+TEST_F(VurQim, HelpExplainsBothDirections) {
     auto result = run_tool(dir, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char *word : {"to-qim", "to-png", "--dither", "--scale", "9999", "--version", "standard input", "standard output", "2^28", "SIGTERM"})
+    for (const char *word : {"to-qim", "to-png", "--dither", "--scale", "9999", "--version", "standard input",
+                             "standard output", "2^28", "SIGTERM"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
-TEST_F(VurQim, VersionIsThePackagesOnOneLine)
-{
+TEST_F(VurQim, VersionIsThePackagesOnOneLine) {
     auto result = run_tool(dir, {"--version"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, std::string("vur-qim ") + VUR_VERSION_STRING + "\n");

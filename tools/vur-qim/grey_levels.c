@@ -5,8 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-int luminance_over_white(const uint8_t rgba[4])
-{
+int luminance_over_white(const uint8_t rgba[4]) {
     /* Luminance in thousandths, then laid over white (255000) by alpha, then
      * rounded back to 0..255.  The largest intermediate is 255000 * 255. */
     int32_t y = 299 * rgba[0] + 587 * rgba[1] + 114 * rgba[2];
@@ -14,35 +13,23 @@ int luminance_over_white(const uint8_t rgba[4])
     return (int)((y * a + 255000 * (255 - a) + 127500) / 255000);
 }
 
-int nearest_value(int luminance)
-{
-    if (luminance <= 0)
-        return 3;
-    if (luminance >= 255)
-        return 0;
+int nearest_value(int luminance) {
+    if (luminance <= 0) return 3;
+    if (luminance >= 255) return 0;
     /* Halfway points 212.5, 127.5, 42.5: each level takes the luminances that
      * lie nearer to it than to its neighbours. */
     return (255 - luminance + 42) / 85;
 }
 
-int grey_of_value(int v)
-{
-    return 255 - 85 * v;
+int grey_of_value(int v) { return 255 - 85 * v; }
+
+static void put_value(uint8_t *packed, int x, int v) { packed[x >> 2] |= (uint8_t)(v << (2 * (x & 3))); }
+
+void quantize_row_nearest(const uint8_t *luminance, int width, uint8_t *packed) {
+    for (int x = 0; x < width; x++) put_value(packed, x, nearest_value(luminance[x]));
 }
 
-static void put_value(uint8_t *packed, int x, int v)
-{
-    packed[x >> 2] |= (uint8_t)(v << (2 * (x & 3)));
-}
-
-void quantize_row_nearest(const uint8_t *luminance, int width, uint8_t *packed)
-{
-    for (int x = 0; x < width; x++)
-        put_value(packed, x, nearest_value(luminance[x]));
-}
-
-int dither_begin(dither_state *d, int width)
-{
+int dither_begin(dither_state *d, int width) {
     d->width = width;
     d->this_row = calloc((size_t)width + 2, sizeof(float));
     d->next_row = calloc((size_t)width + 2, sizeof(float));
@@ -53,15 +40,13 @@ int dither_begin(dither_state *d, int width)
     return 0;
 }
 
-void dither_end(dither_state *d)
-{
+void dither_end(dither_state *d) {
     free(d->this_row);
     free(d->next_row);
     d->this_row = d->next_row = NULL;
 }
 
-void quantize_row_dithered(dither_state *d, const uint8_t *luminance, uint8_t *packed)
-{
+void quantize_row_dithered(dither_state *d, const uint8_t *luminance, uint8_t *packed) {
     /* Entry x + 1 of a row holds the error owed to pixel x. */
     float *here = d->this_row, *below = d->next_row;
     for (int x = 0; x < d->width; x++) {

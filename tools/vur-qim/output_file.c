@@ -12,22 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int names_a_folder(const char *path)
-{
+int names_a_folder(const char *path) {
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static mode_t less_umask(mode_t mode)
-{
+static mode_t less_umask(mode_t mode) {
     mode_t mask = umask(0);
     umask(mask);
     return mode & ~mask;
 }
 
-int output_begin(output_file *o, const char *path, const char *suffix, mode_t new_mode, char *why,
-                 size_t why_size)
-{
+int output_begin(output_file *o, const char *path, const char *suffix, mode_t new_mode, char *why, size_t why_size) {
     static const char marker[] = ".vur-qim-XXXXXX";
     struct stat st;
     memset(o, 0, sizeof *o);
@@ -79,8 +75,7 @@ int output_begin(output_file *o, const char *path, const char *suffix, mode_t ne
     /* The file and the handler's note of it appear together. */
     interrupt_hold();
     int fd = mkstemps(o->temp_path, (int)suffix_length);
-    if (fd >= 0)
-        interrupt_remove_on_signal(o->temp_path);
+    if (fd >= 0) interrupt_remove_on_signal(o->temp_path);
     interrupt_release();
     if (fd < 0) {
         snprintf(why, why_size, "cannot create a file in its folder: %s", strerror(errno));
@@ -92,8 +87,7 @@ int output_begin(output_file *o, const char *path, const char *suffix, mode_t ne
     return fd;
 }
 
-int output_commit(output_file *o, char *why, size_t why_size)
-{
+int output_commit(output_file *o, char *why, size_t why_size) {
     interrupt_hold();
     if (chmod(o->temp_path, o->mode) != 0 || rename(o->temp_path, o->final_path) != 0) {
         snprintf(why, why_size, "cannot write: %s", strerror(errno));
@@ -108,11 +102,9 @@ int output_commit(output_file *o, char *why, size_t why_size)
     return 0;
 }
 
-void output_end(output_file *o)
-{
+void output_end(output_file *o) {
     interrupt_hold();
-    if (o->temp_path)
-        unlink(o->temp_path);
+    if (o->temp_path) unlink(o->temp_path);
     interrupt_remove_on_signal(NULL);
     interrupt_release();
     free(o->temp_path);

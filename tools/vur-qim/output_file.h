@@ -25,8 +25,7 @@ typedef struct output_file {
  * name must end in ".qim" still does.  Returns the
  * temporary file's descriptor, open for writing, or -1 with a message for the
  * user in why (and nothing created). */
-int output_begin(output_file *o, const char *path, const char *suffix, mode_t new_mode, char *why,
-                 size_t why_size);
+int output_begin(output_file *o, const char *path, const char *suffix, mode_t new_mode, char *why, size_t why_size);
 
 /* Gives the temporary file its permissions and renames it over the output.
  * 0 on success; -1 with a message in why (output_end then removes the

@@ -17,39 +17,33 @@
 
 struct png_source_state {
     FILE *file;
-    int borrowed;        /* file is the standard input: read, never closed */
+    int borrowed; /* file is the standard input: read, never closed */
     png_structp png;
     png_infop info;
     int passes;          /* more than 1 for an interlaced picture */
     uint8_t *rgba_row;   /* one row, for pictures read row by row */
     uint8_t *rgba_image; /* the whole picture, for interlaced ones */
     uint32_t next_row;
-    char *error;         /* the owning png_source's error buffer */
+    char *error; /* the owning png_source's error buffer */
 };
 
-static void on_png_error(png_structp png, png_const_charp message)
-{
+static void on_png_error(png_structp png, png_const_charp message) {
     struct png_source_state *st = png_get_error_ptr(png);
     snprintf(st->error, 512, "not a readable PNG picture (%s)", message);
     png_longjmp(png, 1);
 }
 
-static void on_png_warning(png_structp png, png_const_charp message)
-{
+static void on_png_warning(png_structp png, png_const_charp message) {
     /* Warnings (odd ancillary chunks, colour profiles) do not stop reading. */
     (void)png;
     (void)message;
 }
 
-void png_source_close(png_source *s)
-{
+void png_source_close(png_source *s) {
     struct png_source_state *st = s->state;
-    if (!st)
-        return;
-    if (st->png)
-        png_destroy_read_struct(&st->png, st->info ? &st->info : NULL, NULL);
-    if (st->file && !st->borrowed)
-        fclose(st->file);
+    if (!st) return;
+    if (st->png) png_destroy_read_struct(&st->png, st->info ? &st->info : NULL, NULL);
+    if (st->file && !st->borrowed) fclose(st->file);
     free(st->rgba_row);
     free(st->rgba_image);
     free(st);
@@ -57,8 +51,7 @@ void png_source_close(png_source *s)
 }
 
 /* Asks libpng for 8-bit RGBA whatever the file holds. */
-static void request_rgba(png_structp png, png_infop info)
-{
+static void request_rgba(png_structp png, png_infop info) {
     png_set_expand(png);   /* palette to RGB, grey below 8 bits to 8, tRNS to alpha */
     png_set_scale_16(png); /* 16 bits to 8, rounded */
     png_set_gray_to_rgb(png);
@@ -66,11 +59,9 @@ static void request_rgba(png_structp png, png_infop info)
     (void)info;
 }
 
-static int read_header(png_source *s)
-{
+static int read_header(png_source *s) {
     struct png_source_state *st = s->state;
-    if (setjmp(png_jmpbuf(st->png)))
-        return -1;
+    if (setjmp(png_jmpbuf(st->png))) return -1;
     png_init_io(st->png, st->file);
     png_set_sig_bytes(st->png, 8);
     /* The size check below gives its own message; lift libpng's lower limits so
@@ -80,8 +71,7 @@ static int read_header(png_source *s)
     s->width = png_get_image_width(st->png, st->info);
     s->height = png_get_image_height(st->png, st->info);
     if (s->width > 9999 || s->height > 9999) {
-        snprintf(s->error, sizeof s->error,
-                 "the picture is %lu x %lu pixels; a raster file holds at most 9999 x 9999",
+        snprintf(s->error, sizeof s->error, "the picture is %lu x %lu pixels; a raster file holds at most 9999 x 9999",
                  (unsigned long)s->width, (unsigned long)s->height);
         return -1;
     }
@@ -95,8 +85,7 @@ static int read_header(png_source *s)
     return 0;
 }
 
-int png_source_open(png_source *s, const char *path)
-{
+int png_source_open(png_source *s, const char *path) {
     uint8_t signature[8];
     s->width = s->height = 0;
     s->error[0] = 0;
@@ -119,8 +108,7 @@ int png_source_open(png_source *s, const char *path)
         return -1;
     }
     s->state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s->state, on_png_error, on_png_warning);
-    if (s->state->png)
-        s->state->info = png_create_info_struct(s->state->png);
+    if (s->state->png) s->state->info = png_create_info_struct(s->state->png);
     if (!s->state->png || !s->state->info) {
         snprintf(s->error, sizeof s->error, "out of memory");
         png_source_close(s);
@@ -135,11 +123,9 @@ int png_source_open(png_source *s, const char *path)
 
 /* Fills st->rgba_row (non-interlaced) or, on the first call, the whole of
  * st->rgba_image (interlaced: every pass touches every row). */
-static int read_rgba(png_source *s)
-{
+static int read_rgba(png_source *s) {
     struct png_source_state *st = s->state;
-    if (setjmp(png_jmpbuf(st->png)))
-        return -1;
+    if (setjmp(png_jmpbuf(st->png))) return -1;
     if (st->passes <= 1) {
         png_read_row(st->png, st->rgba_row, NULL);
         return 0;
@@ -152,28 +138,23 @@ static int read_rgba(png_source *s)
     return 0;
 }
 
-int png_source_read_row(png_source *s, uint8_t *luminance)
-{
+int png_source_read_row(png_source *s, uint8_t *luminance) {
     struct png_source_state *st = s->state;
     size_t row_bytes = (size_t)s->width * 4;
     if (!st || st->next_row >= s->height) {
         snprintf(s->error, sizeof s->error, "no more rows");
         return -1;
     }
-    if (st->passes <= 1 && !st->rgba_row)
-        st->rgba_row = malloc(row_bytes);
-    if (st->passes > 1 && !st->rgba_image)
-        st->rgba_image = calloc(s->height, row_bytes);
+    if (st->passes <= 1 && !st->rgba_row) st->rgba_row = malloc(row_bytes);
+    if (st->passes > 1 && !st->rgba_image) st->rgba_image = calloc(s->height, row_bytes);
     if (!st->rgba_row && !st->rgba_image) {
-        snprintf(s->error, sizeof s->error, "out of memory for a %lu x %lu picture",
-                 (unsigned long)s->width, (unsigned long)s->height);
+        snprintf(s->error, sizeof s->error, "out of memory for a %lu x %lu picture", (unsigned long)s->width,
+                 (unsigned long)s->height);
         return -1;
     }
-    if (read_rgba(s) != 0)
-        return -1;
+    if (read_rgba(s) != 0) return -1;
     const uint8_t *rgba = st->passes <= 1 ? st->rgba_row : st->rgba_image + st->next_row * row_bytes;
-    for (uint32_t x = 0; x < s->width; x++)
-        luminance[x] = (uint8_t)luminance_over_white(rgba + 4 * x);
+    for (uint32_t x = 0; x < s->width; x++) luminance[x] = (uint8_t)luminance_over_white(rgba + 4 * x);
     st->next_row++;
     return 0;
 }

@@ -130,9 +130,9 @@ struct menu_resource {
 
 // What a backend gets to open a top-level window.
 struct window_desc {
-    HWND hwnd;                 // the core's handle: pass it back to core_* calls
-    const char *title;         // UTF-8
-    int client_width;          // initial client (surface) size in pixels
+    HWND hwnd;         // the core's handle: pass it back to core_* calls
+    const char *title; // UTF-8
+    int client_width;  // initial client (surface) size in pixels
     int client_height;
     const menu_resource *menu; // the menu bar, or null for none
     const uint32_t *icon_argb; // icon pixels 0xAARRGGBB, not premultiplied, or null

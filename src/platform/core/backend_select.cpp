@@ -51,9 +51,12 @@ bool set(const char *name) {
 void note_ignored_settings(const backend *b, bool fell_back) {
     if (forced) return;
     if (b != headless_backend() && set("VUR_SCRIPT"))
-        fprintf(stderr, "vur: VUR_SCRIPT: ignored: scripts are played by the headless backend (VUR_BACKEND=headless)\n");
+        fprintf(stderr,
+                "vur: VUR_SCRIPT: ignored: scripts are played by the headless backend (VUR_BACKEND=headless)\n");
     if (fell_back && set("VUR_SCRIPT"))
-        fprintf(stderr, "vur: VUR_SCRIPT: played by the headless backend, which runs because the GTK backend could not start\n");
+        fprintf(
+            stderr,
+            "vur: VUR_SCRIPT: played by the headless backend, which runs because the GTK backend could not start\n");
     if (b == headless_backend() && set("VUR_RECORD"))
         fprintf(stderr, "vur: VUR_RECORD: ignored: recordings are made by the GTK backend\n");
 }
@@ -115,8 +118,8 @@ const backend *open_backend() {
             note_ignored_settings(b, true);
             b->init();
         }
-        nothing_answers = !forced && b == headless_backend() && !(v && strcmp(v, "headless") == 0) &&
-                          !set("VUR_SCRIPT");
+        nothing_answers =
+            !forced && b == headless_backend() && !(v && strcmp(v, "headless") == 0) && !set("VUR_SCRIPT");
         {
             core_lock lock;
             ui_thread = current_thread();

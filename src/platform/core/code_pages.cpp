@@ -101,8 +101,7 @@ int WINAPI WideCharToMultiByte(UINT code_page, DWORD, const WCHAR *wide, int len
     if (used_default) *used_default = FALSE;
     if (code_page != 932 || !wide || length < -1 || size < 0 || (size > 0 && !text)) return 0;
     // A buffer too small for the whole text is left as it was.
-    if (size > 0 && WideCharToMultiByte(code_page, 0, wide, length, nullptr, 0, default_char, nullptr) > size)
-        return 0;
+    if (size > 0 && WideCharToMultiByte(code_page, 0, wide, length, nullptr, 0, default_char, nullptr) > size) return 0;
     size_t left = text_length(wide, length);
     unsigned char fallback = default_char && default_char[0] ? static_cast<unsigned char>(default_char[0]) : '?';
     size_t needed = 0;

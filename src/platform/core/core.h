@@ -155,8 +155,8 @@ struct window_record {
     bool update_set;
     RECT update;
     bool update_erase;
-    bool paint_deferred;  // a WM_PAINT was handled without BeginPaint
-    unsigned paint_count; // BeginPaint calls, to notice the above
+    bool paint_deferred;    // a WM_PAINT was handled without BeginPaint
+    unsigned paint_count;   // BeginPaint calls, to notice the above
     unsigned update_serial; // grows with every growth of the update region
     // presentation still to be passed to the backend (core_mutex)
     bool present_set;
@@ -173,8 +173,8 @@ struct window_record {
     bool ime_open;
 };
 
-window_record *window_from_handle(HWND w);      // null unless a valid, live window
-window_record *any_window_from_handle(HWND w);  // also destroyed ones
+window_record *window_from_handle(HWND w);     // null unless a valid, live window
+window_record *any_window_from_handle(HWND w); // also destroyed ones
 HWND handle_of(window_record *w);
 // The most recent live top-level window, or null.
 HWND newest_window();

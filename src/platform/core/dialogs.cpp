@@ -110,10 +110,13 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT) {
     }
     if (!ui_thread || ui_thread == current_thread()) return run_message_box(w, c.c_str(), t.c_str());
     box_request req{w, c.c_str(), t.c_str(), 0};
-    call_on_thread(ui_thread, [](void *ctx) {
-        auto *r = static_cast<box_request *>(ctx);
-        r->result = run_message_box(r->owner, r->caption, r->text);
-    }, &req);
+    call_on_thread(
+        ui_thread,
+        [](void *ctx) {
+            auto *r = static_cast<box_request *>(ctx);
+            r->result = run_message_box(r->owner, r->caption, r->text);
+        },
+        &req);
     return req.result;
 }
 

@@ -35,11 +35,9 @@ std::atomic<bool> prepared{false};
 pthread_once_t prepare_once = PTHREAD_ONCE_INIT;
 
 void *watch(void *) {
-    while (sem_wait(&armed) != 0 && errno == EINTR) {
-    }
+    while (sem_wait(&armed) != 0 && errno == EINTR) {}
     struct timespec bound = {BOUND_MS / 1000, (BOUND_MS % 1000) * 1000000L};
-    while (nanosleep(&bound, &bound) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&bound, &bound) != 0 && errno == EINTR) {}
     syscall(SYS_exit_group, final_status.load());
     return nullptr;
 }

@@ -297,7 +297,8 @@ BOOL WINAPI PatBlt(HDC h, int x_in, int y_in, int w_in, int h_in, DWORD rop) {
     clip_span(x, w, win->surface_width);
     clip_span(y, ht, win->surface_height);
     for (long long row = y; row < y + ht && w > 0; ++row)
-        for (long long col = x; col < x + w; ++col) win->surface[size_t(row) * win->surface_width + size_t(col)] = color;
+        for (long long col = x; col < x + w; ++col)
+            win->surface[size_t(row) * win->surface_width + size_t(col)] = color;
     pthread_mutex_unlock(&win->surface_mutex);
     if (w > 0 && ht > 0) {
         core_lock lock;

@@ -18,12 +18,12 @@ enum class gdi_kind : uint8_t { none, bitmap, font, brush };
 struct gdi_object {
     gdi_kind kind;
     bool in_use;
-    bool stock;        // never deleted
-    int selected_in;   // number of DCs holding it
+    bool stock;      // never deleted
+    int selected_in; // number of DCs holding it
     // bitmap: an 8-bit DIB section (no pixels for the default 1x1 bitmap)
     int width;
     int height;
-    int stride;        // bytes a row, rows 4-byte aligned
+    int stride; // bytes a row, rows 4-byte aligned
     bool top_down;
     uint8_t *bits;
     size_t mapped_bytes;
@@ -76,9 +76,7 @@ HDC create_window_dc(HWND w);
 bool brush_color(HBRUSH brush, uint32_t *rgb);
 
 // COLORREF (0x00BBGGRR) to 0x00RRGGBB.
-inline uint32_t rgb_of(COLORREF c) {
-    return ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
-}
+inline uint32_t rgb_of(COLORREF c) { return ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu); }
 
 // The palette index whose colour is nearest to rgb (squared distance; the lowest
 // index among equals).  Remembered per bitmap: a colour asked again costs a load.

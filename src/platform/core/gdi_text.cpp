@@ -24,8 +24,8 @@ using namespace vur_platform;
 
 extern "C" {
 
-HFONT WINAPI CreateFontA(int height, int width, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                         DWORD, LPCSTR) {
+HFONT WINAPI CreateFontA(int height, int width, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                         LPCSTR) {
     gdi_object *o = new_object(gdi_kind::font);
     if (!o) return nullptr;
     o->font_height = height;
@@ -34,27 +34,36 @@ HFONT WINAPI CreateFontA(int height, int width, int, int, int, DWORD, DWORD, DWO
 }
 
 int WINAPI SetBkMode(HDC dc, int mode) {
-    return with_dc(dc, [&](dc_record &d) {
-        int old = d.bk_mode;
-        d.bk_mode = mode;
-        return old;
-    }, 0);
+    return with_dc(
+        dc,
+        [&](dc_record &d) {
+            int old = d.bk_mode;
+            d.bk_mode = mode;
+            return old;
+        },
+        0);
 }
 
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    return with_dc(dc, [&](dc_record &d) {
-        COLORREF old = d.bk_color;
-        d.bk_color = color;
-        return old;
-    }, COLORREF(0xFFFFFFFFu));
+    return with_dc(
+        dc,
+        [&](dc_record &d) {
+            COLORREF old = d.bk_color;
+            d.bk_color = color;
+            return old;
+        },
+        COLORREF(0xFFFFFFFFu));
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    return with_dc(dc, [&](dc_record &d) {
-        COLORREF old = d.text_color;
-        d.text_color = color;
-        return old;
-    }, COLORREF(0xFFFFFFFFu));
+    return with_dc(
+        dc,
+        [&](dc_record &d) {
+            COLORREF old = d.text_color;
+            d.text_color = color;
+            return old;
+        },
+        COLORREF(0xFFFFFFFFu));
 }
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
@@ -63,10 +72,13 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     // TerminateThread.
     termination_guard guard;
     dc_record d{};
-    bool ok = with_dc(dc, [&](dc_record &r) {
-        d = r;
-        return true;
-    }, false);
+    bool ok = with_dc(
+        dc,
+        [&](dc_record &r) {
+            d = r;
+            return true;
+        },
+        false);
     if (!ok || d.kind != dc_kind::memory || !d.bitmap || !d.bitmap->bits || d.font->kind != gdi_kind::font)
         return FALSE;
     gdi_object &b = *d.bitmap;
@@ -87,8 +99,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     // negative int has no positive twin and is taken as the largest.
     int64_t magnitude = d.font->font_height < 0 ? -int64_t(d.font->font_height) : d.font->font_height;
     int height = magnitude > INT32_MAX ? INT32_MAX : int(magnitude);
-    vur_glyphs::render_text(s, x, y, height, d.font->font_width, text, length, ink, background,
-                            d.bk_mode == OPAQUE);
+    vur_glyphs::render_text(s, x, y, height, d.font->font_width, text, length, ink, background, d.bk_mode == OPAQUE);
     return TRUE;
 }
 

@@ -68,14 +68,17 @@ BOOL WINAPI ImmSetOpenStatus(HIMC imc, BOOL open) {
         backend_window *bw;
         bool open;
     } c{hwnd, bw, open != 0};
-    call_on_thread(ui_thread, [](void *ctx) {
-        auto *c = static_cast<change *>(ctx);
-        {
-            core_lock lock;
-            if (!window_from_handle(c->hwnd)) return;
-        }
-        opened_backend()->ime_set_open(c->bw, c->open);
-    }, &c);
+    call_on_thread(
+        ui_thread,
+        [](void *ctx) {
+            auto *c = static_cast<change *>(ctx);
+            {
+                core_lock lock;
+                if (!window_from_handle(c->hwnd)) return;
+            }
+            opened_backend()->ime_set_open(c->bw, c->open);
+        },
+        &c);
     return TRUE;
 }
 
@@ -117,15 +120,18 @@ BOOL WINAPI ImmSetCompositionWindow(HIMC imc, COMPOSITIONFORM *form) {
             p.cursor = {x, top, x + 1, bottom};
         }
     }
-    call_on_thread(ui_thread, [](void *ctx) {
-        auto *p = static_cast<placement *>(ctx);
-        {
-            core_lock lock;
-            if (!window_from_handle(p->hwnd)) return;
-        }
-        const backend *b = opened_backend();
-        if (b->ime_set_cursor) b->ime_set_cursor(p->bw, p->at_default ? nullptr : &p->cursor);
-    }, &p);
+    call_on_thread(
+        ui_thread,
+        [](void *ctx) {
+            auto *p = static_cast<placement *>(ctx);
+            {
+                core_lock lock;
+                if (!window_from_handle(p->hwnd)) return;
+            }
+            const backend *b = opened_backend();
+            if (b->ime_set_cursor) b->ime_set_cursor(p->bw, p->at_default ? nullptr : &p->cursor);
+        },
+        &p);
     return TRUE;
 }
 

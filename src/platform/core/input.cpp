@@ -93,7 +93,7 @@ int core_text(HWND w, const char *utf8) {
 void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, bool ctrl) {
     enum { MK_LBUTTON = 0x0001, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008 };
     queued_message m{};
-    m.msg.message = kind == pointer_kind::press ? WM_LBUTTONDOWN
+    m.msg.message = kind == pointer_kind::press  ? WM_LBUTTONDOWN
                     : kind == pointer_kind::move ? WM_MOUSEMOVE
                                                  : WM_LBUTTONUP;
     WPARAM flags = (shift ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0);

@@ -45,7 +45,6 @@ bool push_front_locked(thread_record *t, const queued_message &m) {
 
 } // namespace
 
-
 bool post_locked(thread_record *t, const queued_message &m) {
     if (!t || t->queue_count >= QUEUE_CAPACITY) return false;
     t->queue[(t->queue_head + t->queue_count) % QUEUE_CAPACITY] = m;
@@ -293,8 +292,7 @@ int get_message(MSG *out, const bool *stop) {
 
 bool input_handled_locked() {
     thread_record *u = ui_thread;
-    return u && u->waiting_for_messages && u->queue_count == 0 && !u->sent_head && !u->quit_posted &&
-           !u->close_pending;
+    return u && u->waiting_for_messages && u->queue_count == 0 && !u->sent_head && !u->quit_posted && !u->close_pending;
 }
 
 bool idle_locked() {
@@ -324,8 +322,8 @@ BOOL WINAPI TranslateMessage(const MSG *msg) {
     if (!t) return FALSE;
     core_lock lock;
     const MSG &k = t->last_key;
-    if (t->last_key_char_count <= 0 || k.hwnd != msg->hwnd || k.message != msg->message ||
-        k.wParam != msg->wParam || k.lParam != msg->lParam || k.time != msg->time)
+    if (t->last_key_char_count <= 0 || k.hwnd != msg->hwnd || k.message != msg->message || k.wParam != msg->wParam ||
+        k.lParam != msg->lParam || k.time != msg->time)
         return TRUE;
     UINT char_message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     // Pushed to the front in reverse, so that the lead byte comes first, right

@@ -395,8 +395,7 @@ void enter_taken_over(cs_impl *c, thread_record *me) {
         {
             termination_guard guard;
             thread_record *owner = c->owner.load(std::memory_order_acquire);
-            if ((!owner || stopped(owner)) &&
-                c->owner.compare_exchange_strong(owner, me, std::memory_order_acq_rel)) {
+            if ((!owner || stopped(owner)) && c->owner.compare_exchange_strong(owner, me, std::memory_order_acq_rel)) {
                 c->count = 1;
                 return;
             }

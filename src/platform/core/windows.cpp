@@ -133,8 +133,7 @@ void fill_surface(window_record *w, const RECT &r, uint32_t color) {
 window_record *any_window_from_handle(HWND h) {
     auto *w = reinterpret_cast<window_record *>(h);
     if (w < windows || w >= windows + MAX_WINDOWS) return nullptr;
-    if ((reinterpret_cast<char *>(w) - reinterpret_cast<char *>(windows)) % sizeof(window_record) != 0)
-        return nullptr;
+    if ((reinterpret_cast<char *>(w) - reinterpret_cast<char *>(windows)) % sizeof(window_record) != 0) return nullptr;
     return w->in_use ? w : nullptr;
 }
 
@@ -325,8 +324,7 @@ struct argb_icon {
 argb_icon icon_for_backend(HICON handle) {
     const icon_resource *icon = nullptr;
     for (size_t i = 0; i < icon_resource_count; ++i)
-        if (reinterpret_cast<HICON>(const_cast<icon_resource *>(icon_resources[i])) == handle)
-            icon = icon_resources[i];
+        if (reinterpret_cast<HICON>(const_cast<icon_resource *>(icon_resources[i])) == handle) icon = icon_resources[i];
     argb_icon out;
     if (!icon) return out;
     out.pixels = static_cast<uint32_t *>(malloc(size_t(icon->width) * icon->height * 4));

@@ -25,10 +25,10 @@ struct glyph_cache {
         size_t bytes;
         glyph_cell cell;
     };
-    std::list<entry> recent;                                      // most recently used first
+    std::list<entry> recent;                                        // most recently used first
     std::unordered_map<uint32_t, std::list<entry>::iterator> index; // key -> its entry
-    size_t bytes = 0;                                             // accounted size of all entries
-    size_t budget = glyph_cache_budget;                           // what bytes stays within
+    size_t bytes = 0;                                               // accounted size of all entries
+    size_t budget = glyph_cache_budget;                             // what bytes stays within
 };
 
 // The cached cell for (height, code), moved to the front; none when absent.

@@ -23,7 +23,7 @@ struct font_face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     iconv_t from_cp932 = (iconv_t)-1;
-    int sized_for = 0; // cell height the face is currently scaled to; 0 none
+    int sized_for = 0;          // cell height the face is currently scaled to; 0 none
     void *file_bytes = nullptr; // the font file mapped into memory, read by the face
     size_t file_size = 0;
 };
@@ -208,10 +208,10 @@ font_face *open_font_face(const std::string &file, std::string &error) {
         e = FT_New_Memory_Face(f->library, static_cast<const FT_Byte *>(f->file_bytes), (FT_Long)f->file_size, 0,
                                &f->face);
     if (e) {
-        const char *why = e == FT_Err_Cannot_Open_Resource ? "no such file, or not readable"
-                          : e == FT_Err_Unknown_File_Format  ? "not a font file"
-                          : e == FT_Err_Invalid_File_Format  ? "a damaged font file"
-                                                             : "FreeType error";
+        const char *why = e == FT_Err_Cannot_Open_Resource  ? "no such file, or not readable"
+                          : e == FT_Err_Unknown_File_Format ? "not a font file"
+                          : e == FT_Err_Invalid_File_Format ? "a damaged font file"
+                                                            : "FreeType error";
         error = "cannot open the font " + file + ": " + why + " (FreeType error " + std::to_string(e) + ")";
         close_font_face(f);
         return nullptr;

@@ -33,14 +33,14 @@ struct plane_cell {
 struct glyph_plane {
     int height = 0;
     uint64_t last_use = 0;
-    std::vector<uint32_t> slot;                     // 0 absent, else 1 + where the cell starts
+    std::vector<uint32_t> slot;                      // 0 absent, else 1 + where the cell starts
     std::vector<std::unique_ptr<uint32_t[]>> blocks; // the cells: a header word, then the rows
-    int words_in_last = 0;                          // words used in the last block
+    int words_in_last = 0;                           // words used in the last block
 };
 
 struct glyph_planes {
     std::unique_ptr<glyph_plane> plane[glyph_plane_max_height + 1]; // by height; none until used
-    size_t bytes = 0;                                              // tables and blocks of all planes
+    size_t bytes = 0;                                               // tables and blocks of all planes
     uint64_t clock = 0;
     size_t budget = 0;
 };

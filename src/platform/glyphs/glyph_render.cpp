@@ -28,9 +28,9 @@ struct renderer {
     std::mutex lock;
     bool opened = false;
     font_face *face = nullptr; // none when no font could be had
-    glyph_planes planes;     // heights up to 32
-    glyph_cache cache;       // heights 33 to 64
-    glyph_cell scratch;      // cells are rasterized here
+    glyph_planes planes;       // heights up to 32
+    glyph_cache cache;         // heights 33 to 64
+    glyph_cell scratch;        // cells are rasterized here
 };
 
 // The share of the budget that the rare large sizes get.
@@ -62,8 +62,8 @@ void open_once(renderer &r) {
 // words_per_row 64-bit words, bit c of a row being column c.
 struct cell_rows {
     int width, height, words_per_row;
-    const uint64_t *bits;  // a glyph_cell's rows, or none for a plane cell
-    plane_cell plane;      // a plane cell: one 32-bit word a row, its inked rows only
+    const uint64_t *bits; // a glyph_cell's rows, or none for a plane cell
+    plane_cell plane;     // a plane cell: one 32-bit word a row, its inked rows only
     uint64_t word(int row, int index) const {
         if (bits) return bits[(size_t)row * words_per_row + index];
         const int r = row - plane.first;
@@ -153,8 +153,8 @@ void paint_blank_cell(const surface &dst, int64_t x, int64_t y, int64_t w, int64
 
 } // namespace
 
-void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text,
-                 int length, uint8_t ink, uint8_t background, bool opaque) {
+void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
+                 uint8_t ink, uint8_t background, bool opaque) {
     (void)font_width; // cells are h / 2 and h columns wide whatever width was asked
     if (!dst.pixels || !text || length <= 0 || font_height <= 0) return;
     if (font_height > max_cell_height) {

@@ -27,7 +27,7 @@ struct surface {
     int stride; // bytes from one row to the next
 };
 
-void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text,
-                 int length, uint8_t ink, uint8_t background, bool opaque);
+void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
+                 uint8_t ink, uint8_t background, bool opaque);
 
 } // namespace vur_glyphs

@@ -13,28 +13,22 @@ namespace {
  * messages (its own labels); the rest goes back to the "C" locale that a program
  * starts in, so that the application formats and reads numbers and times as it
  * does on the headless backend.  Runs before the application thread exists. */
-void restore_program_locale()
-{
+void restore_program_locale() {
     for (int category : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY}) std::setlocale(category, "C");
 }
 
-bool init()
-{
+bool init() {
     bool ok = gtk_init_check(nullptr, nullptr);
     restore_program_locale();
     if (ok) watch_display();
     return ok;
 }
 
-gboolean on_time_out(gpointer)
-{
-    return G_SOURCE_REMOVE;
-}
+gboolean on_time_out(gpointer) { return G_SOURCE_REMOVE; }
 
 /* One blocking iteration of GTK's main context returns after it dispatched
  * something or was woken; a time-out source bounds the wait. */
-void wait_events(int timeout_ms)
-{
+void wait_events(int timeout_ms) {
     if (timeout_ms == 0) {
         g_main_context_iteration(nullptr, FALSE);
         return;
@@ -52,20 +46,13 @@ void wait_events(int timeout_ms)
     }
 }
 
-void wake()
-{
-    g_main_context_wakeup(nullptr);
-}
+void wake() { g_main_context_wakeup(nullptr); }
 
-backend_window *open(const vur_platform::window_desc &desc)
-{
-    return open_window(desc);
-}
+backend_window *open(const vur_platform::window_desc &desc) { return open_window(desc); }
 
 // The backend's record, filled field by field so that no function can land in
 // another's place.
-vur_platform::backend make_backend()
-{
+vur_platform::backend make_backend() {
     vur_platform::backend b{};
     b.name = "gtk";
     b.init = init;
@@ -85,11 +72,10 @@ vur_platform::backend make_backend()
     return b;
 }
 
-}  // namespace
-}  // namespace vur_gtk
+} // namespace
+} // namespace vur_gtk
 
-const vur_platform::backend *vur_platform::gtk_backend()
-{
+const vur_platform::backend *vur_platform::gtk_backend() {
     static const vur_platform::backend the_backend = vur_gtk::make_backend();
     return &the_backend;
 }

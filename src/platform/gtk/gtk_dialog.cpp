@@ -23,8 +23,7 @@ std::vector<OpenBox *> unanswered;
 
 /* Answers once, whether OK was pressed, the box was closed, or it went away
  * with its owner window. */
-void answer(OpenBox *box)
-{
+void answer(OpenBox *box) {
     if (box->answered) return;
     box->answered = true;
     unanswered.erase(std::remove(unanswered.begin(), unanswered.end(), box), unanswered.end());
@@ -35,23 +34,20 @@ void answer(OpenBox *box)
     if (box->owner && !box->owner->window && !box->owner->hiding) vur_platform::core_close_request(box->owner->hwnd);
 }
 
-void on_response(GtkDialog *dialog, gint, gpointer data)
-{
+void on_response(GtkDialog *dialog, gint, gpointer data) {
     answer(static_cast<OpenBox *>(data));
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void on_box_destroy(GtkWidget *, gpointer data)
-{
+void on_box_destroy(GtkWidget *, gpointer data) {
     auto *box = static_cast<OpenBox *>(data);
     answer(box);
     delete box;
 }
 
-}  // namespace
+} // namespace
 
-void answer_every_box()
-{
+void answer_every_box() {
     while (!unanswered.empty()) {
         OpenBox *box = unanswered.back();
         unanswered.pop_back();
@@ -61,8 +57,7 @@ void answer_every_box()
     }
 }
 
-void message_box_open(backend_window *owner, const char *caption, const char *text, int id)
-{
+void message_box_open(backend_window *owner, const char *caption, const char *text, int id) {
     /* With the display gone no box can be shown or answered: it is answered at
      * once, and the close that the box would keep out is asked for again. */
     if (display_lost()) {
@@ -76,12 +71,14 @@ void message_box_open(backend_window *owner, const char *caption, const char *te
      * would go to the owner. */
     if (owner) set_grab(owner, false);
     GtkWindow *parent = owner && owner->window ? GTK_WINDOW(owner->window) : nullptr;
-    GtkWidget *dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text ? text : "");
+    GtkWidget *dialog =
+        gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text ? text : "");
     gtk_window_set_title(GTK_WINDOW(dialog), caption ? caption : "");
     gtk_window_set_position(GTK_WINDOW(dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     /* The text can be selected and copied, as a Windows box's can. */
-    GList *labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+    GList *labels =
+        gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
     for (GList *l = labels; l; l = l->next) {
         if (GTK_IS_LABEL(l->data)) gtk_label_set_selectable(GTK_LABEL(l->data), TRUE);
     }
@@ -95,4 +92,4 @@ void message_box_open(backend_window *owner, const char *caption, const char *te
     gtk_widget_show(dialog);
 }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

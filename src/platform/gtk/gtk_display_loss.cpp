@@ -35,8 +35,7 @@ bool lost; /* the connection to the display is gone */
 std::vector<backend_window *> open_windows;
 
 #ifdef VUR_HAVE_X11
-int on_io_error(Display *)
-{
+int on_io_error(Display *) {
     if (!lost) {
         lost = true;
         std::fputs("vur: the connection to the display was lost; the program ends as after a close\n", stderr);
@@ -47,8 +46,7 @@ int on_io_error(Display *)
 
 /* Runs after on_io_error instead of Xlib's exit(1); Xlib then returns to its
  * caller, and every later call on the display does nothing. */
-void on_io_error_exit(Display *, void *)
-{
+void on_io_error_exit(Display *, void *) {
     answer_every_box();
     for (backend_window *w : open_windows)
         if (!w->hiding) vur_platform::core_close_request(w->hwnd);
@@ -56,11 +54,10 @@ void on_io_error_exit(Display *, void *)
 
 #endif
 
-}  // namespace
+} // namespace
 
 /* Without Xlib (a build with no X11 development files) there is nothing to watch. */
-void watch_display()
-{
+void watch_display() {
 #ifdef VUR_HAVE_X11
     GdkDisplay *display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return;
@@ -72,21 +69,16 @@ void watch_display()
 #endif
 }
 
-bool display_lost()
-{
-    return lost;
-}
+bool display_lost() { return lost; }
 
-void remember_window(backend_window *w)
-{
+void remember_window(backend_window *w) {
     open_windows.push_back(w);
     /* The display went away before the window was made: it closes at once. */
     if (lost) vur_platform::core_close_request(w->hwnd);
 }
 
-void forget_window(backend_window *w)
-{
+void forget_window(backend_window *w) {
     open_windows.erase(std::remove(open_windows.begin(), open_windows.end(), w), open_windows.end());
 }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

@@ -24,26 +24,15 @@ using vur_platform::pointer_kind;
 
 /* The input method sees the keys while it is open, and always when it is GTK's
  * plain one (which gives dead keys and compose sequences). */
-bool keys_through_im(const backend_window *w)
-{
-    return w->im && (!w->ime_present || w->ime_open);
-}
+bool keys_through_im(const backend_window *w) { return w->im && (!w->ime_present || w->ime_open); }
 
-bool is_shift_key(unsigned kv)
-{
-    return kv == GDK_KEY_Shift_L || kv == GDK_KEY_Shift_R;
-}
-bool is_ctrl_key(unsigned kv)
-{
-    return kv == GDK_KEY_Control_L || kv == GDK_KEY_Control_R;
-}
-bool is_alt_key(unsigned kv)
-{
+bool is_shift_key(unsigned kv) { return kv == GDK_KEY_Shift_L || kv == GDK_KEY_Shift_R; }
+bool is_ctrl_key(unsigned kv) { return kv == GDK_KEY_Control_L || kv == GDK_KEY_Control_R; }
+bool is_alt_key(unsigned kv) {
     return kv == GDK_KEY_Alt_L || kv == GDK_KEY_Alt_R || kv == GDK_KEY_Meta_L || kv == GDK_KEY_Meta_R;
 }
 
-key_event describe_key(const GdkEventKey *e)
-{
+key_event describe_key(const GdkEventKey *e) {
     bool press = e->type == GDK_KEY_PRESS;
     unsigned kv = e->keyval;
     KeyIdentity id = identify_key(kv);
@@ -66,16 +55,14 @@ key_event describe_key(const GdkEventKey *e)
  * ignores Ctrl combinations but would start its Unicode entry on Ctrl+Shift+U,
  * so it gets none; a real one gets them all but Ctrl+Shift+U, which is the
  * application's Ctrl+U (21) as on Windows, not the toolkit's Unicode entry. */
-bool wanted_by_im(const backend_window *w, const key_event &k)
-{
+bool wanted_by_im(const backend_window *w, const key_event &k) {
     if (!k.ctrl) return true;
     return w->ime_present && !(k.shift && k.vk == 'U');
 }
 
 /* Shift with a keypad key while Num Lock is off: the navigation key.  The event
  * itself when nothing changes, so that the input method sees GTK's own event. */
-GdkEventKey *with_keypad_twin(GdkEventKey *e, GdkEventKey *storage)
-{
+GdkEventKey *with_keypad_twin(GdkEventKey *e, GdkEventKey *storage) {
     unsigned twin =
         keypad_navigation_twin(e->keyval, (e->state & GDK_SHIFT_MASK) != 0, (e->state & GDK_MOD2_MASK) != 0);
     if (twin == e->keyval) return e;
@@ -84,8 +71,7 @@ GdkEventKey *with_keypad_twin(GdkEventKey *e, GdkEventKey *storage)
     return storage;
 }
 
-gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
-{
+gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     GdkEventKey storage;
     GdkEventKey *e = with_keypad_twin(original, &storage);
@@ -120,8 +106,7 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data)
     return TRUE;
 }
 
-gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data)
-{
+gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     GdkEventKey storage;
     GdkEventKey *e = with_keypad_twin(original, &storage);
@@ -134,14 +119,12 @@ gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data)
     return system ? FALSE : TRUE;
 }
 
-void on_commit(GtkIMContext *, const gchar *text, gpointer data)
-{
+void on_commit(GtkIMContext *, const gchar *text, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     if (text && *text) vur_platform::core_text(w->hwnd, text);
 }
 
-gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data)
-{
+gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     if (keys_through_im(w)) {
         gtk_im_context_focus_in(w->im);
@@ -151,21 +134,18 @@ gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data)
     return FALSE;
 }
 
-gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer data)
-{
+gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     if (w->im) gtk_im_context_focus_out(w->im);
     return FALSE;
 }
 
-void report_pointer(backend_window *w, pointer_kind kind, double x, double y, guint state)
-{
+void report_pointer(backend_window *w, pointer_kind kind, double x, double y, guint state) {
     vur_platform::core_pointer_event(w->hwnd, kind, window_to_screen(x, w->zoom), window_to_screen(y, w->zoom),
                                      (state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0);
 }
 
-gboolean on_button_press(GtkWidget *area, GdkEventButton *e, gpointer data)
-{
+gboolean on_button_press(GtkWidget *area, GdkEventButton *e, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     /* A double click also sends GDK_2BUTTON_PRESS after the second press: not a
      * press of its own. */
@@ -175,16 +155,14 @@ gboolean on_button_press(GtkWidget *area, GdkEventButton *e, gpointer data)
     return TRUE;
 }
 
-gboolean on_button_release(GtkWidget *, GdkEventButton *e, gpointer data)
-{
+gboolean on_button_release(GtkWidget *, GdkEventButton *e, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     if (e->button != GDK_BUTTON_PRIMARY) return TRUE;
     report_pointer(w, pointer_kind::release, e->x, e->y, e->state);
     return TRUE;
 }
 
-gboolean on_motion(GtkWidget *, GdkEventMotion *e, gpointer data)
-{
+gboolean on_motion(GtkWidget *, GdkEventMotion *e, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     report_pointer(w, pointer_kind::move, e->x, e->y, e->state);
     return TRUE;
@@ -192,8 +170,7 @@ gboolean on_motion(GtkWidget *, GdkEventMotion *e, gpointer data)
 
 /* GTK merges pointer moves into one per frame unless the drawing area's own
  * GdkWindow asks for every one; the application sees each move, as on Windows. */
-void on_area_realize(GtkWidget *area, gpointer)
-{
+void on_area_realize(GtkWidget *area, gpointer) {
     gdk_window_set_event_compression(gtk_widget_get_window(area), FALSE);
 }
 
@@ -202,8 +179,7 @@ void on_area_realize(GtkWidget *area, gpointer)
  * units, which the desktop's scale factor does not change: the program's cursor in
  * screen pixels, zoomed, from the drawing area's place.  Without one, the
  * bottom-left corner of the screen area stands for it. */
-void place_im_cursor(backend_window *w)
-{
+void place_im_cursor(backend_window *w) {
     if (!w->im || !w->area) return;
     GtkAllocation area;
     gtk_widget_get_allocation(w->area, &area);
@@ -218,24 +194,21 @@ void place_im_cursor(backend_window *w)
     gtk_im_context_set_cursor_location(w->im, &cursor);
 }
 
-void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data)
-{
+void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
     place_im_cursor(static_cast<backend_window *>(data));
 }
 
 /* Whether the context is a real input method with its server running: GTK's
  * plain context (compose sequences only), its "none" context and a module whose
  * server is not there are no input method. */
-bool real_input_method(backend_window *w)
-{
+bool real_input_method(backend_window *w) {
     w->ime_kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
     return input_method_server_running(w->ime_kind, gtk_widget_get_display(w->window));
 }
 
-}  // namespace
+} // namespace
 
-void connect_input(backend_window *w)
-{
+void connect_input(backend_window *w) {
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(w->area, "realize", G_CALLBACK(on_area_realize), w);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(on_area_size_allocate), w);
@@ -257,8 +230,7 @@ void connect_input(backend_window *w)
     w->ime_open = w->ime_present;
 }
 
-void set_grab(backend_window *w, bool on)
-{
+void set_grab(backend_window *w, bool on) {
     if (!w || !w->area) return;
     GdkWindow *gw = gtk_widget_get_window(w->area);
     GdkSeat *seat = gdk_display_get_default_seat(gtk_widget_get_display(w->area));
@@ -274,14 +246,12 @@ void set_grab(backend_window *w, bool on)
     gdk_display_flush(gtk_widget_get_display(w->area));
 }
 
-bool ime_available(backend_window *w, bool *starts_open)
-{
+bool ime_available(backend_window *w, bool *starts_open) {
     *starts_open = w && w->ime_open;
     return w && w->ime_present;
 }
 
-void ime_set_open(backend_window *w, bool open)
-{
+void ime_set_open(backend_window *w, bool open) {
     if (!w || !w->ime_present || w->ime_open == open) return;
     w->ime_open = open;
     bool focused = w->window && gtk_window_has_toplevel_focus(GTK_WINDOW(w->window));
@@ -301,12 +271,11 @@ void ime_set_open(backend_window *w, bool open)
     }
 }
 
-void ime_set_cursor(backend_window *w, const RECT *cursor)
-{
+void ime_set_cursor(backend_window *w, const RECT *cursor) {
     if (!w) return;
     w->ime_cursor_set = cursor != nullptr;
     if (cursor) w->ime_cursor = *cursor;
     place_im_cursor(w);
 }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

@@ -19,15 +19,13 @@ using vur_platform::core_menu_command;
 using vur_platform::core_unlock_surface;
 using vur_platform::surface_view;
 
-void on_menu_activate(GtkMenuItem *item, gpointer data)
-{
+void on_menu_activate(GtkMenuItem *item, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "vur-command-id"));
     core_menu_command(w->hwnd, id);
 }
 
-GtkWidget *build_menu_bar(backend_window *w, const vur_platform::menu_resource &menu)
-{
+GtkWidget *build_menu_bar(backend_window *w, const vur_platform::menu_resource &menu) {
     GtkWidget *bar = gtk_menu_bar_new();
     for (int p = 0; p < menu.popup_count; p++) {
         const vur_platform::menu_popup &popup = menu.popups[p];
@@ -51,13 +49,9 @@ GtkWidget *build_menu_bar(backend_window *w, const vur_platform::menu_resource &
     return bar;
 }
 
-void free_pixels(guchar *pixels, gpointer)
-{
-    g_free(pixels);
-}
+void free_pixels(guchar *pixels, gpointer) { g_free(pixels); }
 
-void set_icon(GtkWidget *window, const uint32_t *argb, int width, int height)
-{
+void set_icon(GtkWidget *window, const uint32_t *argb, int width, int height) {
     if (!argb || width <= 0 || height <= 0) return;
     auto *rgba = static_cast<guchar *>(g_malloc(static_cast<gsize>(width) * height * 4));
     for (int i = 0; i < width * height; i++) {
@@ -76,8 +70,7 @@ void set_icon(GtkWidget *window, const uint32_t *argb, int width, int height)
 /* Brings `shown` up to date with the part of the client surface that changed
  * (all of it when its size changed), under the surface lock; false when there is
  * no surface to show. */
-bool refresh_shown(backend_window *w)
-{
+bool refresh_shown(backend_window *w) {
     surface_view view;
     if (!core_lock_surface(w->hwnd, &view)) return false;
     bool ok = view.width > 0 && view.height > 0 && view.stride >= view.width * 4 && view.stride % 4 == 0;
@@ -110,8 +103,7 @@ bool refresh_shown(backend_window *w)
  * zoomed pixels costs the X server more than scaling them itself.)  Beyond the
  * surface (a window the user made larger) the area shows the class's white
  * background. */
-gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data)
-{
+gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     int aw = gtk_widget_get_allocated_width(area);
     int ah = gtk_widget_get_allocated_height(area);
@@ -139,8 +131,7 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data)
 
 /* The close button or the window manager's close command: the window procedure
  * decides (WM_CLOSE); GTK must not destroy the window by itself. */
-gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data)
-{
+gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
     core_close_request(static_cast<backend_window *>(data)->hwnd);
     return TRUE;
 }
@@ -148,8 +139,7 @@ gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data)
 /* GTK destroys the widget when the X window vanished under it (another client
  * destroyed it).  The application cannot go on without its window: treat it as a
  * close request, so that the process ends as after the close button. */
-void on_destroy(GtkWidget *, gpointer data)
-{
+void on_destroy(GtkWidget *, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     w->window = nullptr;
     w->area = nullptr;
@@ -157,8 +147,7 @@ void on_destroy(GtkWidget *, gpointer data)
     if (!w->hiding) core_close_request(w->hwnd);
 }
 
-void fit_area(backend_window *w)
-{
+void fit_area(backend_window *w) {
     if (!w->area) return;
     gtk_widget_set_size_request(w->area, w->client_width * w->zoom, w->client_height * w->zoom);
     /* The smallest size that holds the menu bar and the area: exactly the client
@@ -166,10 +155,9 @@ void fit_area(backend_window *w)
     gtk_window_resize(GTK_WINDOW(w->window), 1, 1);
 }
 
-}  // namespace
+} // namespace
 
-backend_window *open_window(const vur_platform::window_desc &desc)
-{
+backend_window *open_window(const vur_platform::window_desc &desc) {
     auto *w = new backend_window{};
     w->hwnd = desc.hwnd;
     w->zoom = parse_zoom(std::getenv("VUR_ZOOM"));
@@ -210,8 +198,7 @@ backend_window *open_window(const vur_platform::window_desc &desc)
 
 /* Runs right after the application thread was stopped wherever it was: only hide
  * the window; the process ends next and takes the rest with it. */
-void destroy_window(backend_window *w)
-{
+void destroy_window(backend_window *w) {
     if (!w) return;
     forget_window(w);
     if (!w->window) return;
@@ -222,8 +209,7 @@ void destroy_window(backend_window *w)
     gdk_display_flush(gdk_display_get_default());
 }
 
-void show_window(backend_window *w, bool visible)
-{
+void show_window(backend_window *w, bool visible) {
     if (!w || !w->window) return;
     if (visible) {
         gtk_widget_show(w->window);
@@ -232,21 +218,18 @@ void show_window(backend_window *w, bool visible)
     }
 }
 
-void set_title(backend_window *w, const char *utf8)
-{
+void set_title(backend_window *w, const char *utf8) {
     if (w && w->window) gtk_window_set_title(GTK_WINDOW(w->window), utf8 ? utf8 : "");
 }
 
-void set_client_size(backend_window *w, int width, int height)
-{
+void set_client_size(backend_window *w, int width, int height) {
     if (!w) return;
     w->client_width = width > 0 ? width : 0;
     w->client_height = height > 0 ? height : 0;
     fit_area(w);
 }
 
-void present(backend_window *w, const RECT &rect)
-{
+void present(backend_window *w, const RECT &rect) {
     if (!w || !w->area) return;
     int z = w->zoom;
     int x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -263,4 +246,4 @@ void present(backend_window *w, const RECT &rect)
     gtk_widget_queue_draw_area(w->area, x * z, y * z, width * z, height * z);
 }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

@@ -11,23 +11,23 @@
 #include "platform/gtk/im_server.h"
 
 struct vur_platform::backend_window {
-    HWND hwnd;                  /* the core's handle, passed back with every event */
-    GtkWidget *window;          /* the top-level window; null once GTK destroyed it */
-    GtkWidget *menu_bar;        /* null when the window has no menu */
-    GtkWidget *area;            /* the drawing area that shows the client surface */
-    GtkIMContext *im;           /* the window's input context (a GtkIMMulticontext) */
-    int zoom;                   /* window pixels per screen pixel, each way */
-    int client_width;           /* client size in screen pixels */
+    HWND hwnd;           /* the core's handle, passed back with every event */
+    GtkWidget *window;   /* the top-level window; null once GTK destroyed it */
+    GtkWidget *menu_bar; /* null when the window has no menu */
+    GtkWidget *area;     /* the drawing area that shows the client surface */
+    GtkIMContext *im;    /* the window's input context (a GtkIMMulticontext) */
+    int zoom;            /* window pixels per screen pixel, each way */
+    int client_width;    /* client size in screen pixels */
     int client_height;
-    bool ime_present;           /* a real input method (not GTK's plain one) serves the window */
-    vur_gtk::im_kind ime_kind;  /* which one: its engine may be switched by the program */
-    bool ime_open;              /* keys go through the input method */
-    bool ime_cursor_set;        /* the program gave a text cursor (else: the bottom-left corner) */
-    RECT ime_cursor;            /* that cursor, in screen pixels */
-    bool hiding;                /* destroy_window ran: GTK's own destroy is ours, not the user's */
-    bool grabbed;               /* the pointer is grabbed for the drawing area */
-    cairo_surface_t *shown;     /* a copy of the client surface, painted from; none until the first draw */
-    RECT stale;                 /* the part of `shown` the client surface has changed since */
+    bool ime_present;          /* a real input method (not GTK's plain one) serves the window */
+    vur_gtk::im_kind ime_kind; /* which one: its engine may be switched by the program */
+    bool ime_open;             /* keys go through the input method */
+    bool ime_cursor_set;       /* the program gave a text cursor (else: the bottom-left corner) */
+    RECT ime_cursor;           /* that cursor, in screen pixels */
+    bool hiding;               /* destroy_window ran: GTK's own destroy is ours, not the user's */
+    bool grabbed;              /* the pointer is grabbed for the drawing area */
+    cairo_surface_t *shown;    /* a copy of the client surface, painted from; none until the first draw */
+    RECT stale;                /* the part of `shown` the client surface has changed since */
     bool any_stale;
 };
 
@@ -62,6 +62,6 @@ bool display_lost();
 void remember_window(backend_window *w);
 void forget_window(backend_window *w);
 
-}  // namespace vur_gtk
+} // namespace vur_gtk
 
 #endif

@@ -23,8 +23,7 @@ const int kBusTimeoutMs = 1000;
 
 /* The session bus, when the environment names one.  GLib would otherwise try to
  * start a bus of its own (autolaunch), which is not ours to do. */
-GDBusConnection *session_bus()
-{
+GDBusConnection *session_bus() {
     const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     bool named = address && *address;
     if (!named) {
@@ -37,14 +36,12 @@ GDBusConnection *session_bus()
     return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
 }
 
-bool bus_name_has_owner(const char *name)
-{
+bool bus_name_has_owner(const char *name) {
     GDBusConnection *bus = session_bus();
     if (!bus) return false;
-    GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs,
-                                                  nullptr, nullptr);
+    GVariant *reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr);
     g_object_unref(bus);
     if (!reply) return false;
     gboolean owned = FALSE;
@@ -56,8 +53,7 @@ bool bus_name_has_owner(const char *name)
 /* An XIM server names itself in the root window's XIM_SERVERS property and owns
  * the selection of that name while it runs (a server that died may leave the
  * property behind). */
-bool xim_server_announced(GdkDisplay *display)
-{
+bool xim_server_announced(GdkDisplay *display) {
 #ifdef VUR_HAVE_X11
     if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     Display *x = GDK_DISPLAY_XDISPLAY(display);
@@ -66,8 +62,8 @@ bool xim_server_announced(GdkDisplay *display)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), property, 0, 1024, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(x, DefaultRootWindow(x), property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) != Success)
         return false;
     bool owned = false;
     if (type == XA_ATOM && format == 32) {
@@ -82,10 +78,9 @@ bool xim_server_announced(GdkDisplay *display)
 #endif
 }
 
-}  // namespace
+} // namespace
 
-im_kind classify_input_method(const char *id)
-{
+im_kind classify_input_method(const char *id) {
     if (!id || !*id || std::strcmp(id, "gtk-im-context-simple") == 0 || std::strcmp(id, "gtk-im-context-none") == 0)
         return im_kind::none;
     if (std::strcmp(id, "xim") == 0) return im_kind::xim;
@@ -95,8 +90,7 @@ im_kind classify_input_method(const char *id)
     return im_kind::builtin;
 }
 
-bool input_method_server_running(im_kind kind, GdkDisplay *display)
-{
+bool input_method_server_running(im_kind kind, GdkDisplay *display) {
     switch (kind) {
     case im_kind::none: return false;
     case im_kind::builtin: return true;
@@ -110,10 +104,7 @@ bool input_method_server_running(im_kind kind, GdkDisplay *display)
     return false;
 }
 
-bool engine_switchable(im_kind kind)
-{
-    return kind == im_kind::fcitx;
-}
+bool engine_switchable(im_kind kind) { return kind == im_kind::fcitx; }
 
 namespace {
 
@@ -134,15 +125,13 @@ unsigned current_generation = 0;
 
 void send_switch(engine_switch *sw);
 
-gboolean retry_switch(gpointer data)
-{
+gboolean retry_switch(gpointer data) {
     send_switch(static_cast<engine_switch *>(data));
     return G_SOURCE_REMOVE;
 }
 
 /* Controller1.State: 0 no input context has the focus, 1 inactive, 2 active. */
-void on_state(GObject *source, GAsyncResult *result, gpointer data)
-{
+void on_state(GObject *source, GAsyncResult *result, gpointer data) {
     auto *sw = static_cast<engine_switch *>(data);
     GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
     int state = -1;
@@ -159,8 +148,7 @@ void on_state(GObject *source, GAsyncResult *result, gpointer data)
     g_timeout_add(kSwitchRetryMs, retry_switch, sw);
 }
 
-void send_switch(engine_switch *sw)
-{
+void send_switch(engine_switch *sw) {
     GDBusConnection *bus = session_bus();
     if (!bus || sw->generation != current_generation) {
         if (bus) g_object_unref(bus);
@@ -175,11 +163,8 @@ void send_switch(engine_switch *sw)
     g_object_unref(bus);
 }
 
-}  // namespace
+} // namespace
 
-void engine_set_active(bool active)
-{
-    send_switch(new engine_switch{active, kSwitchTries, ++current_generation});
-}
+void engine_set_active(bool active) { send_switch(new engine_switch{active, kSwitchTries, ++current_generation}); }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

@@ -15,12 +15,12 @@
 namespace vur_gtk {
 
 enum class im_kind {
-    none,     /* GTK's plain context (compose sequences only), its "none" context, or nothing */
-    builtin,  /* one of GTK's own table methods (cyrillic_translit, thai, ipa ...): always there */
-    xim,      /* the X Input Method protocol: a server named on the X root window */
-    ibus,     /* IBus: its daemon on the D-Bus session */
-    fcitx,    /* Fcitx 5: its daemon on the D-Bus session, switched through its controller */
-    wayland,  /* the compositor's text-input protocol: an input method behind it is not visible */
+    none,    /* GTK's plain context (compose sequences only), its "none" context, or nothing */
+    builtin, /* one of GTK's own table methods (cyrillic_translit, thai, ipa ...): always there */
+    xim,     /* the X Input Method protocol: a server named on the X root window */
+    ibus,    /* IBus: its daemon on the D-Bus session */
+    fcitx,   /* Fcitx 5: its daemon on the D-Bus session, switched through its controller */
+    wayland, /* the compositor's text-input protocol: an input method behind it is not visible */
 };
 
 /* The kind of a GtkIMMulticontext's context id (gtk_im_multicontext_get_context_id). */
@@ -39,6 +39,6 @@ bool engine_switchable(im_kind kind);
  * few seconds at most).  Does not wait. */
 void engine_set_active(bool active);
 
-}  // namespace vur_gtk
+} // namespace vur_gtk
 
 #endif

@@ -98,17 +98,15 @@ const Entry kKeys[] = {
     {GDK_KEY_bracketright, VK_OEM_6, false},
 };
 
-KeyIdentity from_layer(unsigned vk, bool twin)
-{
+KeyIdentity from_layer(unsigned vk, bool twin) {
     const vur_platform::key_info *k = vur_platform::find_key_by_vk(vk, twin);
     if (!k) return {0, 0, false};
     return {static_cast<uint16_t>(k->vk), static_cast<uint8_t>(k->scan), k->extended};
 }
 
-}  // namespace
+} // namespace
 
-KeyIdentity identify_key(unsigned keyval)
-{
+KeyIdentity identify_key(unsigned keyval) {
     for (const Entry &e : kKeys) {
         if (e.keyval == keyval) return from_layer(e.vk, e.twin);
     }
@@ -118,8 +116,7 @@ KeyIdentity identify_key(unsigned keyval)
     return {0, 0, false};
 }
 
-unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock)
-{
+unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock) {
     if (!shift || num_lock) return keyval;
     switch (keyval) {
     case GDK_KEY_KP_0: return GDK_KEY_KP_Insert;
@@ -137,8 +134,7 @@ unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock)
     }
 }
 
-bool is_modifier_key(unsigned keyval)
-{
+bool is_modifier_key(unsigned keyval) {
     switch (keyval) {
     case GDK_KEY_Shift_L:
     case GDK_KEY_Shift_R:
@@ -158,11 +154,9 @@ bool is_modifier_key(unsigned keyval)
     case GDK_KEY_Scroll_Lock:
     case GDK_KEY_ISO_Level3_Shift:
     case GDK_KEY_ISO_Level5_Shift:
-    case GDK_KEY_Mode_switch:
-        return true;
-    default:
-        return false;
+    case GDK_KEY_Mode_switch: return true;
+    default: return false;
     }
 }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

@@ -20,9 +20,9 @@
 namespace vur_gtk {
 
 struct KeyIdentity {
-    uint16_t vk;    /* virtual-key code, 0 when the key has none */
-    uint8_t scan;   /* scan code set 1, 0 when unknown */
-    bool extended;  /* the separate (non-keypad) navigation keys */
+    uint16_t vk;   /* virtual-key code, 0 when the key has none */
+    uint8_t scan;  /* scan code set 1, 0 when unknown */
+    bool extended; /* the separate (non-keypad) navigation keys */
 };
 
 /* The identity of the key that produced `keyval`; vk 0 for key values this table
@@ -39,6 +39,6 @@ unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock);
  * which never reaches the input method as text. */
 bool is_modifier_key(unsigned keyval);
 
-}  // namespace vur_gtk
+} // namespace vur_gtk
 
 #endif

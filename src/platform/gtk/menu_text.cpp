@@ -3,8 +3,7 @@
 
 namespace vur_gtk {
 
-std::string gtk_mnemonic_text(const char *resource_text)
-{
+std::string gtk_mnemonic_text(const char *resource_text) {
     std::string out;
     if (!resource_text) return out;
     for (const char *p = resource_text; *p; p++) {
@@ -24,4 +23,4 @@ std::string gtk_mnemonic_text(const char *resource_text)
     return out;
 }
 
-}  // namespace vur_gtk
+} // namespace vur_gtk

@@ -15,6 +15,6 @@ namespace vur_gtk {
  * dropped. */
 std::string gtk_mnemonic_text(const char *resource_text);
 
-}  // namespace vur_gtk
+} // namespace vur_gtk
 
 #endif

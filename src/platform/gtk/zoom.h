@@ -28,6 +28,6 @@ int window_to_screen(double position, int zoom);
  * from. */
 void copy_part(const uint32_t *from, int from_stride, uint32_t *to, int to_stride, int x0, int y0, int x1, int y1);
 
-}  // namespace vur_gtk
+} // namespace vur_gtk
 
 #endif

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <ctime>
+#include <thread>
 
 namespace vur_headless {
 
@@ -201,8 +201,12 @@ bool key(const std::string &name) {
 
 int text(const std::string &utf8) { return vur_platform::core_text(target(), utf8.c_str()); }
 
-void press(int x, int y) { vur_platform::core_pointer_event(target(), vur_platform::pointer_kind::press, x, y, false, false); }
-void move(int x, int y) { vur_platform::core_pointer_event(target(), vur_platform::pointer_kind::move, x, y, false, false); }
+void press(int x, int y) {
+    vur_platform::core_pointer_event(target(), vur_platform::pointer_kind::press, x, y, false, false);
+}
+void move(int x, int y) {
+    vur_platform::core_pointer_event(target(), vur_platform::pointer_kind::move, x, y, false, false);
+}
 void release(int x, int y) {
     vur_platform::core_pointer_event(target(), vur_platform::pointer_kind::release, x, y, false, false);
 }

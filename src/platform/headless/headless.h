@@ -147,5 +147,5 @@ bool input_method_cursor(RECT *cursor);
 
 } // namespace vur_headless
 
-#define VUR_HEADLESS_APP_ENTRY()                                                          \
+#define VUR_HEADLESS_APP_ENTRY()                                                                                       \
     extern "C" int vur_app_main(int argc, char **argv) { return vur_headless::call_app_main(argc, argv); }

@@ -18,7 +18,7 @@ bool read_reference(const std::string &path, vur_headless::picture *p, bool *mis
 bool write_reference(const std::string &path, const vur_headless::picture &p, std::string *error);
 
 struct difference {
-    long pixels = 0; // how many differ (every pixel when the sizes differ)
+    long pixels = 0;                      // how many differ (every pixel when the sizes differ)
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // their bounding box, inclusive
 };
 difference compare_pictures(const vur_headless::picture &actual, const vur_headless::picture &reference);

@@ -133,11 +133,10 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
         step_kind kind;
     };
     static const verb_info verbs[] = {
-        {"snap", step_kind::snap},   {"expect", step_kind::expect},   {"key", step_kind::key},
-        {"text", step_kind::text},   {"char", step_kind::character},
-        {"click", step_kind::click}, {"press", step_kind::press},     {"move", step_kind::move},
-        {"release", step_kind::release}, {"menu", step_kind::menu},   {"close", step_kind::close},
-        {"wait", step_kind::wait},
+        {"snap", step_kind::snap},   {"expect", step_kind::expect},  {"key", step_kind::key},
+        {"text", step_kind::text},   {"char", step_kind::character}, {"click", step_kind::click},
+        {"press", step_kind::press}, {"move", step_kind::move},      {"release", step_kind::release},
+        {"menu", step_kind::menu},   {"close", step_kind::close},    {"wait", step_kind::wait},
     };
     const verb_info *v = nullptr;
     for (const auto &x : verbs)

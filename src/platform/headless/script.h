@@ -32,8 +32,8 @@ struct step {
                           // text: the text; character: the character in UTF-8
     int x = 0;            // click/press/move/release; menu: the id; wait: the tenths
     int y = 0;
-    int number = 0;       // 1 for the first step, as error messages count them
-    std::string text;     // the step as written, blanks around it removed
+    int number = 0;   // 1 for the first step, as error messages count them
+    std::string text; // the step as written, blanks around it removed
 };
 
 struct parse_result {

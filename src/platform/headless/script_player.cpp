@@ -191,10 +191,10 @@ void expect(const step &s) {
         written = "; wrote " + actual_path + " and " + difference_path;
     else
         written = "; " + error;
-    std::string size_note = actual.width != reference.width || actual.height != reference.height
-                                ? " (the reference is " + std::to_string(reference.width) + " x " +
-                                      std::to_string(reference.height) + ")"
-                                : "";
+    std::string size_note =
+        actual.width != reference.width || actual.height != reference.height
+            ? " (the reference is " + std::to_string(reference.width) + " x " + std::to_string(reference.height) + ")"
+            : "";
     failed(std::to_string(d.pixels) + (d.pixels == 1 ? " pixel differs" : " pixels differ") + " from " + path +
            size_note + ", within x " + std::to_string(d.x0) + ".." + std::to_string(d.x1) + ", y " +
            std::to_string(d.y0) + ".." + std::to_string(d.y1) + written);
