@@ -7,18 +7,7 @@
 // for fewer than 64 bytes); the widest the processor has is chosen on first use.
 #include "raster/masked_lines.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// GCC 12 warns of uninitialised values inside its own AVX-512 intrinsics when
-// they are not inlined (an unoptimised build); the warning concerns the header.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
+#include "raster/vector_intrinsics.h"
 
 namespace vur_raster {
 namespace {
