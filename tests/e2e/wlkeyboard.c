@@ -30,6 +30,8 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "wl_virtual_device.h"
+
 /* The two interfaces of the protocol, as the compositor announces them. */
 static const struct wl_interface virtual_keyboard_interface;
 static const struct wl_interface *manager_create_types[] = {&wl_seat_interface, &virtual_keyboard_interface};
@@ -52,31 +54,7 @@ static const struct wl_interface virtual_keyboard_interface = {
 enum { KEYMAP = 0, KEY = 1, MODIFIERS = 2 };
 enum { KEYMAP_FORMAT_XKB_V1 = 1 };
 
-static struct wl_seat *seat;
-static struct wl_proxy *manager;
-
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                      uint32_t version) {
-    (void)data;
-    (void)version;
-    if (strcmp(interface, "wl_seat") == 0 && !seat) {
-        seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
-    } else if (strcmp(interface, manager_interface.name) == 0) {
-        manager = wl_registry_bind(registry, name, &manager_interface, 1);
-    }
-}
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
-
-static uint32_t now_ms(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (uint32_t)(t.tv_sec * 1000 + t.tv_nsec / 1000000);
-}
+static struct virtual_device_globals globals = {&manager_interface, NULL, NULL};
 
 /* The key that gives this symbol at the first level (or, with level 1, at the
  * shifted one), or 0. */
@@ -168,14 +146,12 @@ int main(void) {
         fprintf(stderr, "wlkeyboard: no Wayland display\n");
         return 1;
     }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
-    if (!seat || !manager) {
+    find_virtual_device_globals(display, &globals);
+    if (!globals.seat || !globals.manager) {
         fprintf(stderr, "wlkeyboard: the compositor offers no virtual keyboard\n");
         return 1;
     }
-    keyboard = wl_proxy_marshal_constructor(manager, 0, &virtual_keyboard_interface, seat, NULL);
+    keyboard = wl_proxy_marshal_constructor(globals.manager, 0, &virtual_keyboard_interface, globals.seat, NULL);
     wl_proxy_marshal(keyboard, KEYMAP, (uint32_t)KEYMAP_FORMAT_XKB_V1, fd, (uint32_t)size);
     wl_display_roundtrip(display);
     close(fd);
