@@ -17,6 +17,9 @@ if(TARGET PkgConfig::GTK3)
 endif()
 if(TARGET PkgConfig::GTK3 AND TARGET PkgConfig::X11)
   list(APPEND VUR_PKG_MODULES X11:x11) # the GTK backend asks the X server for an XIM server
+  if(TARGET PkgConfig::XEXT)
+    list(APPEND VUR_PKG_MODULES XEXT:xext) # and puts the window onto it with MIT-SHM
+  endif()
 endif()
 string(REPLACE ";" " " VUR_CONFIG_MODULES "${VUR_PKG_MODULES}")
 

@@ -139,6 +139,33 @@ TEST(GtkZoom, AChangedPartIsCopiedAndNothingElseIsTouched) {
     }
 }
 
+TEST(GtkZoom, AChangedPartIsZoomedIntoItsBlocksAndNothingElseIsTouched) {
+    // A 7 x 4 surface with a gap after its rows, zoomed into an image with a gap
+    // of its own, filled with a mark before each part; zooms 0 and 9 are refused.
+    const int width = 7, height = 4, from_stride = (width + 2) * 4;
+    std::vector<uint32_t> from(from_stride / 4 * height);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = 0x010203u * uint32_t(i + 1);
+    struct Case {
+        int zoom, x0, y0, x1, y1;
+    } cases[] = {{1, 0, 0, 7, 4}, {2, 0, 0, 7, 4}, {3, 2, 1, 5, 3}, {4, 6, 3, 7, 4}, {5, 0, 2, 1, 3},
+                 {8, 1, 0, 6, 4}, {4, 3, 1, 3, 4}, {4, 4, 2, 2, 1}, {0, 0, 0, 7, 4}, {9, 0, 0, 7, 4}};
+    const uint32_t mark = 0xDEADBEEF;
+    for (const Case &c : cases) {
+        const int z = c.zoom >= 1 && c.zoom <= 8 ? c.zoom : 1, to_width = width * z + 3, to_height = height * z;
+        std::vector<uint32_t> to(size_t(to_width) * to_height, mark);
+        vur_gtk::zoom_part(from.data(), from_stride, to.data(), to_width * 4, c.zoom, c.x0, c.y0, c.x1, c.y1);
+        const bool refused = c.zoom != z;
+        for (int y = 0; y < to_height; ++y)
+            for (int x = 0; x < to_width; ++x) {
+                const int sx = x / z, sy = y / z;
+                const bool zoomed = !refused && sx >= c.x0 && sx < c.x1 && sy >= c.y0 && sy < c.y1;
+                ASSERT_EQ(to[size_t(y) * to_width + x], zoomed ? from[sy * (from_stride / 4) + sx] : mark)
+                    << "zoom " << c.zoom << " part " << c.x0 << "," << c.y0 << "-" << c.x1 << "," << c.y1 << " at " << x
+                    << "," << y;
+            }
+    }
+}
+
 TEST(GtkInputMethod, ModuleIdsNameTheirKindAndOnlyFcitxIsSwitchedByTheProgram) {
     using vur_gtk::im_kind;
     struct Case {

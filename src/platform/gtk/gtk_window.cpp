@@ -67,9 +67,21 @@ void set_icon(GtkWidget *window, const uint32_t *argb, int width, int height) {
     g_object_unref(pixbuf);
 }
 
+void add_rect(RECT *to, bool *any, const RECT &r) {
+    if (!*any) {
+        *to = r;
+        *any = true;
+        return;
+    }
+    to->left = std::min(to->left, r.left);
+    to->top = std::min(to->top, r.top);
+    to->right = std::max(to->right, r.right);
+    to->bottom = std::max(to->bottom, r.bottom);
+}
+
 /* Brings `shown` up to date with the part of the client surface that changed
- * (all of it when its size changed), under the surface lock; false when there is
- * no surface to show. */
+ * (all of it when its size changed), under the surface lock, and adds that part
+ * to `unzoomed`; false when there is no surface to show. */
 bool refresh_shown(backend_window *w) {
     surface_view view;
     if (!core_lock_surface(w->hwnd, &view)) return false;
@@ -90,19 +102,20 @@ bool refresh_shown(backend_window *w) {
                   cairo_image_surface_get_stride(w->shown), x0, y0, x1, y1);
         cairo_surface_mark_dirty(w->shown);
         w->any_stale = false;
+        if (x0 < x1 && y0 < y1) add_rect(&w->unzoomed, &w->any_unzoomed, RECT{x0, y0, x1, y1});
     }
     core_unlock_surface(w->hwnd);
     return ok;
 }
 
 /* The surface's pixel (x, y) fills window pixels x*zoom .. x*zoom+zoom-1 (and the
- * same for y); cairo's nearest filter keeps the edges hard at any scale factor of
- * the desktop too.  The changed part of the surface is copied under its lock and
- * painted from the copy without it, so the application's drawing never waits
- * while the window system draws.  (Scaling on our side was tried: sending the
- * zoomed pixels costs the X server more than scaling them itself.)  Beyond the
- * surface (a window the user made larger) the area shows the class's white
- * background. */
+ * same for y).  On X the zoomed pixels are made on our side and put straight
+ * onto the window (x11_paint.h); elsewhere, or where that cannot be done,
+ * cairo's nearest filter scales them, which keeps the edges hard at any scale
+ * factor of the desktop too.  The changed part of the surface is copied under
+ * its lock and painted from the copy without it, so the application's drawing
+ * never waits while the window system draws.  Beyond the surface (a window the
+ * user made larger) the area shows the class's white background. */
 gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     int aw = gtk_widget_get_allocated_width(area);
@@ -115,8 +128,17 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     const int z = w->zoom;
     const int sw = cairo_image_surface_get_width(w->shown), sh = cairo_image_surface_get_height(w->shown);
     if (aw > sw * z || ah > sh * z) {
+        cairo_save(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 0, 0, std::max(aw, sw * z), std::max(ah, sh * z));
+        cairo_rectangle(cr, 0, 0, sw * z, sh * z);
         cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (x11_paint(&w->painter, cr, w->shown, z, w->any_unzoomed ? w->unzoomed : RECT{0, 0, 0, 0})) {
+        w->any_unzoomed = false;
+        return TRUE;
     }
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, sw * z, sh * z);
@@ -165,6 +187,7 @@ backend_window *open_window(const vur_platform::window_desc &desc) {
     w->client_height = desc.client_height > 0 ? desc.client_height : 0;
 
     w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    paint_straight_on_x(w->window);
     if (desc.class_name && *desc.class_name) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         gtk_window_set_wmclass(GTK_WINDOW(w->window), g_get_prgname() ? g_get_prgname() : "vur", desc.class_name);
@@ -234,15 +257,7 @@ void present(backend_window *w, const RECT &rect) {
     int z = w->zoom;
     int x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return;
-    if (!w->any_stale) {
-        w->stale = rect;
-        w->any_stale = true;
-    } else {
-        w->stale.left = std::min(w->stale.left, rect.left);
-        w->stale.top = std::min(w->stale.top, rect.top);
-        w->stale.right = std::max(w->stale.right, rect.right);
-        w->stale.bottom = std::max(w->stale.bottom, rect.bottom);
-    }
+    add_rect(&w->stale, &w->any_stale, rect);
     gtk_widget_queue_draw_area(w->area, x * z, y * z, width * z, height * z);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/gtk/im_server.h"
+#include "platform/gtk/x11_paint.h"
 
 struct vur_platform::backend_window {
     HWND hwnd;           /* the core's handle, passed back with every event */
@@ -29,6 +30,9 @@ struct vur_platform::backend_window {
     cairo_surface_t *shown;    /* a copy of the client surface, painted from; none until the first draw */
     RECT stale;                /* the part of `shown` the client surface has changed since */
     bool any_stale;
+    vur_gtk::x11_painter *painter; /* on X: the zoomed copy of `shown` that is put onto the window */
+    RECT unzoomed;                 /* the part of `shown` changed since the painter last painted */
+    bool any_unzoomed;
 };
 
 namespace vur_gtk {

@@ -1,5 +1,5 @@
 /* zoom.cpp -- VUR_ZOOM, the mapping of pointer positions back to screen pixels,
- * and the copy of a changed part of the client surface. */
+ * and the copies of a changed part of the client surface, 1:1 and zoomed. */
 #include "platform/gtk/zoom.h"
 
 #include <cmath>
@@ -26,6 +26,38 @@ void copy_part(const uint32_t *from, int from_stride, uint32_t *to, int to_strid
         std::memcpy(reinterpret_cast<char *>(to) + size_t(y) * to_stride + size_t(x0) * sizeof(uint32_t),
                     reinterpret_cast<const char *>(from) + size_t(y) * from_stride + size_t(x0) * sizeof(uint32_t),
                     row_bytes);
+}
+
+namespace {
+
+/* One zoomed row from one screen row; the zoom is a constant here, so that the
+ * inner loop is unrolled into plain stores. */
+template <int Zoom>
+void zoom_row(const uint32_t *from, uint32_t *to, int count) {
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < Zoom; ++k) *to++ = from[i];
+}
+
+using row_zoomer = void (*)(const uint32_t *, uint32_t *, int);
+constexpr row_zoomer kRowZoomers[kMaxZoom] = {zoom_row<1>, zoom_row<2>, zoom_row<3>, zoom_row<4>,
+                                              zoom_row<5>, zoom_row<6>, zoom_row<7>, zoom_row<8>};
+
+} // namespace
+
+void zoom_part(const uint32_t *from, int from_stride, uint32_t *to, int to_stride, int zoom, int x0, int y0, int x1,
+               int y1) {
+    if (x0 >= x1 || y0 >= y1 || zoom < 1 || zoom > kMaxZoom) return;
+    const row_zoomer zoom_row = kRowZoomers[zoom - 1];
+    const size_t row_bytes = size_t(x1 - x0) * zoom * sizeof(uint32_t);
+    for (int y = y0; y < y1; ++y) {
+        const auto *source =
+            reinterpret_cast<const uint32_t *>(reinterpret_cast<const char *>(from) + size_t(y) * from_stride) + x0;
+        char *first =
+            reinterpret_cast<char *>(to) + size_t(y) * zoom * to_stride + size_t(x0) * zoom * sizeof(uint32_t);
+        zoom_row(source, reinterpret_cast<uint32_t *>(first), x1 - x0);
+        /* The other rows of the block are the same as its first. */
+        for (int k = 1; k < zoom; ++k) std::memcpy(first + size_t(k) * to_stride, first, row_bytes);
+    }
 }
 
 } // namespace vur_gtk

@@ -28,6 +28,13 @@ int window_to_screen(double position, int zoom);
  * from. */
 void copy_part(const uint32_t *from, int from_stride, uint32_t *to, int to_stride, int x0, int y0, int x1, int y1);
 
+/* Writes pixel (x, y) of `from`, for columns x0 .. x1 - 1 and rows y0 .. y1 - 1,
+ * into the zoom x zoom block at (x * zoom, y * zoom) of `to`, nearest-neighbour
+ * (32 bits a pixel; each with its own bytes a row; zoom 1 to kMaxZoom): the
+ * changed part of the screen into the image the window is put from. */
+void zoom_part(const uint32_t *from, int from_stride, uint32_t *to, int to_stride, int zoom, int x0, int y0, int x1,
+               int y1);
+
 } // namespace vur_gtk
 
 #endif
