@@ -3,11 +3,16 @@
 // committed text arrives as code page 932 codes; toggle_ime switches the engine
 // itself; keys the engine lets pass keep their codes; nothing that is still being
 // composed reaches the program.  Without an input method server the window has
-// no input method at all.
+// no input method at all.  The same on X and on Wayland, where the program
+// reaches Fcitx over the bus through GTK's fcitx module, as GTK programs do on
+// Wayland desktops.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -23,7 +28,8 @@ namespace {
 class InputMethod : public EndToEnd {
 protected:
     static void SetUpTestSuite() {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) return;
+        if (!e2e::missing_tool().empty()) return;
+        if ((!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) && !e2e::on_wayland()) return;
         session_dir = e2e::scratch_directory();
         int status = 0;
         std::string out = e2e::shell(std::string(E2E_SOURCE_DIR) + "/start-input-method.sh " + session_dir, &status);
@@ -179,6 +185,11 @@ TEST_F(InputMethod, AMessageBoxOpenedWhileComposingDropsTheComposition) {
 // Window") with its top-left corner at the bottom-left corner of the text cursor
 // the program gave: the cursor of the text window written last, or the
 // bottom-left corner of the screen without one.  At every zoom and desktop scale.
+// On X it is a window of Fcitx's own, read with xdotool.  On Wayland, where no
+// client sees another's surfaces, GTK's fcitx module draws it as a popup of the
+// program's window: it is found in pictures of the window and the space around
+// it, as what changed since before the word was typed (the program itself draws
+// nothing while a word is composed).
 struct Placement {
     const char *name;
     int vur_zoom;
@@ -204,12 +215,51 @@ protected:
     // `want` (root pixels); the last place seen, or (-1, -1) when none showed.
     std::pair<int, int> candidate_window_at(std::pair<int, int> want) {
         std::pair<int, int> seen = {-1, -1};
-        for (int i = 0; i < 200 && seen != want; i++) {
-            std::string id = e2e::shell("xdotool search --onlyvisible --name '^Fcitx5 Input Window$' 2>/dev/null");
-            if (!id.empty()) seen = window_origin(id.substr(0, id.find('\n')));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen != want && std::chrono::steady_clock::now() < until) {
+            if (e2e::on_wayland()) {
+                seen = first_change(before_typing, around_window());
+            } else {
+                std::string id = e2e::shell("xdotool search --onlyvisible --name '^Fcitx5 Input Window$' 2>/dev/null");
+                if (!id.empty()) seen = window_origin(id.substr(0, id.find('\n')));
+            }
             if (seen != want) usleep(50000);
         }
         return seen;
+    }
+    // Under Wayland, the picture the candidate window is looked for against,
+    // taken once the program's own drawing has settled (two pictures a tenth of a
+    // second apart alike); before typing the word.
+    void picture_before_typing() {
+        if (!e2e::on_wayland()) return;
+        e2e::Image last = around_window();
+        for (int i = 0; i < 50; i++) {
+            usleep(100000);
+            before_typing = around_window();
+            if (before_typing == last) return;
+            last = before_typing;
+        }
+    }
+    // The window and the space below it, where a candidate window opened at the
+    // screen's bottom-left corner shows; window pixels.
+    e2e::Image around_window() {
+        int width = 0, height = 0;
+        e2e::window_size(window, &width, &height);
+        return e2e::grab(window, 0, 0, width, height + 100 * zoom);
+    }
+    // The top-left corner of the pixels that differ, or (-1, -1).
+    static std::pair<int, int> first_change(const e2e::Image &a, const e2e::Image &b) {
+        if (a.width != b.width || a.height != b.height || a.width == 0) return {-1, -1};
+        int left = a.width, top = a.height;
+        for (int y = 0; y < a.height; y++) {
+            for (int x = 0; x < a.width; x++) {
+                size_t at = (static_cast<size_t>(y) * a.width + x) * 3;
+                if (std::memcmp(&a.rgb[at], &b.rgb[at], 3) == 0) continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+        }
+        return left == a.width ? std::make_pair(-1, -1) : std::make_pair(left, top);
     }
     static std::pair<int, int> window_origin(const std::string &id) {
         std::istringstream geometry(e2e::shell("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
@@ -221,15 +271,18 @@ protected:
         }
         return at;
     }
-    // Screen pixel (x, y) in root pixels.
+    // Screen pixel (x, y) in root pixels (window pixels on Wayland, where the
+    // pictures are the window's).
     std::pair<int, int> on_root(int x, int y) {
-        std::pair<int, int> origin = window_origin(window);
+        std::pair<int, int> origin = e2e::on_wayland() ? std::make_pair(0, 0) : window_origin(window);
         return {origin.first + x * zoom, origin.second + menu_height + y * zoom};
     }
+
+    e2e::Image before_typing;
 };
 
 TEST_P(CandidateWindow, OpensBelowTheTextCursor) {
-    if (e2e::on_wayland()) GTEST_SKIP() << "the candidate window is read from X";
+    picture_before_typing();
     e2e::type_text("ka");
     if (!GetParam().text_window) {
         EXPECT_EQ(candidate_window_at(on_root(0, 240)), on_root(0, 240)) << "not at the screen's bottom-left";
@@ -240,6 +293,7 @@ TEST_P(CandidateWindow, OpensBelowTheTextCursor) {
     // The kana written moves the cursor a full-width character (12 pixels) on.
     e2e::keys("Return");
     EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9}));
+    picture_before_typing();
     e2e::type_text("ka");
     EXPECT_EQ(candidate_window_at(on_root(228, 116)), on_root(228, 116)) << "did not follow the text cursor";
 }

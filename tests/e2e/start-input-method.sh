@@ -2,9 +2,12 @@
 # Starts a Japanese input method for one test run: a D-Bus session bus of its own
 # and Fcitx 5 with Mozc on it, everything inside DIR.  Mozc's server refuses to
 # run as root, so under root Fcitx runs as the unprivileged user nobody (the bus
-# lets both in).  Fcitx draws its own candidate window on the X display (its xcb
-# and classicui modules), where tests find it.  Prints, once Fcitx answers on the
-# bus:
+# lets both in).  On an X display Fcitx draws its own candidate window there (its
+# xcb and classicui modules), where tests find it.  On a Wayland display
+# (WAYLAND_DISPLAY) Fcitx joins it through its wayland module, as on a desktop;
+# programs reach it over the bus through GTK's fcitx module, which draws the
+# candidate window itself as a popup of the program's window.  Prints, once Fcitx
+# answers on the bus:
 #   address=BUS-ADDRESS
 #   pids=BUS-PID FCITX-PID
 # or, when something is missing, one line "missing: WHAT (Debian package P)" and
@@ -48,6 +51,12 @@ Layout=
 [GroupOrder]
 0=Default
 EOF
+# A lone Shift tap switches between the engine and the plain keyboard by
+# default; the tests' Wayland keyboard taps Shift to hand the program its keymap,
+# which would switch Mozc off before the first key.  Ctrl+Space still switches.
+cat >"$home/.config/fcitx5/config" <<'EOF'
+[Hotkey/AltTriggerKeys]
+EOF
 cat >"$dir/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -80,10 +89,20 @@ if [[ -z $address ]]; then
   exit 1
 fi
 
+# The display Fcitx joins: X through its xcb module, Wayland through its wayland
+# module (by the socket's full path: Fcitx's runtime folder is its own).
+display=(DISPLAY="${DISPLAY:-}")
+modules=keyboard,mozc,dbus,dbusfrontend,classicui,xcb
+if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+  socket=$WAYLAND_DISPLAY
+  [[ $socket == /* ]] || socket=${XDG_RUNTIME_DIR:-}/$socket
+  display=(WAYLAND_DISPLAY="$socket")
+  modules=keyboard,mozc,dbus,dbusfrontend,classicui,wayland
+fi
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" DISPLAY="${DISPLAY:-}" \
+  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" "${display[@]}" \
   DBUS_SESSION_BUS_ADDRESS="$address" LANG=C.UTF-8 \
-  "${as_user[@]}" fcitx5 --disable=all --enable=keyboard,mozc,dbus,dbusfrontend,xcb,classicui >"$dir/fcitx.log" 2>&1 &
+  "${as_user[@]}" fcitx5 --disable=all --enable=$modules >"$dir/fcitx.log" 2>&1 &
 fcitx_pid=$!
 
 # Ready when Fcitx answers on the bus and has loaded Mozc.
