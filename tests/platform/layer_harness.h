@@ -99,9 +99,11 @@ inline LRESULT CALLBACK test_procedure(HWND w, UINT message, WPARAM wp, LPARAM l
     }
 }
 
-// Creates the test window (client 200 x 100) on the calling thread, headless.
-inline HWND make_window(const char *title = "Layer test") {
-    vur_platform::force_backend(vur_platform::headless_backend());
+// Creates the test window (client 200 x 100) on the calling thread, headless
+// (or on a backend built from the headless one).
+inline HWND make_window(const char *title = "Layer test",
+                        const vur_platform::backend *backend = vur_platform::headless_backend()) {
+    vur_platform::force_backend(backend);
     rec().window_thread = std::this_thread::get_id();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;

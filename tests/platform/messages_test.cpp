@@ -252,6 +252,43 @@ TEST(Messages, APaintLeftUnansweredComesAgainOnlyWhenTheRegionGrows) {
     });
 }
 
+std::atomic<int> presents_given{0};
+void count_present(vur_platform::backend_window *, const RECT &) { ++presents_given; }
+
+TEST(Messages, ABackendPacedByTheDisplayIsPaintedForAgainOnlyOnceItShowedTheLastFrame) {
+    // The headless backend as a display that shows frames when told to; each
+    // erasing paint presents the client area.
+    static vur_platform::backend paced = [] {
+        vur_platform::backend b = *vur_platform::headless_backend();
+        b.paced_by_display = true;
+        b.present = count_present;
+        return b;
+    }();
+    HWND w = make_window("Paced", &paced);
+    run_loop(w, [&] {
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_platform::core_frame_shown(w); // the first paint's frame
+        ASSERT_TRUE(vur_headless::wait_idle());
+        rec().clear();
+        presents_given = 0;
+        RECT r{0, 0, 5, 5};
+        InvalidateRect(w, &r, TRUE);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        InvalidateRect(w, &r, TRUE);
+        ASSERT_TRUE(vur_headless::wait_idle()) << "a paint held for the display must not keep the loop busy";
+        EXPECT_EQ(rec().count(WM_PAINT), 1u);
+        EXPECT_EQ(presents_given.load(), 1);
+        vur_platform::core_frame_shown(w);
+        ASSERT_TRUE(rec().wait_for([](const std::vector<received> &v) { return only(v, {WM_PAINT}).size() >= 2; }));
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(presents_given.load(), 2);
+        vur_platform::core_frame_shown(w); // nothing left to paint: nothing comes
+        vur_platform::core_frame_shown(w);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(rec().count(WM_PAINT), 2u);
+    });
+}
+
 TEST(Messages, ARegionGrownWhileAPaintIsLeftUnansweredIsPaintedAgain) {
     // Another thread invalidates while the window procedure is inside a WM_PAINT
     // that it answers without BeginPaint (as a program does until its screen is

@@ -85,7 +85,8 @@
 // stride in bytes.  After the core changes pixels on the window thread it calls
 // `present(window, rect)`; the backend then shows that rectangle (GTK: queue a
 // redraw of the drawing area; in the draw handler take the pixels with
-// core_lock_surface/core_unlock_surface and paint them 1:1, nearest-neighbour).
+// core_lock_surface/core_unlock_surface and paint them 1:1, nearest-neighbour,
+// then tell the core with core_frame_shown: see paced_by_display).
 // A backend never needs to ask the core to repaint: the surface always holds the
 // whole client area.
 //
@@ -191,6 +192,14 @@ struct backend {
     // (right/bottom exclusive, inside the client area), or null for the
     // backend's default place, the bottom-left corner of the client area.
     void (*ime_set_cursor)(backend_window *w, const RECT *cursor);
+
+    // true: what `present` passes on is shown at the display's next frame, and
+    // the backend calls core_frame_shown each time it took the surface to show
+    // it.  Until then the core holds back the window's next WM_PAINT, so that a
+    // program that refreshes faster than the display has its pixels converted
+    // into the surface once a shown frame rather than once a refresh.  false (the
+    // headless backend): WM_PAINT follows every invalidation.
+    bool paced_by_display;
 };
 
 // The two backends; gtk_backend exists only when built with GTK, and then the
@@ -238,6 +247,11 @@ void core_ime_open_changed(HWND w, bool open);
 // where they are and unchanged.  false (and nothing locked) for a bad window.
 bool core_lock_surface(HWND w, surface_view *out);
 void core_unlock_surface(HWND w);
+
+// A backend paced by the display took the window's surface to show it (or will
+// not show what was presented, the window being gone): the window may be painted
+// again.  Any thread.
+void core_frame_shown(HWND w);
 
 // ---------------------------------------------------------------------------
 // The driver section: what a backend that also drives whole programs (the

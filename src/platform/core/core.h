@@ -161,6 +161,7 @@ struct window_record {
     // presentation still to be passed to the backend (core_mutex)
     bool present_set;
     RECT present;
+    bool present_unshown; // passed to a backend paced by the display, not shown yet (core_mutex)
     // the client surface (surface_mutex)
     pthread_mutex_t surface_mutex;
     uint32_t *surface;

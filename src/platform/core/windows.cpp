@@ -158,7 +158,7 @@ HWND newest_window() {
 
 window_record *first_window_to_paint(thread_record *t) {
     for (auto &w : windows)
-        if (w.alive && w.thread == t && w.visible && w.update_set && !w.paint_deferred) return &w;
+        if (w.alive && w.thread == t && w.visible && w.update_set && !w.paint_deferred && !w.present_unshown) return &w;
     return nullptr;
 }
 
@@ -190,6 +190,7 @@ void flush_presents() {
             if (!w.alive || !w.present_set || !w.backend_handle) continue;
             r = w.present;
             w.present_set = false;
+            w.present_unshown = b->paced_by_display;
             bw = w.backend_handle;
         }
         b->present(bw, r);
@@ -216,6 +217,7 @@ void destroy_window(window_record *w) {
     w->visible = false;
     w->update_set = false;
     w->present_set = false;
+    w->present_unshown = false;
     kill_timers_for_locked(h);
     fail_requests_for_locked(w->thread, h);
 }
@@ -303,6 +305,7 @@ void set_up_window(window_record *w, const class_record &cls, LPCSTR title, int 
     w->paint_deferred = false;
     w->update_serial = 0;
     w->present_set = false;
+    w->present_unshown = false;
     w->modal_depth = 0;
     w->ime_open = false;
     pthread_mutex_init(&w->surface_mutex, nullptr);
@@ -619,6 +622,14 @@ bool core_lock_surface(HWND hwnd, surface_view *out) {
 void core_unlock_surface(HWND hwnd) {
     window_record *w = any_window_from_handle(hwnd);
     if (w) pthread_mutex_unlock(&w->surface_mutex);
+}
+
+void core_frame_shown(HWND hwnd) {
+    core_lock lock;
+    window_record *w = window_from_handle(hwnd);
+    if (!w || !w->present_unshown) return;
+    w->present_unshown = false;
+    if (w->update_set && ui_thread && ui_thread != current_thread()) wake_thread_locked(ui_thread);
 }
 
 } // namespace vur_platform

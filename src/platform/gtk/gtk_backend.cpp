@@ -69,6 +69,7 @@ vur_platform::backend make_backend() {
     b.ime_available = ime_available;
     b.ime_set_open = ime_set_open;
     b.ime_set_cursor = ime_set_cursor;
+    b.paced_by_display = true; /* the drawing area's draw handler reports each frame */
     return b;
 }
 

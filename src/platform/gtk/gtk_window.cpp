@@ -14,6 +14,7 @@ namespace vur_gtk {
 namespace {
 
 using vur_platform::core_close_request;
+using vur_platform::core_frame_shown;
 using vur_platform::core_lock_surface;
 using vur_platform::core_menu_command;
 using vur_platform::core_unlock_surface;
@@ -120,7 +121,9 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     int aw = gtk_widget_get_allocated_width(area);
     int ah = gtk_widget_get_allocated_height(area);
-    if (!refresh_shown(w)) {
+    const bool have_surface = refresh_shown(w);
+    core_frame_shown(w->hwnd); /* the next paint may change the surface again */
+    if (!have_surface) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         return TRUE;
@@ -252,11 +255,16 @@ void set_client_size(backend_window *w, int width, int height) {
     fit_area(w);
 }
 
+/* The draw handler reports the frame it shows; with nothing to draw it is
+ * reported at once, so that the window's next paint is not held back. */
 void present(backend_window *w, const RECT &rect) {
-    if (!w || !w->area) return;
+    if (!w) return;
     int z = w->zoom;
     int x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return;
+    if (!w->area || width <= 0 || height <= 0) {
+        core_frame_shown(w->hwnd);
+        return;
+    }
     add_rect(&w->stale, &w->any_stale, rect);
     gtk_widget_queue_draw_area(w->area, x * z, y * z, width * z, height * z);
 }
