@@ -5,7 +5,8 @@
 // composed reaches the program.  Without an input method server the window has
 // no input method at all.  The same on X and on Wayland, where the program
 // reaches Fcitx over the bus through GTK's fcitx module, as GTK programs do on
-// Wayland desktops.
+// Wayland desktops, or, in the run with E2E_INPUT_METHOD=relay, through the
+// compositor's relay (GTK's wayland module, Fcitx serving the compositor).
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -32,7 +33,9 @@ protected:
         if ((!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) && !e2e::on_wayland()) return;
         session_dir = e2e::scratch_directory();
         int status = 0;
-        std::string out = e2e::shell(std::string(E2E_SOURCE_DIR) + "/start-input-method.sh " + session_dir, &status);
+        std::string out = e2e::shell(std::string(E2E_SOURCE_DIR) + "/start-input-method.sh " + session_dir +
+                                         (through_relay() ? " relay" : ""),
+                                     &status);
         std::istringstream in(out);
         std::string line;
         while (std::getline(in, line)) {
@@ -84,7 +87,7 @@ protected:
         if (IsSkipped()) return;
         if (!missing.empty()) GTEST_SKIP() << "no Japanese input method: " << missing;
         ASSERT_FALSE(bus_address.empty());
-        settings.push_back("GTK_IM_MODULE=fcitx");
+        settings.push_back(through_relay() ? "GTK_IM_MODULE=wayland" : "GTK_IM_MODULE=fcitx");
         settings.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address);
         ASSERT_NO_FATAL_FAILURE(start_keyprint(args, settings));
         ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";
@@ -115,6 +118,11 @@ protected:
     std::string next_line() {
         std::string line;
         return e2e::read_line(program, line, 10000) ? line : "(nothing)";
+    }
+
+    static bool through_relay() {
+        const char *route = std::getenv("E2E_INPUT_METHOD");
+        return route && std::string(route) == "relay";
     }
 
     static std::string session_dir, bus_address, pids, missing;

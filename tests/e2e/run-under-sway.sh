@@ -13,9 +13,17 @@
 # always there, as a real one is.
 # Without sway, wtype, grim or swaymsg the command runs with no display, and the
 # end-to-end tests skip, naming the missing package.
+# With --input-method=relay among the arguments the input method tests reach
+# their input method through the compositor's relay (E2E_INPUT_METHOD=relay)
+# instead of over D-Bus.
 #   run-under-sway.sh PROGRAM ARGS...
 set -u
 
+command=()
+for arg in "$@"; do
+  if [[ $arg == --input-method=relay ]]; then export E2E_INPUT_METHOD=relay; else command+=("$arg"); fi
+done
+set -- "${command[@]}"
 for arg in "$@"; do
   if [[ $arg == --gtest_list_tests ]]; then exec "$@"; fi
 done

@@ -6,15 +6,18 @@
 # xcb and classicui modules), where tests find it.  On a Wayland display
 # (WAYLAND_DISPLAY) Fcitx joins it through its wayland module, as on a desktop;
 # programs reach it over the bus through GTK's fcitx module, which draws the
-# candidate window itself as a popup of the program's window.  Prints, once Fcitx
+# candidate window itself as a popup of the program's window.  With "relay",
+# Fcitx also serves the compositor's input method relay (its waylandim module),
+# which GTK's wayland module reaches through the compositor.  Prints, once Fcitx
 # answers on the bus:
 #   address=BUS-ADDRESS
 #   pids=BUS-PID FCITX-PID
 # or, when something is missing, one line "missing: WHAT (Debian package P)" and
 # exit status 3.
-#   start-input-method.sh DIR
+#   start-input-method.sh DIR [relay]
 set -u
 dir=$1
+relay=${2:-}
 
 for tool in dbus-daemon:dbus-daemon dbus-send:dbus-bin fcitx5:fcitx5 /usr/lib/mozc/mozc_server:mozc-server; do
   if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
@@ -98,6 +101,7 @@ if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
   [[ $socket == /* ]] || socket=${XDG_RUNTIME_DIR:-}/$socket
   display=(WAYLAND_DISPLAY="$socket")
   modules=keyboard,mozc,dbus,dbusfrontend,classicui,wayland
+  [[ $relay == relay ]] && modules+=,waylandim
 fi
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" "${display[@]}" \

@@ -129,7 +129,7 @@ gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data) {
     if (keys_through_im(w)) {
         gtk_im_context_focus_in(w->im);
         /* The engine's state belongs to the focused input context: give it ours. */
-        if (w->ime_present && engine_switchable(w->ime_kind)) engine_set_active(true);
+        if (w->ime_present && w->ime_switchable) engine_set_active(true);
     }
     return FALSE;
 }
@@ -200,10 +200,14 @@ void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
 
 /* Whether the context is a real input method with its server running: GTK's
  * plain context (compose sequences only), its "none" context and a module whose
- * server is not there are no input method. */
+ * server is not there are no input method.  Notes whether the program switches
+ * its engine: Fcitx 5 reached through GTK's fcitx module, or serving the
+ * compositor's relay (GTK's wayland module), where a new input context starts
+ * with the engine off all the same. */
 bool real_input_method(backend_window *w) {
-    w->ime_kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
-    return input_method_server_running(w->ime_kind, gtk_widget_get_display(w->window));
+    im_kind kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
+    w->ime_switchable = engine_switchable(kind == im_kind::wayland ? daemon_behind_relay() : kind);
+    return input_method_server_running(kind, gtk_widget_get_display(w->window));
 }
 
 } // namespace
@@ -258,7 +262,7 @@ void ime_set_open(backend_window *w, bool open) {
     /* The engine itself follows, where the program may switch it; it acts on the
      * focused input context, so it is switched on after the focus came and off
      * before the focus leaves. */
-    bool switch_engine = focused && engine_switchable(w->ime_kind);
+    bool switch_engine = focused && w->ime_switchable;
     if (open) {
         if (focused) gtk_im_context_focus_in(w->im);
         if (switch_engine) engine_set_active(true);

@@ -20,15 +20,15 @@ struct vur_platform::backend_window {
     int zoom;            /* window pixels per screen pixel, each way */
     int client_width;    /* client size in screen pixels */
     int client_height;
-    bool ime_present;          /* a real input method (not GTK's plain one) serves the window */
-    vur_gtk::im_kind ime_kind; /* which one: its engine may be switched by the program */
-    bool ime_open;             /* keys go through the input method */
-    bool ime_cursor_set;       /* the program gave a text cursor (else: the bottom-left corner) */
-    RECT ime_cursor;           /* that cursor, in screen pixels */
-    bool hiding;               /* destroy_window ran: GTK's own destroy is ours, not the user's */
-    bool grabbed;              /* the pointer is grabbed for the drawing area */
-    cairo_surface_t *shown;    /* a copy of the client surface, painted from; none until the first draw */
-    RECT stale;                /* the part of `shown` the client surface has changed since */
+    bool ime_present;       /* a real input method (not GTK's plain one) serves the window */
+    bool ime_switchable;    /* and the program switches its engine itself (Fcitx 5) */
+    bool ime_open;          /* keys go through the input method */
+    bool ime_cursor_set;    /* the program gave a text cursor (else: the bottom-left corner) */
+    RECT ime_cursor;        /* that cursor, in screen pixels */
+    bool hiding;            /* destroy_window ran: GTK's own destroy is ours, not the user's */
+    bool grabbed;           /* the pointer is grabbed for the drawing area */
+    cairo_surface_t *shown; /* a copy of the client surface, painted from; none until the first draw */
+    RECT stale;             /* the part of `shown` the client surface has changed since */
     bool any_stale;
     vur_gtk::x11_painter *painter; /* on X: the zoomed copy of `shown` that is put onto the window */
     RECT unzoomed;                 /* the part of `shown` changed since the painter last painted */

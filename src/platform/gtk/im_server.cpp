@@ -97,11 +97,15 @@ bool input_method_server_running(im_kind kind, GdkDisplay *display) {
     case im_kind::xim: return xim_server_announced(display);
     case im_kind::ibus: return bus_name_has_owner(kIbusName);
     case im_kind::fcitx: return bus_name_has_owner(kFcitxName);
-    /* The compositor hides which input method it runs; the desktop's input
-     * method daemons are the ones that would serve it. */
-    case im_kind::wayland: return bus_name_has_owner(kFcitxName) || bus_name_has_owner(kIbusName);
+    case im_kind::wayland: return daemon_behind_relay() != im_kind::none;
     }
     return false;
+}
+
+im_kind daemon_behind_relay() {
+    if (bus_name_has_owner(kFcitxName)) return im_kind::fcitx;
+    if (bus_name_has_owner(kIbusName)) return im_kind::ibus;
+    return im_kind::none;
 }
 
 bool engine_switchable(im_kind kind) { return kind == im_kind::fcitx; }

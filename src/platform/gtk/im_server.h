@@ -30,6 +30,11 @@ im_kind classify_input_method(const char *context_id);
  * Asks the X server or the D-Bus session; a missing bus reads as no server. */
 bool input_method_server_running(im_kind kind, GdkDisplay *display);
 
+/* Which daemon serves the compositor's text-input relay: the compositor does not
+ * say which input method it runs, so the desktop's daemon on the D-Bus session
+ * stands for it (fcitx or ibus), or none. */
+im_kind daemon_behind_relay();
+
 /* Whether the program can switch the engine itself on and off (Fcitx 5's
  * controller): then the window's open status is the engine's own. */
 bool engine_switchable(im_kind kind);
