@@ -2,10 +2,13 @@
 //
 // set_font only records the size and style; every character drawn afterwards
 // reads them.  draw_string cuts the bytes into characters by the lead-byte rule
-// and advances by the settings alone, never by a glyph's shape.
+// and advances by the settings alone, never by a glyph's shape.  The string's
+// characters share the font, the target and the colour: worked out once
+// (glyph_copy.h), each character then drawn as draw_char draws it.
 #include <vur.h>
 
 #include "encoding/lead_byte.h"
+#include "text/glyph_copy.h"
 
 vur_font_state font_state;
 
@@ -27,15 +30,17 @@ void draw_string(int x, int y, const char *text) {
     const unsigned char *p = (const unsigned char *)text;
     // Unsigned sums: a string run far off the screen wraps instead of overflowing.
     unsigned pen = (unsigned)x;
+    upright_run run;
+    if (*p) start_upright_run(run);
     while (*p) {
         if (is_lead_byte(*p)) {
             const unsigned char trail = p[1];
-            draw_char((int)pen, y, (unsigned)*p << 8 | trail);
+            draw_upright(run, (int)pen, y, (unsigned)*p << 8 | trail);
             pen += (unsigned)font_state.char_advance;
             if (!trail) break; // the terminator served as the trail byte
             p += 2;
         } else {
-            draw_char((int)pen, y, *p);
+            draw_upright(run, (int)pen, y, *p);
             pen += (unsigned)(font_state.char_advance / 2);
             p += 1;
         }

@@ -4,9 +4,13 @@
 // The platform renders the character white on black into the 32 x 32 glyph
 // scratch (a font created and deleted per character, as the host's GDI would);
 // the copy then sets, for every lit scratch pixel, the matching target pixel.
-// Upright copies read each scratch row as a bit mask and write it into the
+// Upright copies take each scratch row as a bit mask and write it into the
 // target row with masks (glyph_rows.h), which sets what plot_quiet per pixel
-// would; the turned ones go pixel by pixel.  Italic shifts each row right by a quarter pixel per row
+// would; the turned ones go pixel by pixel.  The masks come from the layer's
+// record of what its TextOutA just painted (painted_text.h) when that record
+// covers the copied cells, so the fresh scratch bytes need not be read back;
+// otherwise from the scratch itself.  draw_string works out what every
+// character of the string shares (the shapes, the target, the row shifts) once.  Italic shifts each row right by a quarter pixel per row
 // above the bottom one, rounded down; bold also sets each lit pixel's right-hand
 // neighbour.  Each character then reports a box to the dirty rectangle.
 //
@@ -15,7 +19,10 @@
 // nothing.  Positions are worked out in 64 bits, so that no argument overflows.
 #include <vur.h>
 
+#include "platform/painted_text.h"
 #include "platform/win32.h"
+#include "raster/raster_internal.h"
+#include "text/glyph_copy.h"
 #include "text/glyph_rows.h"
 #include "text/glyph_scratch.h"
 
@@ -23,15 +30,6 @@
 #include <string.h>
 
 namespace {
-
-// What the copy works on for one character.
-struct glyph_shape {
-    int rows;  // scratch rows copied
-    int cols;  // scratch columns copied
-    int slant; // 8.8 fixed point: 64 is a quarter pixel per row
-    bool bold;
-    int64_t reach; // largest glyph column a lit pixel can land on, slant and bold included
-};
 
 int clamp_to_scratch(int n, int limit) { return n < 0 ? 0 : n > limit ? limit : n; }
 
@@ -42,6 +40,16 @@ void plot64(int64_t x, int64_t y) {
 }
 
 void mark64(int64_t x, int64_t y) { mark_dirty(to_int(x), to_int(y)); }
+
+// The two reports (x0, y0) then (x1, y1), as mark64 makes them; inline when
+// both lie inside the target in order, the common case.
+void mark_corners(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const raster *t = draw_target;
+    if (t && x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < t->width && y1 < t->height)
+        vur_raster::mark_dirty_inside(x0, y0, x1, y1);
+    else
+        vur_raster::mark_dirty_corners64(to_int(x0), to_int(y0), to_int(x1), to_int(y1));
+}
 
 // Renders the character at the top-left of the scratch; false before init_graphics.
 bool render_glyph(unsigned code) {
@@ -103,18 +111,49 @@ void for_each_lit(const glyph_shape &s, F &&f) {
     }
 }
 
+// The lit scratch pixels of the character just rendered, as bit rows: bit c of
+// rows[r] is column c of row r, for rows first .. last - 1; the other rows of the
+// glyph hold none.  Columns from cols on are not cut off.
+struct lit_rows {
+    const uint32_t *rows;
+    int first, last;
+    uint32_t read_back[GLYPH_SCRATCH_HEIGHT]; // when the scratch had to be read
+};
+
+// From the layer's record when it covers the glyph's rows and columns at the
+// scratch's corner, in inks that tell lit from background as the scratch's bytes
+// do; otherwise read back from the scratch.
+void find_lit_rows(const glyph_shape &s, lit_rows &out) {
+    const vur_painted_text *p = vur_painted_text_of(glyph_dc);
+    if (p && p->x == 0 && p->y == 0 && p->width >= s.cols && p->height >= s.rows && p->ink != 0 && p->background == 0) {
+        out.rows = p->rows;
+        out.first = p->first;
+        out.last = p->first + p->count < s.rows ? p->first + p->count : s.rows;
+        return;
+    }
+    for (int row = 0; row < s.rows; ++row)
+        out.read_back[row] = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_WIDTH);
+    out.rows = out.read_back;
+    out.first = 0;
+    out.last = s.rows;
+}
+
+uint32_t column_mask(int cols) { return cols >= 32 ? ~0u : (1u << cols) - 1; }
+
 // Writes the rows of the glyph placed with its column 0 at ox and row 0 at oy,
 // clipped to the draw target and to the rectangle given.
 void copy_rows(const glyph_shape &s, int64_t ox, int64_t oy, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (!draw_target || !draw_target->pixels) return;
     const glyph_row_target t = glyph_target_of(draw_target, left, top, right, bottom);
-    int first = 0, last = s.rows; // rows whose y lies in the clip
-    if (oy + first < t.clip_top) first = (int)(t.clip_top - oy < s.rows ? t.clip_top - oy : s.rows);
+    lit_rows lit;
+    find_lit_rows(s, lit);
+    const uint32_t cols = column_mask(s.cols);
+    int first = lit.first, last = lit.last; // inked rows whose y lies in the clip
+    if (oy + first < t.clip_top) first = (int)(t.clip_top - oy < last ? t.clip_top - oy : last);
     if (oy + last > t.clip_bottom) last = (int)(t.clip_bottom - oy > first ? t.clip_bottom - oy : first);
-    for (int row = first; row < last; ++row) {
-        const uint32_t lit = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, s.cols);
-        write_glyph_row(t, ox + shift_of_row(row, s), oy + row, glyph_row_effect(lit, s.bold, t.invert));
-    }
+    for (int row = first; row < last; ++row)
+        write_glyph_row(t, ox + shift_of_row(row, s), oy + row,
+                        glyph_row_effect(lit.rows[row] & cols, s.bold, t.invert));
 }
 
 // The box reported after a character: the corners the character's cell gives,
@@ -136,14 +175,54 @@ bool has_ink_area(const glyph_shape &s) { return s.rows > 0 && s.cols > 0; }
 
 } // namespace
 
-void draw_char(int x, int y, unsigned code) {
+void start_upright_run(upright_run &run) {
+    run.shape[0] = shape_of(0x41);
+    run.shape[1] = shape_of(0x8140);
+    run.has_target = draw_target && draw_target->pixels;
+    if (run.has_target) {
+        run.target = glyph_target_of(draw_target, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
+        run.row_bytes = (run.target.width + 3) >> 2;
+    }
+}
+
+void draw_upright(const upright_run &run, int x, int y, unsigned code) {
     code &= 0xFFFF;
     if (!render_glyph(code)) return;
-    const glyph_shape s = shape_of(code);
+    const glyph_shape &s = run.shape[code > 0xFF];
     const int64_t left = (int64_t)x + 1, top = y;
-    copy_rows(s, left, top, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
-    report_box(left, top, (int64_t)x + font_state.char_advance, top + font_state.font_height - 1, has_ink_area(s), left,
-               top, left + s.reach, top + s.rows - 1);
+    if (run.has_target && s.rows > 0 && s.cols > 0) {
+        const glyph_row_target &t = run.target;
+        lit_rows lit;
+        find_lit_rows(s, lit);
+        const uint32_t cols = column_mask(s.cols);
+        // Whole rows go in with one wide write each when the glyph, its slant and
+        // bold column included, lies inside the target with eight bytes of row
+        // from every row's first byte on.
+        const int64_t widest = left + shift_of_row(0, s);
+        const bool inside = left >= 0 && left + s.reach < t.width && top >= 0 && top + s.rows <= t.height &&
+                            (widest >> 2) + 8 <= run.row_bytes;
+        for (int row = lit.first; row < lit.last; ++row) {
+            const uint32_t bits = lit.rows[row] & cols;
+            if (!bits) continue;
+            const uint64_t effect = glyph_row_effect(bits, s.bold, t.invert);
+            if (inside)
+                write_glyph_row_inside(t, left + shift_of_row(row, s), top + row, effect);
+            else
+                write_glyph_row(t, left + shift_of_row(row, s), top + row, effect);
+        }
+    }
+    int64_t x1 = (int64_t)x + font_state.char_advance, y1 = top + font_state.font_height - 1;
+    if (has_ink_area(s)) {
+        if (left + s.reach > x1) x1 = left + s.reach;
+        if (top + s.rows - 1 > y1) y1 = top + s.rows - 1;
+    }
+    mark_corners(left, top, x1, y1);
+}
+
+void draw_char(int x, int y, unsigned code) {
+    upright_run run;
+    start_upright_run(run);
+    draw_upright(run, x, y, code);
 }
 
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom) {

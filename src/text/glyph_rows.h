@@ -118,10 +118,9 @@ inline void write_glyph_row(const glyph_row_target &t, int64_t x0, int64_t y, ui
 
     // Pixels from the start of x0's byte: at most 60 + 3 of them.
     const uint64_t p = bits << (x0 & 3);
-    const uint64_t low = glyph_rows_detail::spread32(uint32_t(p)),
-                   high = glyph_rows_detail::spread32(uint32_t(p >> 32));
     uint8_t *out = t.pixels + y * t.stride + (x0 >> 2);
     const int64_t bytes_left = ((t.width + 3) >> 2) - (x0 >> 2); // bytes of this row from out on
+    const uint64_t low = glyph_rows_detail::spread32(uint32_t(p));
     if (bytes_left >= 8) {
         uint64_t eight;
         memcpy(&eight, out, 8);
@@ -133,6 +132,27 @@ inline void write_glyph_row(const glyph_row_target &t, int64_t x0, int64_t y, ui
             if (const uint8_t m = uint8_t(low >> (8 * k)))
                 out[k] = glyph_rows_detail::apply(out[k], m, t.invert, t.fill);
     }
+    if (!(p >> 32)) return;
+    const uint64_t high = glyph_rows_detail::spread32(uint32_t(p >> 32));
+    for (int k = 0; k < 8; ++k)
+        if (const uint8_t m = uint8_t(high >> (8 * k)))
+            out[8 + k] = glyph_rows_detail::apply(out[8 + k], m, t.invert, t.fill);
+}
+
+// write_glyph_row for a row whose pixels all lie inside the target and its clip,
+// x0 >= 0, with at least 8 bytes of the row from x0's byte on: one read and one
+// write of eight bytes, and the bytes after them only when pixels reach them.
+inline void write_glyph_row_inside(const glyph_row_target &t, int64_t x0, int64_t y, uint64_t bits) {
+    const uint64_t p = bits << (x0 & 3);
+    uint8_t *out = t.pixels + y * t.stride + (x0 >> 2);
+    const uint64_t low = glyph_rows_detail::spread32(uint32_t(p));
+    uint64_t eight;
+    memcpy(&eight, out, 8);
+    const uint64_t fill8 = uint64_t(0x0101010101010101) * t.fill;
+    eight = t.invert ? eight ^ low : (eight & ~low) | (fill8 & low);
+    memcpy(out, &eight, 8);
+    if (!(p >> 32)) return;
+    const uint64_t high = glyph_rows_detail::spread32(uint32_t(p >> 32));
     for (int k = 0; k < 8; ++k)
         if (const uint8_t m = uint8_t(high >> (8 * k)))
             out[8 + k] = glyph_rows_detail::apply(out[8 + k], m, t.invert, t.fill);

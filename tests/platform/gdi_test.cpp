@@ -2,6 +2,7 @@
 // BitBlt into the window's client surface through the colour table, TextOutA's
 // colours as nearest palette entries, and the rules of selecting and deleting.
 #include "layer_harness.h"
+#include "platform/painted_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,101 @@ TEST(Gdi, ManyFontsMadeAndDeletedOneByOne) {
         ASSERT_NE(f, nullptr) << i;
         ASSERT_TRUE(DeleteObject(f));
     }
+}
+
+HFONT make_font(int height) {
+    return CreateFontA(height, height / 2, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, PROOF_QUALITY,
+                       FF_MODERN | FIXED_PITCH, nullptr);
+}
+
+TEST(Gdi, AFontSelectedAnywhereIsNotDeletedAndADeletedOneIsGone) {
+    HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+    HFONT font = make_font(12);
+    HGDIOBJ old_a = SelectObject(a, font), old_b = SelectObject(b, font);
+    EXPECT_NE(old_a, nullptr) << "a new DC holds a default font";
+    EXPECT_EQ(old_b, old_a) << "the same default font";
+    EXPECT_FALSE(DeleteObject(font)) << "selected in two DCs";
+    EXPECT_EQ(SelectObject(a, old_a), font);
+    EXPECT_FALSE(DeleteObject(font)) << "still selected in one";
+    EXPECT_TRUE(DeleteDC(b)) << "a deleted DC holds nothing";
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_FALSE(DeleteObject(font)) << "already deleted";
+    EXPECT_EQ(SelectObject(a, font), nullptr) << "a deleted font cannot be selected";
+    // The next font may reuse the record; the old handle then names the new font,
+    // as a reused handle does.
+    HFONT next = make_font(16);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(DeleteObject(next));
+    DeleteDC(a);
+}
+
+TEST(Gdi, FontsDeletedOnThreadsThatEndGoBackToThePool) {
+    // Each thread keeps the fonts it deleted for its next CreateFontA; when it
+    // ends they return, so threads without number never use up the pool.
+    for (int round = 0; round < 600; ++round) {
+        std::thread t([] {
+            HFONT fonts[3];
+            for (HFONT &f : fonts) f = make_font(12);
+            for (HFONT f : fonts) {
+                ASSERT_NE(f, nullptr);
+                ASSERT_TRUE(DeleteObject(f));
+            }
+        });
+        t.join();
+    }
+    std::vector<HFONT> held;
+    for (int i = 0; i < 900; ++i) {
+        held.push_back(make_font(12));
+        ASSERT_NE(held.back(), nullptr) << i;
+    }
+    for (HFONT f : held) EXPECT_TRUE(DeleteObject(f));
+}
+
+TEST(Gdi, TextOutTellsWhatItPaintedUntilTheBitmapIsWrittenAgain) {
+    dib_info info = make_info(32, -32, grey);
+    HDC dc = CreateCompatibleDC(nullptr);
+    void *bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_EQ(vur_painted_text_of(dc), nullptr) << "the default bitmap";
+    HGDIOBJ old_bitmap = SelectObject(dc, bmp);
+    EXPECT_EQ(vur_painted_text_of(dc), nullptr) << "nothing painted yet";
+    HFONT font = make_font(16);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, RGB(255, 255, 255));
+    auto *px = static_cast<uint8_t *>(bits);
+    struct step {
+        const char *what;
+        std::function<void()> act;
+        bool told;
+    } steps[] = {
+        {"opaque text", [&] { SetBkMode(dc, OPAQUE), TextOutA(dc, 2, 3, "\x8E\x9A", 2); }, true},
+        {"PatBlt", [&] { PatBlt(dc, 0, 0, 1, 1, PATCOPY); }, false},
+        {"opaque text again", [&] { TextOutA(dc, 0, 0, "Ab", 2); }, true},
+        {"transparent text", [&] { SetBkMode(dc, TRANSPARENT), TextOutA(dc, 0, 0, "A", 1); }, false},
+        {"text cut by the edge", [&] { SetBkMode(dc, OPAQUE), TextOutA(dc, 20, 0, "\x8E\x9A", 2); }, false},
+        {"text of 40 rows",
+         [&] {
+             SelectObject(dc, old_font), DeleteObject(font), font = make_font(40), SelectObject(dc, font),
+                                                             TextOutA(dc, 0, 0, "A", 1);
+         },
+         false},
+    };
+    for (const step &s : steps) {
+        s.act();
+        const vur_painted_text *p = vur_painted_text_of(dc);
+        EXPECT_EQ(p != nullptr, s.told) << s.what;
+        if (!p) continue;
+        for (int r = 0; r < p->height; ++r)
+            for (int c = 0; c < p->width; ++c)
+                ASSERT_EQ(px[(p->y + r) * 32 + p->x + c], (p->rows[r] >> c & 1) ? 255 : 0) << s.what;
+    }
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+    SelectObject(dc, old_bitmap);
+    EXPECT_EQ(vur_painted_text_of(dc), nullptr) << "the default bitmap again";
+    DeleteDC(dc);
+    DeleteObject(bmp);
 }
 
 TEST(Gdi, GlobalMemoryIsZeroFilledAndReleased) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -277,6 +278,81 @@ TEST(GlyphRender, ThreadsDrawingAtOnceGetTheSameCells) {
     draw_half(0);
     other.join();
     for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(together[i].buffer, alone[i].buffer) << sizes[i];
+}
+
+TEST_F(GlyphFontTest, PaintedTextIsWhatAPixelByPixelPaintSetsAndItsRecordTellsIt) {
+    // Seeded: surfaces of every width mod 8, text across every edge, opaque and
+    // transparent, against painting each cell pixel by pixel.  Whenever
+    // render_text describes what it painted, the record matches the pixels.
+    std::mt19937 rng(20261222);
+    const unsigned pieces[] = {'A', 'W', ' ', 0xA6, 0x8E9A, 0x91CC, 0x84A9, 0x81A1, 0x889F, 0x4142};
+    int described = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const int width = 1 + int(rng() % 48), height = 1 + int(rng() % 40);
+        const int h = 1 + int(rng() % 40);
+        std::string text;
+        for (int k = 1 + int(rng() % 3); k > 0; --k) {
+            const unsigned piece = pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+            if (piece > 0xFF) text += char(piece >> 8);
+            text += char(piece & 0xFF);
+        }
+        if (rng() % 8 == 0) text += char(0x82); // a lead byte at the end
+        const int x = rng() % 4 ? int(rng() % 8) : -20 + int(rng() % unsigned(width + 30));
+        const int y = rng() % 4 ? int(rng() % 4) : -20 + int(rng() % unsigned(height + 30));
+        const uint8_t ink = uint8_t(rng()), background = uint8_t(rng());
+        const bool opaque = rng() % 4 != 0;
+
+        guarded_surface drawn(width, height, 0), model(width, height, 0);
+        for (int yy = 0; yy < height; ++yy)
+            for (int xx = 0; xx < width; ++xx) drawn.at(xx, yy) = model.at(xx, yy) = uint8_t(rng());
+        vur_painted_text record;
+        const bool told =
+            render_text(drawn.view(), x, y, h, h / 2, text.data(), int(text.size()), ink, background, opaque, &record);
+        long pen = x;
+        for (const unsigned code : codes_of(text.c_str())) {
+            glyph_cell cell;
+            rasterize_cell(face, h, code, cell);
+            for (int r = 0; r < cell.height; ++r)
+                for (int c = 0; c < cell.width; ++c) {
+                    const long px = pen + c, py = (long)y + r;
+                    if (px < 0 || px >= width || py < 0 || py >= height) continue;
+                    if (cell_ink(cell, r, c))
+                        model.at(int(px), int(py)) = ink;
+                    else if (opaque)
+                        model.at(int(px), int(py)) = background;
+                }
+            pen += cell.width;
+        }
+        const std::string at = "case " + std::to_string(n) + ": " + std::to_string(width) + " x " +
+                               std::to_string(height) + " height " + std::to_string(h) + " at " + std::to_string(x) +
+                               "," + std::to_string(y) + (opaque ? " opaque" : " transparent");
+        ASSERT_EQ(drawn.buffer, model.buffer) << at;
+        // Opaque text wholly inside, within 32 rows and columns, is described.
+        const bool describable =
+            opaque && h <= 32 && x >= 0 && y >= 0 && y + h <= height && pen <= width && pen - x <= 32;
+        ASSERT_EQ(told, describable) << at;
+        if (!told) continue;
+        ++described;
+        ASSERT_EQ(record.x, x);
+        ASSERT_EQ(record.y, y);
+        ASSERT_EQ(record.width, pen - x);
+        ASSERT_EQ(record.height, h);
+        ASSERT_EQ(record.ink, ink);
+        ASSERT_EQ(record.background, background);
+        for (int r = 0; r < h; ++r) {
+            if (r < record.first || r >= record.first + record.count) {
+                ASSERT_EQ(record.rows[r], 0u) << at;
+            }
+            for (int c = 0; c < record.width; ++c) {
+                const bool lit = record.rows[r] >> c & 1;
+                ASSERT_EQ(drawn.at(x + c, y + r), lit ? ink : background) << at << " row " << r << " col " << c;
+            }
+            if (record.width < 32) {
+                ASSERT_EQ(record.rows[r] >> record.width, 0u) << at;
+            }
+        }
+    }
+    EXPECT_GT(described, 200);
 }
 
 TEST(GlyphCache, StaysWithinItsBudgetAndEvictsTheLeastRecentlyUsed) {

@@ -3,11 +3,15 @@
 // its slanted place and, with bold, its right-hand neighbour, each dropped outside
 // the target (and the rectangle), set to the colour or inverted once per visit.
 // Seeded cases over sizes, styles, colours, target widths of every remainder mod
-// 4, views whose rows lie inside wider rows, and places across every edge.
+// 4, views whose rows lie inside wider rows, and places across every edge.  And
+// draw_string, which works out what its characters share once, against drawing
+// the same characters one by one with draw_char.
 #include "text_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -99,6 +103,109 @@ TEST(GlyphRows, UprightCopiesSetWhatThePerPixelCopySets) {
         ASSERT_EQ(drawn, t.memory) << "case " << n << ": size " << size << " style " << style << " colour " << color
                                    << " code " << std::hex << code << std::dec << " at " << x << "," << y << " kind "
                                    << kind << " on " << t.width << " x " << t.height << " stride " << t.stride;
+    }
+    set_font(0, 0);
+    select_color(3);
+    draw_target = nullptr;
+}
+
+// A Shift_JIS string of up to 12 characters: single bytes, double-byte
+// characters, non-lead pairs, now and then a lead byte just before the end.
+std::string random_text(std::mt19937 &rng) {
+    static const unsigned pieces[] = {'A',    'W',    '|',    ' ',    0xA6,   0xDF,  '\n',
+                                      0x8E9A, 0x91CC, 0x84A9, 0x81A1, 0x82A0, 0x8140};
+    std::string text;
+    const int n = int(rng() % 13);
+    for (int i = 0; i < n; ++i) {
+        const unsigned piece = rng() % 6 ? pieces[rng() % (sizeof pieces / sizeof pieces[0])] : 1 + rng() % 255;
+        if (piece > 0xFF) text += char(piece >> 8);
+        text += char(piece & 0xFF);
+    }
+    if (rng() % 8 == 0) text += char(0x88);
+    return text;
+}
+
+// draw_string's pen, as the lead-byte rule moves it, with draw_char for each
+// character.
+void draw_one_by_one(int x, int y, const std::string &text) {
+    unsigned pen = unsigned(x);
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = (unsigned char)text[i];
+        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+            const unsigned char trail = i + 1 < text.size() ? (unsigned char)text[i + 1] : 0;
+            draw_char(int(pen), y, unsigned(b) << 8 | trail);
+            pen += unsigned(font_state.char_advance);
+            if (!trail) break;
+            i += 2;
+        } else {
+            draw_char(int(pen), y, b);
+            pen += unsigned(font_state.char_advance / 2);
+            i += 1;
+        }
+    }
+}
+
+TEST(GlyphRows, StringsDrawWhatTheirCharactersDrawOneByOne) {
+    static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
+    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
+    make_glyph_scratch(NULL);
+    ASSERT_NE(glyph_bits, nullptr);
+    std::mt19937 rng(20261221);
+    for (int n = 0; n < 3000; ++n) {
+        const int size = rng() % 16 ? int(rng() % 33) : 33 + int(rng() % 8);
+        const int style = int(rng() % 4), color = int(rng() % 5);
+        const std::string text = random_text(rng);
+        // A raster of its own, or the screen (whose reports count), or a view
+        // into the screen with the view origin set as a text window sets it.
+        const int where = int(rng() % 3);
+        case_target t = make_target(rng);
+        raster view{};
+        raster *target = &t.r;
+        if (where == 1) target = &physical_screen;
+        if (where == 2) {
+            target = make_view(&physical_screen, int(rng() % 600), int(rng() % 200), 1 + int(rng() % 40),
+                               1 + int(rng() % 40), &view);
+            view_origin = vur_point{int(rng() % 8), int(rng() % 8)};
+        }
+        for (int i = 0; i < SCREEN_HEIGHT * SCREEN_WIDTH / 4; ++i) screen_pixels[i] = uint8_t(rng());
+        int x = -60 + int(rng() % unsigned(target->width + 80)), y = -34 + int(rng() % unsigned(target->height + 40));
+        if (rng() % 32 == 0) x = rng() % 2 ? INT32_MAX - int(rng() % 40) : INT32_MIN + int(rng() % 40);
+
+        set_font(size, style);
+        select_color(color);
+        draw_target = target;
+        const std::vector<uint8_t> before(t.memory), screen_before(screen_pixels, std::end(screen_pixels));
+        const vur_dirty_rect dirty_before{int(rng() % 100), 100 + int(rng() % 100), int(rng() % 100),
+                                          100 + int(rng() % 100), int(rng() % 2)};
+        dirty_rect = dirty_before;
+        draw_string(x, y, text.c_str());
+        const std::vector<uint8_t> drawn(t.memory), screen_drawn(screen_pixels, std::end(screen_pixels));
+        const vur_dirty_rect reported = dirty_rect;
+
+        t.memory = before;
+        std::copy(screen_before.begin(), screen_before.end(), screen_pixels);
+        dirty_rect = dirty_before;
+        draw_one_by_one(x, y, text);
+        const vur_dirty_rect expected = dirty_rect;
+        draw_target = &physical_screen;
+        view_origin = vur_point{0, 0};
+
+        const auto at = [&] {
+            std::string hex;
+            for (unsigned char c : text) hex += " " + std::to_string(c);
+            return "case " + std::to_string(n) + ": size " + std::to_string(size) + " style " + std::to_string(style) +
+                   " colour " + std::to_string(color) + " where " + std::to_string(where) + " at " + std::to_string(x) +
+                   "," + std::to_string(y) + " bytes" + hex;
+        };
+        ASSERT_EQ(drawn, t.memory) << at();
+        ASSERT_TRUE(std::equal(screen_drawn.begin(), screen_drawn.end(), screen_pixels)) << at();
+        ASSERT_EQ(reported.valid, expected.valid) << at();
+        if (expected.valid) {
+            ASSERT_EQ(reported.min_x, expected.min_x) << at();
+            ASSERT_EQ(reported.min_y, expected.min_y) << at();
+            ASSERT_EQ(reported.max_x, expected.max_x) << at();
+            ASSERT_EQ(reported.max_y, expected.max_y) << at();
+        }
     }
     set_font(0, 0);
     select_color(3);

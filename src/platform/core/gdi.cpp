@@ -3,9 +3,10 @@
 // and BitBlt (SRCCOPY) from a memory DC into a window's client surface through
 // the DIB's colour table.
 //
-// Objects and DCs come from fixed pools guarded by gdi_mutex (inside a
-// termination_guard); DIB pixels are mmap'ed.  So the window thread can delete
-// what the application thread made even after that thread was stopped.
+// Objects and DCs come from fixed pools whose bookkeeping gdi_mutex guards
+// (inside a termination_guard); DIB pixels are mmap'ed.  So the window thread can
+// delete what the application thread made even after that thread was stopped.
+// Selecting a font or brush and checking a handle take no lock (gdi_objects.h).
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
 
@@ -23,14 +24,18 @@ enum { MAX_OBJECTS = 1024, MAX_DCS = 64 };
 gdi_object objects[MAX_OBJECTS];
 dc_record dcs[MAX_DCS];
 bool dc_used[MAX_DCS];
+int dc_limit; // no DC at this index or above has been used: scans stop here
 pthread_mutex_t gdi_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 // Stock objects: the two brushes the program asks for, and what a new memory DC
 // holds before anything is selected (a 1x1 bitmap without pixels, a font).
-gdi_object stock_white{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff, {}};
-gdi_object stock_black{gdi_kind::brush, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000, {}};
-gdi_object stock_bitmap{gdi_kind::bitmap, true, true, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}};
-gdi_object stock_font{gdi_kind::font, true, true, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}};
+gdi_object stock_white{gdi_kind::brush, true, true,  false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0,
+                       0xffffff,        {},   false, {}};
+gdi_object stock_black{gdi_kind::brush, true, true,  false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0,
+                       0x000000,        {},   false, {}};
+gdi_object stock_bitmap{
+    gdi_kind::bitmap, true, true, false, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}, false, {}};
+gdi_object stock_font{gdi_kind::font, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}, false, {}};
 
 } // namespace
 
@@ -42,15 +47,29 @@ gdi_object *new_object(gdi_kind kind) {
     for (auto &o : objects) {
         if (o.in_use) continue;
         // Everything but the colour table, which only a bitmap fills (and reads
-        // no further than its size): a font is made for every character drawn.
+        // no further than its size), and the painted text, read only while it is
+        // marked valid.
         const size_t table_start = offsetof(gdi_object, palette), table_end = table_start + sizeof o.palette;
         memset(&o, 0, table_start);
-        memset(reinterpret_cast<char *>(&o) + table_end, 0, sizeof o - table_end);
-        o.in_use = true;
+        memset(reinterpret_cast<char *>(&o) + table_end, 0, offsetof(gdi_object, painted) - table_end);
         o.kind = kind;
+        store_word(o.in_use, true);
         return &o;
     }
     return nullptr;
+}
+
+void free_object(gdi_object *o) {
+    gdi_lock lock;
+    store_word(o->parked, false);
+    store_word(o->in_use, false);
+}
+
+bool selected_anywhere(const gdi_object *o) {
+    const int limit = load_word(dc_limit);
+    for (int i = 0; i < limit; ++i)
+        if (load_word(dc_used[i]) && (load_word(dcs[i].font) == o || load_word(dcs[i].brush) == o)) return true;
+    return false;
 }
 
 namespace {
@@ -59,7 +78,7 @@ dc_record *new_dc(dc_kind kind) {
     gdi_lock lock;
     for (int i = 0; i < MAX_DCS; ++i) {
         if (dc_used[i]) continue;
-        dc_used[i] = true;
+        if (i >= dc_limit) store_word(dc_limit, i + 1);
         dc_record &d = dcs[i];
         d = dc_record{};
         d.kind = kind;
@@ -69,6 +88,7 @@ dc_record *new_dc(dc_kind kind) {
         d.bk_mode = OPAQUE;
         d.bk_color = RGB(255, 255, 255);
         d.text_color = RGB(0, 0, 0);
+        store_word(dc_used[i], true);
         return &d;
     }
     return nullptr;
@@ -107,14 +127,14 @@ gdi_object *object_from_handle(HGDIOBJ h) {
     if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
     if (o < objects || o >= objects + MAX_OBJECTS) return nullptr;
     if ((reinterpret_cast<char *>(o) - reinterpret_cast<char *>(objects)) % sizeof(gdi_object) != 0) return nullptr;
-    return o->in_use ? o : nullptr;
+    return load_word(o->in_use) && !load_word(o->parked) ? o : nullptr;
 }
 
 dc_record *dc_from_handle(HDC h) {
     auto *d = reinterpret_cast<dc_record *>(h);
     if (d < dcs || d >= dcs + MAX_DCS) return nullptr;
     if ((reinterpret_cast<char *>(d) - reinterpret_cast<char *>(dcs)) % sizeof(dc_record) != 0) return nullptr;
-    return dc_used[d - dcs] ? d : nullptr;
+    return load_word(dc_used[d - dcs]) ? d : nullptr;
 }
 
 HDC handle_of_dc(dc_record *dc) { return reinterpret_cast<HDC>(dc); }
@@ -178,9 +198,9 @@ BOOL WINAPI DeleteDC(HDC h) {
     gdi_lock lock;
     dc_record *d = dc_from_handle(h);
     if (!d || d->kind != dc_kind::memory) return FALSE;
-    for (gdi_object *o : {d->bitmap, d->font, d->brush})
-        if (o && o->selected_in > 0) --o->selected_in;
-    dc_used[d - dcs] = false;
+    gdi_object *bitmap = load_word(d->bitmap);
+    if (bitmap && bitmap->selected_in > 0) --bitmap->selected_in;
+    store_word(dc_used[d - dcs], false);
     return TRUE;
 }
 
@@ -201,8 +221,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **
     o->mapped_bytes = size_t(o->stride) * size_t(height);
     void *p = mmap(nullptr, o->mapped_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
-        gdi_lock lock;
-        o->in_use = false;
+        free_object(o);
         return nullptr;
     }
     o->bits = static_cast<uint8_t *>(p);
@@ -216,37 +235,48 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **
 }
 
 HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
-    gdi_lock lock;
     dc_record *d = dc_from_handle(h);
     gdi_object *o = object_from_handle(obj);
     if (!d || !o) return nullptr;
     gdi_object **slot = nullptr;
     switch (o->kind) {
-    case gdi_kind::bitmap:
-        // A bitmap lives in one memory DC at a time.
-        if (d->kind != dc_kind::memory || (o->selected_in > 0 && !o->stock && d->bitmap != o)) return nullptr;
-        slot = &d->bitmap;
-        break;
     case gdi_kind::font: slot = &d->font; break;
     case gdi_kind::brush: slot = &d->brush; break;
+    case gdi_kind::bitmap: {
+        // A bitmap lives in one memory DC at a time: counted under the lock.
+        gdi_lock lock;
+        if (!dc_from_handle(h) || !object_from_handle(obj)) return nullptr;
+        gdi_object *previous = load_word(d->bitmap);
+        if (d->kind != dc_kind::memory || (o->selected_in > 0 && !o->stock && previous != o)) return nullptr;
+        if (previous && previous->selected_in > 0) --previous->selected_in;
+        store_word(d->bitmap, o);
+        ++o->selected_in;
+        return reinterpret_cast<HGDIOBJ>(previous);
+    }
     default: return nullptr;
     }
-    gdi_object *previous = *slot;
-    if (previous && previous->selected_in > 0) --previous->selected_in;
-    *slot = o;
-    ++o->selected_in;
+    // Fonts and brushes count no selections: DeleteObject looks for them in the DCs.
+    gdi_object *previous = load_word(*slot);
+    store_word(*slot, o);
     return reinterpret_cast<HGDIOBJ>(previous);
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ obj) {
-    gdi_lock lock;
     gdi_object *o = object_from_handle(obj);
     if (!o) return FALSE;
     if (o->stock) return TRUE;
+    if (o->kind != gdi_kind::bitmap) {
+        if (selected_anywhere(o)) return FALSE; // still selected into a DC
+        if (o->kind == gdi_kind::font && park_font(o)) return TRUE;
+        free_object(o);
+        return TRUE;
+    }
+    gdi_lock lock;
+    if (!object_from_handle(obj)) return FALSE;
     if (o->selected_in > 0) return FALSE; // still selected into a DC
     if (o->bits) munmap(o->bits, o->mapped_bytes);
     o->bits = nullptr;
-    o->in_use = false;
+    store_word(o->in_use, false);
     return TRUE;
 }
 
@@ -275,11 +305,12 @@ BOOL WINAPI PatBlt(HDC h, int x_in, int y_in, int w_in, int h_in, DWORD rop) {
         gdi_lock lock;
         d = dc_from_handle(h);
         if (!d) return FALSE;
-        color = d->brush->color;
-        if (d->kind == dc_kind::memory) b = d->bitmap;
+        color = load_word(d->brush)->color;
+        if (d->kind == dc_kind::memory) b = load_word(d->bitmap);
     }
     if (d->kind == dc_kind::memory) {
         if (!b || !b->bits) return TRUE;
+        store_word(b->painted_valid, false); // its pixels change
         clip_span(x, w, b->width);
         clip_span(y, ht, b->height);
         if (w <= 0 || ht <= 0) return TRUE;
@@ -317,7 +348,7 @@ BOOL WINAPI BitBlt(HDC dst, int x_in, int y_in, int w_in, int h_in, HDC src, int
         to = dc_from_handle(dst);
         from = dc_from_handle(src);
         if (!to || !from || to->kind != dc_kind::window || from->kind != dc_kind::memory) return FALSE;
-        b = from->bitmap;
+        b = load_word(from->bitmap);
     }
     if (!b || !b->bits) return FALSE;
     window_record *win;

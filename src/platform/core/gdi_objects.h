@@ -4,9 +4,20 @@
 // Records come from fixed pools (a font is made and deleted for every character
 // drawn) and DIB pixels from mmap, so that creating and deleting them takes no
 // lock of the C library's allocator.
+//
+// What text output does for every character takes no lock: a DC's colours,
+// background mode and selected font and brush are single words read and written
+// whole (load_word / store_word), handles are checked against the pools without
+// a lock, and a font deleted by a thread is kept on that thread's shelf for its
+// next CreateFontA.  What the pools' bookkeeping needs (allocating records,
+// selecting bitmaps, deleting DCs and bitmaps) holds gdi_lock.  A DC used by two
+// threads at once gets one thread's value or the other's for each setting, as
+// such a program would on any system; the pools' memory is never given back, so
+// a handle used after its deletion still reads a record of the right kind.
 #pragma once
 
 #include "platform/core/core.h"
+#include "platform/painted_text.h"
 #include "platform/win32.h"
 
 #include <cstdint>
@@ -17,9 +28,10 @@ enum class gdi_kind : uint8_t { none, bitmap, font, brush };
 
 struct gdi_object {
     gdi_kind kind;
-    bool in_use;
+    bool in_use;     // taken from the pool (also while parked)
     bool stock;      // never deleted
-    int selected_in; // number of DCs holding it
+    bool parked;     // a deleted font kept on its thread's shelf: no valid handle
+    int selected_in; // bitmaps: number of DCs holding it (fonts and brushes are found by scanning the DCs)
     // bitmap: an 8-bit DIB section (no pixels for the default 1x1 bitmap)
     int width;
     int height;
@@ -38,10 +50,27 @@ struct gdi_object {
     // made (bit 63 set when filled, then the colour in bits 8..31 and the index in
     // 0..7); two slots, so that text's ink and background both stay remembered.
     uint64_t nearest_memo[2];
+    // bitmap: what the last TextOutA painted into it, while painted_valid.  Not
+    // cleared with the rest when the record is taken from the pool.
+    bool painted_valid;
+    vur_painted_text painted;
 };
+
+// Whole-word reads and writes of fields that calls read and change without the
+// lock: relaxed, so that they cost a plain load or store.
+template <class T>
+inline T load_word(const T &field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <class T>
+inline void store_word(T &field, T value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
 
 enum class dc_kind : uint8_t { none, memory, window };
 
+// bitmap, font, brush, bk_mode, bk_color and text_color are read and written
+// with load_word and store_word; bitmap changes only under the lock.
 struct dc_record {
     dc_kind kind;
     HWND window; // window DCs
@@ -65,6 +94,18 @@ struct gdi_lock {
 // A fresh pool object (zeroed, in use), or null when the pool is exhausted.
 gdi_object *new_object(gdi_kind kind);
 
+// Gives an object back to the pool (takes the lock).
+void free_object(gdi_object *o);
+
+// Keeps a deleted font (not selected anywhere) on the calling thread's shelf for
+// its next CreateFontA; false when the shelf is full.  gdi_text.cpp.
+bool park_font(gdi_object *o);
+
+// Whether a DC in use holds the font or brush o.
+bool selected_anywhere(const gdi_object *o);
+
+// The object of a handle that is valid now (in use and not parked), without the
+// lock; null otherwise.
 gdi_object *object_from_handle(HGDIOBJ h);
 dc_record *dc_from_handle(HDC h);
 HDC handle_of_dc(dc_record *dc);

@@ -2,22 +2,54 @@
 // the DC keeps its background mode and colours, and TextOutA renders code-page-932
 // bytes with the layer's rasterizer (glyph_render.h) into the DIB selected in the
 // DC, with the DC's colours turned into the nearest entries of the DIB's palette.
+//
+// Text drawn a character at a time makes, selects and deletes a font and sets the
+// DC's colours for every character, so none of these calls takes the GDI lock:
+// the settings are single words (gdi_objects.h), and a deleted font goes onto a
+// shelf of the thread that deleted it, from which that thread's next CreateFontA
+// takes it back without touching the pool.  TextOutA also records what it
+// painted (painted_text.h) with the bitmap.
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
 #include "platform/glyphs/glyph_render.h"
 
+#include <pthread.h>
+
 namespace vur_platform {
 namespace {
 
-// The DC fields these calls touch are looked up and changed under the GDI lock.
-template <class F, class R>
-R with_dc(HDC h, F &&f, R fallback) {
-    gdi_lock lock;
-    dc_record *d = dc_from_handle(h);
-    return d ? f(*d) : fallback;
+// Deleted fonts kept for this thread's next CreateFontA.  Two: text keeps at
+// most one font alive between its calls, and a stopped thread's shelf is lost.
+enum { SHELF_SIZE = 2 };
+__thread gdi_object *shelf[SHELF_SIZE] __attribute__((tls_model("initial-exec")));
+__thread int shelf_count __attribute__((tls_model("initial-exec")));
+__thread bool shelf_emptied_at_exit __attribute__((tls_model("initial-exec")));
+
+pthread_key_t shelf_key;
+pthread_once_t shelf_key_once = PTHREAD_ONCE_INIT;
+
+// When a thread ends, its shelved fonts go back to the pool.
+void empty_shelf(void *) {
+    while (shelf_count > 0) free_object(shelf[--shelf_count]);
 }
 
+void make_shelf_key() { pthread_key_create(&shelf_key, empty_shelf); }
+
 } // namespace
+
+bool park_font(gdi_object *o) {
+    if (shelf_count >= SHELF_SIZE) return false;
+    if (!shelf_emptied_at_exit) {
+        // Registered once per thread: the key's value only has to be non-null.
+        pthread_once(&shelf_key_once, make_shelf_key);
+        pthread_setspecific(shelf_key, &shelf_count);
+        shelf_emptied_at_exit = true;
+    }
+    store_word(o->parked, true);
+    shelf[shelf_count++] = o;
+    return true;
+}
+
 } // namespace vur_platform
 
 using namespace vur_platform;
@@ -26,44 +58,41 @@ extern "C" {
 
 HFONT WINAPI CreateFontA(int height, int width, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
                          LPCSTR) {
-    gdi_object *o = new_object(gdi_kind::font);
-    if (!o) return nullptr;
+    gdi_object *o;
+    if (shelf_count > 0) {
+        o = shelf[--shelf_count];
+    } else {
+        o = new_object(gdi_kind::font);
+        if (!o) return nullptr;
+    }
     o->font_height = height;
     o->font_width = width;
+    store_word(o->parked, false);
     return reinterpret_cast<HFONT>(o);
 }
 
 int WINAPI SetBkMode(HDC dc, int mode) {
-    return with_dc(
-        dc,
-        [&](dc_record &d) {
-            int old = d.bk_mode;
-            d.bk_mode = mode;
-            return old;
-        },
-        0);
+    dc_record *d = dc_from_handle(dc);
+    if (!d) return 0;
+    const int old = load_word(d->bk_mode);
+    store_word(d->bk_mode, mode);
+    return old;
 }
 
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    return with_dc(
-        dc,
-        [&](dc_record &d) {
-            COLORREF old = d.bk_color;
-            d.bk_color = color;
-            return old;
-        },
-        COLORREF(0xFFFFFFFFu));
+    dc_record *d = dc_from_handle(dc);
+    if (!d) return COLORREF(0xFFFFFFFFu);
+    const COLORREF old = load_word(d->bk_color);
+    store_word(d->bk_color, color);
+    return old;
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    return with_dc(
-        dc,
-        [&](dc_record &d) {
-            COLORREF old = d.text_color;
-            d.text_color = color;
-            return old;
-        },
-        COLORREF(0xFFFFFFFFu));
+    dc_record *d = dc_from_handle(dc);
+    if (!d) return COLORREF(0xFFFFFFFFu);
+    const COLORREF old = load_word(d->text_color);
+    store_word(d->text_color, color);
+    return old;
 }
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
@@ -71,17 +100,11 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     // Rendering (the rasterizer's own lock, FreeType, malloc) is never cut off by
     // TerminateThread.
     termination_guard guard;
-    dc_record d{};
-    bool ok = with_dc(
-        dc,
-        [&](dc_record &r) {
-            d = r;
-            return true;
-        },
-        false);
-    if (!ok || d.kind != dc_kind::memory || !d.bitmap || !d.bitmap->bits || d.font->kind != gdi_kind::font)
-        return FALSE;
-    gdi_object &b = *d.bitmap;
+    dc_record *d = dc_from_handle(dc);
+    if (!d || d->kind != dc_kind::memory) return FALSE;
+    gdi_object *bitmap = load_word(d->bitmap), *font = load_word(d->font);
+    if (!bitmap || !bitmap->bits || font->kind != gdi_kind::font) return FALSE;
+    gdi_object &b = *bitmap;
     vur_glyphs::surface s;
     if (b.top_down) {
         s.pixels = b.bits;
@@ -93,14 +116,24 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     }
     s.width = b.width;
     s.height = b.height;
-    uint8_t ink = nearest_palette_index(b, rgb_of(d.text_color));
-    uint8_t background = nearest_palette_index(b, rgb_of(d.bk_color));
+    uint8_t ink = nearest_palette_index(b, rgb_of(load_word(d->text_color)));
+    uint8_t background = nearest_palette_index(b, rgb_of(load_word(d->bk_color)));
     // A negative height asks for the same cell size as its magnitude; the most
     // negative int has no positive twin and is taken as the largest.
-    int64_t magnitude = d.font->font_height < 0 ? -int64_t(d.font->font_height) : d.font->font_height;
+    int64_t magnitude = font->font_height < 0 ? -int64_t(font->font_height) : font->font_height;
     int height = magnitude > INT32_MAX ? INT32_MAX : int(magnitude);
-    vur_glyphs::render_text(s, x, y, height, d.font->font_width, text, length, ink, background, d.bk_mode == OPAQUE);
+    store_word(b.painted_valid, false);
+    const bool described = vur_glyphs::render_text(s, x, y, height, font->font_width, text, length, ink, background,
+                                                   load_word(d->bk_mode) == OPAQUE, &b.painted);
+    store_word(b.painted_valid, described);
     return TRUE;
+}
+
+const struct vur_painted_text *vur_painted_text_of(struct vur_dc_s *dc) {
+    dc_record *d = dc_from_handle(dc);
+    if (!d || d->kind != dc_kind::memory) return nullptr;
+    gdi_object *b = load_word(d->bitmap);
+    return b && load_word(b->painted_valid) ? &b->painted : nullptr;
 }
 
 } // extern "C"

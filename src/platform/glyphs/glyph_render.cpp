@@ -141,6 +141,52 @@ void paint_cell(const surface &dst, long x, long y, const cell_rows &cell, uint8
     }
 }
 
+// Row `row` of a cell at most 32 columns wide, bit c being column c.
+inline uint32_t narrow_row(const cell_rows &cell, int row) { return uint32_t(cell.word(row, 0)); }
+
+// Whether paint_narrow_cell may paint the cell at (x, y): at most 32 columns,
+// and every group of eight of its columns inside the surface's row.
+inline bool fits_narrow(const surface &dst, long x, const cell_rows &cell) {
+    return cell.width <= 32 && x >= 0 && x + ((cell.width + 7) & ~7) <= dst.width;
+}
+
+// paint_cell for a cell that fits_narrow: the same bytes, the columns' groups
+// known up front, each whole group stored without reading it.
+void paint_narrow_cell(const surface &dst, long x, long y, const cell_rows &cell, uint8_t ink, uint8_t background,
+                       bool opaque) {
+    const int row_from = (int)std::max(0L, -y), row_to = (int)std::min<long>(cell.height, dst.height - y);
+    if (cell.width <= 0) return;
+    const int groups = (cell.width + 7) >> 3, last_bytes = cell.width - 8 * (groups - 1);
+    const uint64_t last_cut = last_bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * last_bytes)) - 1;
+    const uint64_t ink8 = uint64_t(0x0101010101010101) * ink;
+    const uint64_t background8 = uint64_t(0x0101010101010101) * background;
+    const uint64_t flip = ink8 ^ background8;
+    for (int row = row_from; row < row_to; ++row) {
+        uint8_t *out = dst.pixels + (y + row) * (long)dst.stride + x;
+        const uint32_t bits = narrow_row(cell, row);
+        for (int g = 0; g < groups; ++g) {
+            const bool last = g == groups - 1;
+            const uint64_t cut = last ? last_cut : ~uint64_t(0);
+            const uint64_t mask = masks.of[bits >> (8 * g) & 0xFF] & cut;
+            uint64_t eight;
+            if (opaque) {
+                const uint64_t paint = background8 ^ (flip & mask);
+                if (cut == ~uint64_t(0)) {
+                    eight = paint;
+                } else {
+                    std::memcpy(&eight, out + 8 * g, 8);
+                    eight = (eight & ~cut) | (paint & cut);
+                }
+            } else {
+                if (!mask) continue;
+                std::memcpy(&eight, out + 8 * g, 8);
+                eight = (eight & ~mask) | (ink8 & mask);
+            }
+            std::memcpy(out + 8 * g, &eight, 8);
+        }
+    }
+}
+
 // Paints the background over the part of a w x h cell at (x, y) that lies inside
 // the surface: the cell of a character that is not rasterized.
 void paint_blank_cell(const surface &dst, int64_t x, int64_t y, int64_t w, int64_t h, uint8_t background) {
@@ -151,16 +197,96 @@ void paint_blank_cell(const surface &dst, int64_t x, int64_t y, int64_t w, int64
             std::memset(dst.pixels + row * dst.stride + col_from, background, (size_t)(col_to - col_from));
 }
 
+// The width of the cells of the text at height h.
+long text_width(int h, const char *text, int length) {
+    long width = 0;
+    for (int i = 0; i < length; ++i) {
+        const bool pair = is_lead_byte((unsigned char)text[i]) && i + 1 < length;
+        width += pair ? h : h / 2;
+        i += pair;
+    }
+    return width;
+}
+
+// Paints opaque text whose cells, `width` columns in all, lie inside the
+// surface within 32 columns of x and at most 32 rows high: the cells' rows are
+// put together into painted's rows first, then each surface row is painted once
+// from them.  The same bytes as painting the cells one by one.
+void paint_described(renderer &r, const surface &dst, int x, int y, int h, long width, const char *text, int length,
+                     uint8_t ink, uint8_t background, vur_painted_text &painted) {
+    uint32_t *rows = painted.rows;
+    std::memset(rows, 0, sizeof(uint32_t) * (size_t)h);
+    int first_ink = h, last_ink = -1;
+    int pen = 0;
+    for (int i = 0; i < length;) {
+        const unsigned char first = (unsigned char)text[i];
+        unsigned code = first;
+        int bytes = 1;
+        if (is_lead_byte(first) && i + 1 < length) {
+            code = first << 8 | (unsigned char)text[i + 1];
+            bytes = 2;
+        }
+        const int w = cell_width(h, code);
+        if (w > 0) {
+            const cell_rows cell = cell_for(r, h, code);
+            int from = 0, to = h;
+            if (!cell.bits) from = cell.plane.first, to = cell.plane.first + cell.plane.count;
+            const uint32_t cut = w >= 32 ? ~0u : (1u << w) - 1; // a cell inks no column beyond its own
+            for (int row = from; row < to; ++row) rows[row] |= (narrow_row(cell, row) & cut) << pen;
+            if (from < to) {
+                first_ink = std::min(first_ink, from);
+                last_ink = std::max(last_ink, to - 1);
+            }
+        }
+        pen += w;
+        i += bytes;
+    }
+    painted.x = x;
+    painted.y = y;
+    painted.width = int(width);
+    painted.height = h;
+    painted.first = last_ink < 0 ? 0 : first_ink;
+    painted.count = last_ink < 0 ? 0 : last_ink - first_ink + 1;
+    painted.ink = ink;
+    painted.background = background;
+    const cell_rows all{int(width), h, 1, nullptr, plane_cell{int(width), h, 0, h, rows}};
+    if (!fits_narrow(dst, x, all)) {
+        paint_cell(dst, x, y, all, ink, background, true);
+        return;
+    }
+    // Every row: its whole groups of eight stored as they are painted, the last
+    // one merged with the bytes beyond the cells.
+    const int whole = int(width) >> 3, rest = int(width) & 7;
+    const uint64_t rest_cut = (uint64_t(1) << (8 * rest)) - 1;
+    const uint64_t background8 = uint64_t(0x0101010101010101) * background;
+    const uint64_t flip = (uint64_t(0x0101010101010101) * ink) ^ background8;
+    uint8_t *out = dst.pixels + (long)y * dst.stride + x;
+    for (int row = 0; row < h; ++row, out += dst.stride) {
+        const uint32_t bits = rows[row];
+        for (int g = 0; g < whole; ++g) {
+            const uint64_t eight = background8 ^ (flip & masks.of[bits >> (8 * g) & 0xFF]);
+            std::memcpy(out + 8 * g, &eight, 8);
+        }
+        if (rest) {
+            uint64_t eight;
+            std::memcpy(&eight, out + 8 * whole, 8);
+            const uint64_t paint = background8 ^ (flip & masks.of[bits >> (8 * whole) & 0xFF]);
+            eight = (eight & ~rest_cut) | (paint & rest_cut);
+            std::memcpy(out + 8 * whole, &eight, 8);
+        }
+    }
+}
+
 } // namespace
 
-void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
-                 uint8_t ink, uint8_t background, bool opaque) {
+bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
+                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted) {
     (void)font_width; // cells are h / 2 and h columns wide whatever width was asked
-    if (!dst.pixels || !text || length <= 0 || font_height <= 0) return;
+    if (!dst.pixels || !text || length <= 0 || font_height <= 0) return false;
     if (font_height > max_cell_height) {
         // No glyph at this height, but an opaque background still covers the
         // cells, as it would for any character the font lacks.
-        if (!opaque) return;
+        if (!opaque) return false;
         int64_t pen = x;
         for (int i = 0; i < length && pen < dst.width; ++i) {
             const unsigned char first = (unsigned char)text[i];
@@ -170,13 +296,20 @@ void render_text(const surface &dst, int x, int y, int font_height, int font_wid
             pen += w;
             i += pair;
         }
-        return;
+        return false;
     }
     renderer &r = the_renderer();
     std::lock_guard<std::mutex> hold(r.lock);
     open_once(r);
 
     const int h = font_height;
+    if (painted && opaque && h <= VUR_PAINTED_TEXT_MAX && x >= 0 && y >= 0 && y + h <= dst.height) {
+        const long width = text_width(h, text, length);
+        if (width <= VUR_PAINTED_TEXT_MAX && x + width <= dst.width) {
+            paint_described(r, dst, x, y, h, width, text, length, ink, background, *painted);
+            return true;
+        }
+    }
     long pen = x;
     for (int i = 0; i < length;) {
         const unsigned char first = (unsigned char)text[i];
@@ -188,10 +321,17 @@ void render_text(const surface &dst, int x, int y, int font_height, int font_wid
         }
         const int w = cell_width(h, code);
         const bool visible = pen < dst.width && pen + w > 0 && y < dst.height && (long)y + h > 0;
-        if (visible) paint_cell(dst, pen, y, cell_for(r, h, code), ink, background, opaque);
+        if (visible) {
+            const cell_rows cell = cell_for(r, h, code);
+            if (fits_narrow(dst, pen, cell))
+                paint_narrow_cell(dst, pen, y, cell, ink, background, opaque);
+            else
+                paint_cell(dst, pen, y, cell, ink, background, opaque);
+        }
         pen += w;
         i += bytes;
     }
+    return false;
 }
 
 } // namespace vur_glyphs

@@ -14,7 +14,14 @@
 // outside the surface are never written.  Heights above max_cell_height rasterize
 // nothing: their cells are painted with `background` alone.  A font that cannot be found or opened
 // is reported once on standard error and gives blank cells.
+//
+// When painted is given, render_text also describes what it painted as bit rows
+// (painted_text.h) and returns true, if the description holds: an opaque output
+// whose cells lie wholly inside the surface, at most 32 rows and columns in all.
+// Otherwise it returns false and painted is left unspecified.
 #pragma once
+
+#include "platform/painted_text.h"
 
 #include <cstdint>
 
@@ -27,7 +34,7 @@ struct surface {
     int stride; // bytes from one row to the next
 };
 
-void render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
-                 uint8_t ink, uint8_t background, bool opaque);
+bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
+                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted = nullptr);
 
 } // namespace vur_glyphs

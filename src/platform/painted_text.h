@@ -1,0 +1,47 @@
+/* painted_text.h -- what the layer's last TextOutA left in a bitmap, as bit rows.
+ *
+ * Not part of Win32: our own layer's answer to "which pixels did that text
+ * output just paint".  The glyph copy renders one character into the glyph
+ * scratch with TextOutA and then needs the character's lit pixels as bit masks;
+ * with this description it need not read the freshly written bytes back.  The
+ * rasterizer fills the record while it paints (glyph_render.h), the core keeps
+ * it with the bitmap, and the text layer reads it.  No Win32 header is needed
+ * to read it: the record is plain C.
+ */
+#ifndef VUR_PLATFORM_PAINTED_TEXT_H
+#define VUR_PLATFORM_PAINTED_TEXT_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VUR_PAINTED_TEXT_MAX 32
+
+/* The cells that one opaque text output painted wholly inside its bitmap, at
+ * most VUR_PAINTED_TEXT_MAX rows and columns: rows y .. y + height - 1 and
+ * columns x .. x + width - 1 hold the ink index where bit c of rows[r] is set
+ * (column x + c of row y + r) and the background index elsewhere.  Rows outside
+ * first .. first + count - 1 hold no ink; their words are 0. */
+struct vur_painted_text {
+    int x, y, width, height;
+    int first, count;
+    uint8_t ink, background;
+    uint32_t rows[VUR_PAINTED_TEXT_MAX];
+};
+
+/* The description of what the last TextOutA on the bitmap selected in dc (an
+ * HDC) painted; none when there was no such call, when it painted anything
+ * the record cannot describe (a transparent background, cells cut by the
+ * bitmap's edges, more than 32 rows or columns), or when the layer has written
+ * the bitmap's pixels since.  Writes that the program makes to the bitmap's
+ * memory itself are not seen: read the record right after the output.  It
+ * stays valid until the next call that writes that bitmap. */
+const struct vur_painted_text *vur_painted_text_of(struct vur_dc_s *dc);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
