@@ -201,14 +201,35 @@ void draw_upright(const upright_run &run, int x, int y, unsigned code) {
         const int64_t widest = left + shift_of_row(0, s);
         const bool inside = left >= 0 && left + s.reach < t.width && top >= 0 && top + s.rows <= t.height &&
                             (widest >> 2) + 8 <= run.row_bytes;
-        for (int row = lit.first; row < lit.last; ++row) {
-            const uint32_t bits = lit.rows[row] & cols;
-            if (!bits) continue;
-            const uint64_t effect = glyph_row_effect(bits, s.bold, t.invert);
-            if (inside)
-                write_glyph_row_inside(t, left + shift_of_row(row, s), top + row, effect);
-            else
-                write_glyph_row(t, left + shift_of_row(row, s), top + row, effect);
+        if (inside) {
+            // Held in locals: the stores through byte pointers could otherwise
+            // alias everything the loop reads.
+            const uint32_t *rows = lit.rows;
+            uint8_t *const pixels = t.pixels;
+            const int64_t stride = t.stride, below = (int64_t)font_state.font_height - 1;
+            const int slant = s.slant;
+            const bool bold = s.bold, invert = t.invert;
+            // A row's pixels, from its first byte on, fit 16 bits when the
+            // columns, the bold one and the phase do.
+            const bool narrow = s.cols + 4 <= 16;
+            for (int row = lit.first; row < lit.last; ++row) {
+                const uint32_t bits = rows[row] & cols;
+                if (!bits) continue;
+                const uint64_t effect = glyph_row_effect(bits, bold, invert);
+                const int64_t x0 = left + ((below - row) * slant >> 8);
+                if (narrow)
+                    write_narrow_glyph_row(pixels + (top + row) * stride + (x0 >> 2), uint32_t(effect << (x0 & 3)),
+                                           invert, t.fill);
+                else
+                    write_glyph_row_inside(t, x0, top + row, effect);
+            }
+        } else {
+            for (int row = lit.first; row < lit.last; ++row) {
+                const uint32_t bits = lit.rows[row] & cols;
+                if (bits)
+                    write_glyph_row(t, left + shift_of_row(row, s), top + row,
+                                    glyph_row_effect(bits, s.bold, t.invert));
+            }
         }
     }
     int64_t x1 = (int64_t)x + font_state.char_advance, y1 = top + font_state.font_height - 1;

@@ -157,3 +157,14 @@ inline void write_glyph_row_inside(const glyph_row_target &t, int64_t x0, int64_
         if (const uint8_t m = uint8_t(high >> (8 * k)))
             out[8 + k] = glyph_rows_detail::apply(out[8 + k], m, t.invert, t.fill);
 }
+
+// The pixels of 16 bits p (bit k: the k-th pixel from the start of out's byte)
+// applied to the eight bytes from out on, all of them the row's own.
+inline void write_narrow_glyph_row(uint8_t *out, uint32_t p, bool invert, uint8_t fill) {
+    const uint64_t mask =
+        uint64_t(glyph_rows_detail::spread.of[p & 0xFF]) | uint64_t(glyph_rows_detail::spread.of[p >> 8 & 0xFF]) << 16;
+    uint64_t eight;
+    memcpy(&eight, out, 8);
+    eight = invert ? eight ^ mask : (eight & ~mask) | (uint64_t(0x0101010101010101) * fill & mask);
+    memcpy(out, &eight, 8);
+}

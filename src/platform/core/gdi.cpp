@@ -19,25 +19,23 @@ namespace vur_platform {
 
 namespace {
 
-enum { MAX_OBJECTS = 1024, MAX_DCS = 64 };
+int dc_limit; // no DC at this index or above has been used: scans stop here
+pthread_mutex_t gdi_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+} // namespace
 
 gdi_object objects[MAX_OBJECTS];
 dc_record dcs[MAX_DCS];
 bool dc_used[MAX_DCS];
-int dc_limit; // no DC at this index or above has been used: scans stop here
-pthread_mutex_t gdi_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 // Stock objects: the two brushes the program asks for, and what a new memory DC
 // holds before anything is selected (a 1x1 bitmap without pixels, a font).
-gdi_object stock_white{gdi_kind::brush, true, true,  false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0,
-                       0xffffff,        {},   false, {}};
-gdi_object stock_black{gdi_kind::brush, true, true,  false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0,
-                       0x000000,        {},   false, {}};
-gdi_object stock_bitmap{
-    gdi_kind::bitmap, true, true, false, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}, false, {}};
+// clang-format off
+gdi_object stock_white{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff, {}, false, {}};
+gdi_object stock_black{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000, {}, false, {}};
+gdi_object stock_bitmap{gdi_kind::bitmap, true, true, false, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}, false, {}};
 gdi_object stock_font{gdi_kind::font, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}, false, {}};
-
-} // namespace
+// clang-format on
 
 gdi_lock::gdi_lock() { pthread_mutex_lock(&gdi_mutex); }
 gdi_lock::~gdi_lock() { pthread_mutex_unlock(&gdi_mutex); }
@@ -122,23 +120,6 @@ bool clip_copy(long long &dst, long long &src, long long &length, long long dst_
 
 } // namespace
 
-gdi_object *object_from_handle(HGDIOBJ h) {
-    auto *o = reinterpret_cast<gdi_object *>(h);
-    if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
-    if (o < objects || o >= objects + MAX_OBJECTS) return nullptr;
-    if ((reinterpret_cast<char *>(o) - reinterpret_cast<char *>(objects)) % sizeof(gdi_object) != 0) return nullptr;
-    return load_word(o->in_use) && !load_word(o->parked) ? o : nullptr;
-}
-
-dc_record *dc_from_handle(HDC h) {
-    auto *d = reinterpret_cast<dc_record *>(h);
-    if (d < dcs || d >= dcs + MAX_DCS) return nullptr;
-    if ((reinterpret_cast<char *>(d) - reinterpret_cast<char *>(dcs)) % sizeof(dc_record) != 0) return nullptr;
-    return load_word(dc_used[d - dcs]) ? d : nullptr;
-}
-
-HDC handle_of_dc(dc_record *dc) { return reinterpret_cast<HDC>(dc); }
-
 HDC create_window_dc(HWND w) {
     dc_record *d = new_dc(dc_kind::window);
     if (!d) return nullptr;
@@ -174,15 +155,12 @@ uint8_t search_palette(const gdi_object &b, uint32_t rgb) {
 
 } // namespace
 
-uint8_t nearest_palette_index(gdi_object &b, uint32_t rgb) {
+uint8_t search_nearest_palette_index(gdi_object &b, uint32_t rgb) {
     const uint64_t filled = uint64_t(1) << 63;
-    // Black and white, the text colours, fall into different slots.
     uint64_t &slot = b.nearest_memo[((rgb >> 16) + (rgb >> 8) + rgb) & 1];
     // Threads may ask at once: each slot is one word, read and written whole.
-    const uint64_t memo = __atomic_load_n(&slot, __ATOMIC_RELAXED);
-    if ((memo & filled) && uint32_t(memo >> 8 & 0xffffff) == (rgb & 0xffffff)) return uint8_t(memo);
     const uint8_t index = search_palette(b, rgb);
-    __atomic_store_n(&slot, filled | uint64_t(rgb & 0xffffff) << 8 | index, __ATOMIC_RELAXED);
+    store_word(slot, filled | uint64_t(rgb & 0xffffff) << 8 | index);
     return index;
 }
 

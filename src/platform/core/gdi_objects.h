@@ -104,11 +104,32 @@ bool park_font(gdi_object *o);
 // Whether a DC in use holds the font or brush o.
 bool selected_anywhere(const gdi_object *o);
 
+// The pools (gdi.cpp), for the inline handle checks below.
+enum { MAX_OBJECTS = 1024, MAX_DCS = 64 };
+extern gdi_object objects[MAX_OBJECTS];
+extern dc_record dcs[MAX_DCS];
+extern bool dc_used[MAX_DCS];
+extern gdi_object stock_white, stock_black, stock_bitmap, stock_font;
+
 // The object of a handle that is valid now (in use and not parked), without the
 // lock; null otherwise.
-gdi_object *object_from_handle(HGDIOBJ h);
-dc_record *dc_from_handle(HDC h);
-HDC handle_of_dc(dc_record *dc);
+inline gdi_object *object_from_handle(HGDIOBJ h) {
+    auto *o = reinterpret_cast<gdi_object *>(h);
+    if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(o) - reinterpret_cast<uintptr_t>(objects);
+    if (offset >= sizeof objects || offset % sizeof(gdi_object) != 0) return nullptr;
+    return load_word(o->in_use) && !load_word(o->parked) ? o : nullptr;
+}
+
+// The DC of a handle in use, without the lock; null otherwise.
+inline dc_record *dc_from_handle(HDC h) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(dcs);
+    if (offset >= sizeof dcs || offset % sizeof(dc_record) != 0) return nullptr;
+    const size_t index = offset / sizeof(dc_record);
+    return load_word(dc_used[index]) ? &dcs[index] : nullptr;
+}
+
+inline HDC handle_of_dc(dc_record *dc) { return reinterpret_cast<HDC>(dc); }
 
 // The DC of a window (one per window, made with the window, never deleted).
 HDC create_window_dc(HWND w);
@@ -120,8 +141,17 @@ bool brush_color(HBRUSH brush, uint32_t *rgb);
 inline uint32_t rgb_of(COLORREF c) { return ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu); }
 
 // The palette index whose colour is nearest to rgb (squared distance; the lowest
-// index among equals).  Remembered per bitmap: a colour asked again costs a load.
-uint8_t nearest_palette_index(gdi_object &bitmap, uint32_t rgb);
+// index among equals), searched for in the whole table.
+uint8_t search_nearest_palette_index(gdi_object &bitmap, uint32_t rgb);
+
+// The same, remembered per bitmap: a colour asked again costs a load.
+inline uint8_t nearest_palette_index(gdi_object &b, uint32_t rgb) {
+    const uint64_t filled = uint64_t(1) << 63;
+    // Black and white, the text colours, fall into different slots.
+    const uint64_t memo = load_word(b.nearest_memo[((rgb >> 16) + (rgb >> 8) + rgb) & 1]);
+    if ((memo & filled) && uint32_t(memo >> 8 & 0xffffff) == (rgb & 0xffffff)) return uint8_t(memo);
+    return search_nearest_palette_index(b, rgb);
+}
 
 // The address of row y of a DIB (top-down or bottom-up).
 inline uint8_t *dib_row(const gdi_object &b, int y) {

@@ -46,8 +46,8 @@ inline void spin_pause() {
 thread_record thread_pool[MAX_THREADS];
 std::atomic<DWORD> next_thread_id{1};
 
-__thread int guard_depth;
-__thread volatile sig_atomic_t stop_pending;
+__thread int guard_depth __attribute__((tls_model("initial-exec")));
+__thread volatile sig_atomic_t stop_pending __attribute__((tls_model("initial-exec")));
 __thread thread_record *self_record;
 
 // Set when a thread was stopped at a point the layer does not know.

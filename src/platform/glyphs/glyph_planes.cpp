@@ -1,8 +1,6 @@
 // glyph_planes.cpp -- per-height planes of cached cells, within one budget.
 #include "platform/glyphs/glyph_planes.h"
 
-#include "encoding/lead_byte.h"
-
 #include <algorithm>
 
 namespace vur_glyphs {
@@ -10,9 +8,8 @@ namespace vur_glyphs {
 namespace {
 
 constexpr int slots_per_plane = 256 + 60 * 256;
-constexpr int block_words = 4096; // 16 KiB
 constexpr size_t table_bytes = slots_per_plane * sizeof(uint32_t);
-constexpr size_t block_bytes = block_words * sizeof(uint32_t);
+constexpr size_t block_bytes = plane_block_words * sizeof(uint32_t);
 
 void drop_plane(glyph_planes &planes, int height) {
     glyph_plane *p = planes.plane[height].get();
@@ -42,36 +39,7 @@ void make_room(glyph_planes &planes, int height) {
     }
 }
 
-plane_cell cell_at(const glyph_plane &p, uint32_t where) {
-    const uint32_t *at = p.blocks[where / block_words].get() + where % block_words;
-    plane_cell c;
-    c.height = p.height;
-    c.width = int(at[0] >> 16);
-    c.first = int(at[0] & 0xFF);
-    c.count = int(at[0] >> 8 & 0xFF);
-    c.row_bits = at + 1;
-    return c;
-}
-
 } // namespace
-
-int plane_slot_of(unsigned code) {
-    if (code <= 0xFF) return int(code);
-    const unsigned lead = code >> 8, trail = code & 0xFF;
-    if (code > 0xFFFF || !is_lead_byte((unsigned char)lead)) return -1;
-    const unsigned lead_index = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
-    return int(256 + lead_index * 256 + trail);
-}
-
-bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out) {
-    if (height < 1 || height > glyph_plane_max_height) return false;
-    glyph_plane *p = planes.plane[height].get();
-    const int s = plane_slot_of(code);
-    if (!p || s < 0 || !p->slot[s]) return false;
-    p->last_use = ++planes.clock;
-    out = cell_at(*p, p->slot[s] - 1);
-    return true;
-}
 
 bool planes_store(glyph_planes &planes, int height, unsigned code, const glyph_cell &cell, plane_cell &out) {
     const int s = plane_slot_of(code);
@@ -92,19 +60,19 @@ bool planes_store(glyph_planes &planes, int height, unsigned code, const glyph_c
     while (last >= first && !cell.bits[(size_t)last * cell.words_per_row]) --last;
     const int count = last - first + 1;
     const int words = 1 + count;
-    if (p.blocks.empty() || p.words_in_last + words > block_words) {
+    if (p.blocks.empty() || p.words_in_last + words > plane_block_words) {
         make_room(planes, height);
-        p.blocks.emplace_back(new uint32_t[block_words]);
+        p.blocks.emplace_back(new uint32_t[plane_block_words]);
         p.words_in_last = 0;
         planes.bytes += block_bytes;
     }
-    const uint32_t where = uint32_t((p.blocks.size() - 1) * block_words + p.words_in_last);
+    const uint32_t where = uint32_t((p.blocks.size() - 1) * plane_block_words + p.words_in_last);
     uint32_t *at = p.blocks.back().get() + p.words_in_last;
     at[0] = uint32_t(cell.width) << 16 | uint32_t(count) << 8 | uint32_t(count > 0 ? first : 0);
     for (int r = 0; r < count; ++r) at[1 + r] = uint32_t(cell.bits[(size_t)(first + r) * cell.words_per_row]);
     p.words_in_last += words;
     p.slot[s] = where + 1;
-    out = cell_at(p, where);
+    out = plane_cell_at(p, where);
     return true;
 }
 

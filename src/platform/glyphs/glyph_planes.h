@@ -11,6 +11,7 @@
 // costs what cycling through a few does.
 #pragma once
 
+#include "encoding/lead_byte.h"
 #include "platform/glyphs/glyph_font.h"
 
 #include <cstddef>
@@ -45,12 +46,41 @@ struct glyph_planes {
     size_t budget = 0;
 };
 
+constexpr int plane_block_words = 4096; // 16 KiB
+
 // The slot of a code in a plane: single bytes, then lead byte by trail byte;
 // -1 for a code that text is never cut into.
-int plane_slot_of(unsigned code);
+inline int plane_slot_of(unsigned code) {
+    if (code <= 0xFF) return int(code);
+    const unsigned lead = code >> 8, trail = code & 0xFF;
+    if (code > 0xFFFF || !is_lead_byte((unsigned char)lead)) return -1;
+    const unsigned lead_index = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+    return int(256 + lead_index * 256 + trail);
+}
+
+// The cell kept at `where` in a plane.
+inline plane_cell plane_cell_at(const glyph_plane &p, uint32_t where) {
+    const uint32_t *at = p.blocks[where / plane_block_words].get() + where % plane_block_words;
+    plane_cell c;
+    c.height = p.height;
+    c.width = int(at[0] >> 16);
+    c.first = int(at[0] & 0xFF);
+    c.count = int(at[0] >> 8 & 0xFF);
+    c.row_bits = at + 1;
+    return c;
+}
 
 // The cached cell of (height, code); false when absent or not kept in planes.
-bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out);
+// Inline: text looks a cell up for every character.
+inline bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out) {
+    if (height < 1 || height > glyph_plane_max_height) return false;
+    glyph_plane *p = planes.plane[height].get();
+    const int s = plane_slot_of(code);
+    if (!p || s < 0 || !p->slot[s]) return false;
+    p->last_use = ++planes.clock;
+    out = plane_cell_at(*p, p->slot[s] - 1);
+    return true;
+}
 
 // Stores the cell (its width at most 32) and returns it as kept; false when the
 // height or the code is not kept in planes.
