@@ -24,7 +24,8 @@ packages_of() {
     core)  # compiling the library and drawing text
       echo build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
            fonts-ipafont-gothic ;;
-    demo)  # the GTK window (drawn through Xlib and MIT-SHM on X); xprop tells run-demo.sh whether the display answers
+    demo)  # the GTK window (put onto an X server through Xlib's MIT-SHM extension);
+           # xprop tells run-demo.sh whether the display answers
       echo "$(packages_of core)" libgtk-3-dev libx11-dev libxext-dev x11-utils ;;
     test)  # GoogleTest, the private X server and its input, a locale source for localedef;
            # the desktop tests' headless Wayland compositor with its typing, picture
