@@ -307,7 +307,12 @@ std::string wtype_keys(const std::string &names) {
 void keys(const std::string &names) {
     std::vector<std::string> commands = keyboard_commands(names);
     if (start_keyboard()) {
-        for (const std::string &c : commands) tool_command(keyboard_tool, c);
+        for (const std::string &c : commands) {
+            // Alt is let go of a moment after its key, as a typist does: the
+            // menu that Alt+key opens is then open while Alt is still held.
+            if (c == "up Alt_L") usleep(50000);
+            tool_command(keyboard_tool, c);
+        }
         return;
     }
     shell("wtype -d 15" + wtype_keys(names) + " 2>/dev/null");

@@ -26,8 +26,21 @@ void on_menu_activate(GtkMenuItem *item, gpointer data) {
     core_menu_command(w->hwnd, id);
 }
 
+/* When the seat's pointer is over none of the program's windows (a seat with no
+ * pointer at all, as a keyboard-only desktop has, or a pointer elsewhere), GDK
+ * on Wayland still places it at the top-left corner of the window, and the
+ * crossing events GTK makes up when the menu takes its grab put it over the
+ * first menu title: a menu opened from the keyboard (Alt+H) gave way to that
+ * first menu at once.  Such an entry is dropped; a real pointer entering the
+ * bar is over one of the windows and passes. */
+gboolean on_menu_bar_enter(GtkWidget *, GdkEventCrossing *e, gpointer) {
+    GdkDevice *pointer = gdk_event_get_device(reinterpret_cast<GdkEvent *>(e));
+    return pointer && !gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+}
+
 GtkWidget *build_menu_bar(backend_window *w, const vur_platform::menu_resource &menu) {
     GtkWidget *bar = gtk_menu_bar_new();
+    g_signal_connect(bar, "enter-notify-event", G_CALLBACK(on_menu_bar_enter), nullptr);
     for (int p = 0; p < menu.popup_count; p++) {
         const vur_platform::menu_popup &popup = menu.popups[p];
         GtkWidget *top = gtk_menu_item_new_with_mnemonic(gtk_mnemonic_text(popup.text).c_str());
