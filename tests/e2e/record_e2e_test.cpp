@@ -75,8 +75,11 @@ TEST_F(Record, AFileThatIsThereOrCannotBeMadeIsRefusedAtTheStart) {
     for (const auto &c : cases) {
         int status = -1;
         // A script beside it is ignored, and said to be, now that GTK has started.
-        std::string said = e2e::shell("VUR_BACKEND=gtk GDK_BACKEND=x11 VUR_SCRIPT='key a' VUR_RECORD='" + c.file +
-                                          "' timeout 20 " + e2e::keyprint_path() + " 2>&1",
+        // GTK on the desktop the tests run on: on the other one it would find no
+        // display and the program would run headless, where nothing is recorded.
+        const std::string gdk = e2e::on_wayland() ? "wayland" : "x11";
+        std::string said = e2e::shell("VUR_BACKEND=gtk GDK_BACKEND=" + gdk + " VUR_SCRIPT='key a' VUR_RECORD='" +
+                                          c.file + "' timeout 20 " + e2e::keyprint_path() + " 2>&1",
                                       &status);
         EXPECT_EQ(status, 2) << said;
         EXPECT_NE(said.find("vur: VUR_RECORD: cannot write " + c.file), std::string::npos) << said;
