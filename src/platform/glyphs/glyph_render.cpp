@@ -20,6 +20,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vur_glyphs {
 
 namespace {
@@ -254,13 +258,41 @@ void paint_described(renderer &r, const surface &dst, int x, int y, int h, long 
         paint_cell(dst, x, y, all, ink, background, true);
         return;
     }
+    uint8_t *out = dst.pixels + (long)y * dst.stride + x;
+#if defined(__SSE2__)
+    const int halves = width <= 16 ? 1 : 2;
+    if (x + 16 * halves <= dst.width) {
+        // Sixteen bytes at a time: each bit of the row spread to a byte, the
+        // bytes from `width` on written back as they were.
+        const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+        const __m128i index = _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m128i keep_low = _mm_cmpgt_epi8(index, _mm_set1_epi8(char(width - 1)));
+        const __m128i keep_high = _mm_cmpgt_epi8(index, _mm_set1_epi8(char(width - 17)));
+        const __m128i background16 = _mm_set1_epi8(char(background)), flip16 = _mm_set1_epi8(char(ink ^ background));
+        const auto paint16 = [&](uint8_t *at, unsigned bits, __m128i keep) {
+            __m128i v = _mm_cvtsi32_si128(int(bits & 0xFFFF));
+            v = _mm_unpacklo_epi8(v, v);
+            v = _mm_unpacklo_epi16(v, v);
+            v = _mm_unpacklo_epi32(v, v); // byte k holds bit byte k / 8
+            const __m128i lit = _mm_cmpeq_epi8(_mm_and_si128(v, select), select);
+            const __m128i paint = _mm_xor_si128(background16, _mm_and_si128(flip16, lit));
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at),
+                             _mm_or_si128(_mm_and_si128(old, keep), _mm_andnot_si128(keep, paint)));
+        };
+        for (int row = 0; row < h; ++row, out += dst.stride) {
+            paint16(out, rows[row], keep_low);
+            if (halves == 2) paint16(out + 16, rows[row] >> 16, keep_high);
+        }
+        return;
+    }
+#endif
     // Every row: its whole groups of eight stored as they are painted, the last
     // one merged with the bytes beyond the cells.
     const int whole = int(width) >> 3, rest = int(width) & 7;
     const uint64_t rest_cut = (uint64_t(1) << (8 * rest)) - 1;
     const uint64_t background8 = uint64_t(0x0101010101010101) * background;
     const uint64_t flip = (uint64_t(0x0101010101010101) * ink) ^ background8;
-    uint8_t *out = dst.pixels + (long)y * dst.stride + x;
     for (int row = 0; row < h; ++row, out += dst.stride) {
         const uint32_t bits = rows[row];
         for (int g = 0; g < whole; ++g) {
