@@ -160,6 +160,30 @@ TEST_F(InputMethod, ToggleImeClosesTheEngineAndOpensItAgainAndTheStatusFollowsAt
     EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9})) << "open again, ka becomes ka in kana";
 }
 
+// The engine's own hotkey (Ctrl+Space) switches it off and on as the user
+// wants: the status follows before the program sees a key, so that toggle_ime
+// then opens what the user closed and closes what the user opened; and closed by
+// the program, the engine still sees its hotkey, so that the user opens it again.
+TEST_F(InputMethod, TheUsersOwnSwitchesOfTheEngineAreFollowed) {
+    e2e::keys("ctrl+space");
+    ASSERT_TRUE(wait_engine_state(1)) << "the hotkey did not switch the engine off";
+    e2e::type_text("ka");
+    EXPECT_EQ(codes_until('a'), (std::vector<int>{'k', 'a'})) << "switched off, typed letters arrive as they are";
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 1") << "the status did not follow the user's switch off";
+    ASSERT_TRUE(wait_engine_state(2));
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 0");
+    ASSERT_TRUE(wait_engine_state(1));
+    e2e::keys("ctrl+space");
+    ASSERT_TRUE(wait_engine_state(2)) << "closed by the program, the engine did not see its hotkey";
+    e2e::type_text("ka");
+    e2e::keys("Return");
+    EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9}));
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 0") << "the status did not follow the user's switch on";
+}
+
 // With nothing being composed the engine lets these keys pass.
 TEST_F(InputMethod, SpecialKeysAndCtrlCombinationsKeepTheirCodesWithTheMethodOpen) {
     e2e::keys("Prior F1 shift+Left ctrl+End ctrl+a ctrl+z Return BackSpace Tab Escape");

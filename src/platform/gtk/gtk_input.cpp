@@ -23,8 +23,10 @@ using vur_platform::key_event;
 using vur_platform::pointer_kind;
 
 /* The input method sees the keys while it is open, and always when it is GTK's
- * plain one (which gives dead keys and compose sequences). */
-bool keys_through_im(const backend_window *w) { return w->im && (!w->ime_present || w->ime_open); }
+ * plain one (which gives dead keys and compose sequences) or one whose engine
+ * the program switches: closed, that engine is the plain keyboard, which lets
+ * keys pass, and the user's own hotkey still opens it, as on Windows. */
+bool keys_through_im(const backend_window *w) { return w->im && (!w->ime_present || w->ime_open || w->ime_switchable); }
 
 bool is_shift_key(unsigned kv) { return kv == GDK_KEY_Shift_L || kv == GDK_KEY_Shift_R; }
 bool is_ctrl_key(unsigned kv) { return kv == GDK_KEY_Control_L || kv == GDK_KEY_Control_R; }
@@ -71,6 +73,19 @@ GdkEventKey *with_keypad_twin(GdkEventKey *e, GdkEventKey *storage) {
     return storage;
 }
 
+/* A key the input method let pass has been through the engine, and so has every
+ * key before it: one of them may have been the engine's own hotkey (Ctrl+Space
+ * by default), with which the user switched it.  The window's open status
+ * follows before the program sees the key, as a user's switch does on Windows. */
+void follow_engine(backend_window *w) {
+    int state = engine_state_now();
+    if (state != 1 && state != 2) return;
+    bool open = state == 2;
+    if (open == w->ime_open) return;
+    w->ime_open = open;
+    vur_platform::core_ime_open_changed(w->hwnd, open);
+}
+
 gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     GdkEventKey storage;
@@ -85,6 +100,7 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     }
     bool to_im = keys_through_im(w) && wanted_by_im(w, k);
     if (to_im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+    if (to_im && w->ime_present && w->ime_switchable) follow_engine(w);
 
     char text[8] = {0};
     /* The character the key types on this keyboard's layout decides what Ctrl
@@ -129,7 +145,7 @@ gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data) {
     if (keys_through_im(w)) {
         gtk_im_context_focus_in(w->im);
         /* The engine's state belongs to the focused input context: give it ours. */
-        if (w->ime_present && w->ime_switchable) engine_set_active(true);
+        if (w->ime_present && w->ime_switchable) engine_set_active(w->ime_open);
     }
     return FALSE;
 }
@@ -259,15 +275,18 @@ void ime_set_open(backend_window *w, bool open) {
     if (!w || !w->ime_present || w->ime_open == open) return;
     w->ime_open = open;
     bool focused = w->window && gtk_window_has_toplevel_focus(GTK_WINDOW(w->window));
-    /* The engine itself follows, where the program may switch it; it acts on the
-     * focused input context, so it is switched on after the focus came and off
-     * before the focus leaves. */
-    bool switch_engine = focused && w->ime_switchable;
+    /* Where the program switches the engine, the input context keeps the focus
+     * and the engine is switched: now when the window has the focus (the switch
+     * acts on the focused context), else when the focus comes.  What was being
+     * composed is dropped.  Any other input method goes with the focus. */
+    if (w->ime_switchable) {
+        if (focused) engine_set_active(open);
+        if (!open) gtk_im_context_reset(w->im);
+        return;
+    }
     if (open) {
         if (focused) gtk_im_context_focus_in(w->im);
-        if (switch_engine) engine_set_active(true);
     } else {
-        if (switch_engine) engine_set_active(false);
         /* Whatever was being composed is dropped, and the input method's own
          * window goes away with the focus. */
         gtk_im_context_reset(w->im);

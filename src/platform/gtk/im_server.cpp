@@ -20,6 +20,8 @@ const char kFcitxName[] = "org.fcitx.Fcitx5";
 const char kFcitxControllerPath[] = "/controller";
 const char kFcitxControllerInterface[] = "org.fcitx.Fcitx.Controller1";
 const int kBusTimeoutMs = 1000;
+/* A state read holds up the key it comes with: not for long. */
+const int kStateReadTimeoutMs = 250;
 
 /* The session bus, when the environment names one.  GLib would otherwise try to
  * start a bus of its own (autolaunch), which is not ours to do. */
@@ -126,6 +128,12 @@ struct engine_switch {
     unsigned generation;
 };
 unsigned current_generation = 0;
+int switches_in_flight = 0;
+
+void finish_switch(engine_switch *sw) {
+    delete sw;
+    switches_in_flight--;
+}
 
 void send_switch(engine_switch *sw);
 
@@ -146,7 +154,7 @@ void on_state(GObject *source, GAsyncResult *result, gpointer data) {
     /* Switched off also counts when no context has the focus any more. */
     bool done = sw->active ? state == 2 : (state == 1 || state == 0);
     if (done || sw->generation != current_generation || --sw->tries_left <= 0) {
-        delete sw;
+        finish_switch(sw);
         return;
     }
     g_timeout_add(kSwitchRetryMs, retry_switch, sw);
@@ -156,7 +164,7 @@ void send_switch(engine_switch *sw) {
     GDBusConnection *bus = session_bus();
     if (!bus || sw->generation != current_generation) {
         if (bus) g_object_unref(bus);
-        delete sw;
+        finish_switch(sw);
         return;
     }
     g_dbus_connection_call(bus, kFcitxName, kFcitxControllerPath, kFcitxControllerInterface,
@@ -169,6 +177,24 @@ void send_switch(engine_switch *sw) {
 
 } // namespace
 
-void engine_set_active(bool active) { send_switch(new engine_switch{active, kSwitchTries, ++current_generation}); }
+void engine_set_active(bool active) {
+    switches_in_flight++;
+    send_switch(new engine_switch{active, kSwitchTries, ++current_generation});
+}
+
+int engine_state_now() {
+    if (switches_in_flight > 0) return -1;
+    GDBusConnection *bus = session_bus();
+    if (!bus) return -1;
+    GVariant *reply = g_dbus_connection_call_sync(bus, kFcitxName, kFcitxControllerPath, kFcitxControllerInterface,
+                                                  "State", nullptr, G_VARIANT_TYPE("(i)"), G_DBUS_CALL_FLAGS_NONE,
+                                                  kStateReadTimeoutMs, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) return -1;
+    int state = -1;
+    g_variant_get(reply, "(i)", &state);
+    g_variant_unref(reply);
+    return state;
+}
 
 } // namespace vur_gtk

@@ -44,6 +44,13 @@ bool engine_switchable(im_kind kind);
  * few seconds at most).  Does not wait. */
 void engine_set_active(bool active);
 
+/* The engine's state now (Fcitx 5's Controller1.State: 0 no input context has
+ * the focus, 1 off, 2 on), read at once; -1 while a switch of the program's own
+ * is being made (the state may still be the old one) or when Fcitx does not
+ * answer.  The user may switch the engine with its own hotkey, which Fcitx tells
+ * only GTK's module, on a bus connection of the module's own. */
+int engine_state_now();
+
 } // namespace vur_gtk
 
 #endif
