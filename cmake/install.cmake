@@ -21,6 +21,9 @@ if(TARGET PkgConfig::GTK3 AND TARGET PkgConfig::X11)
     list(APPEND VUR_PKG_MODULES XEXT:xext) # and puts the window onto it with MIT-SHM
   endif()
 endif()
+if(TARGET PkgConfig::GTK3 AND TARGET PkgConfig::WAYLAND_CLIENT)
+  list(APPEND VUR_PKG_MODULES WAYLAND_CLIENT:wayland-client) # it watches the compositor's socket
+endif()
 string(REPLACE ";" " " VUR_CONFIG_MODULES "${VUR_PKG_MODULES}")
 
 # vur.pc names those libraries' own link flags directly rather than requiring

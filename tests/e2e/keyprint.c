@@ -21,6 +21,9 @@
  *          one character
  *   number first prints "number 1.5" with printf's %.1f, as the C library's
  *          locale formats it
+ * With KEYPRINT_JOURNAL=FILE in the environment it also writes "started" to
+ * that file at the start, through a stream it never flushes or closes: the
+ * line is in the file only when the process ends through exit processing.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -87,6 +90,9 @@ int main(int argc, char **argv) {
     strcpy(about_text, "The key printer \x83\x4c\x81\x5b");
     /* Read before anything else: the status is the input method's from the start. */
     int ime_at_start = ime_is_open();
+    const char *journal_path = getenv("KEYPRINT_JOURNAL");
+    FILE *journal = journal_path ? fopen(journal_path, "w") : NULL;
+    if (journal) fprintf(journal, "started\n");
     init_graphics();
     draw_regions();
     if (has_argument(argc, argv, "busy")) busy_loop();

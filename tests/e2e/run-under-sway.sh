@@ -82,7 +82,8 @@ if [[ -z $socket || -z ${ipc:-} ]]; then
   cat "$tmp/sway.log" >&2
   exit 1
 fi
-export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc XDG_RUNTIME_DIR=$runtime
+# E2E_SWAY_PID: for the tests of a compositor going away under a program.
+export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc XDG_RUNTIME_DIR=$runtime E2E_SWAY_PID=$sway_pid
 # The resident keyboard: a typing tool that waits (almost) for ever before its
 # one key.
 wtype -s 2000000000 -k Shift_L &

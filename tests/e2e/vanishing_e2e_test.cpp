@@ -1,8 +1,9 @@
 // vanishing_e2e_test.cpp -- the window destroyed by another client, the
 // program's display connection killed, and the X server going away, each at a
 // random moment while the program waits for a key or draws without pause: every
-// run must end as a close, with status 0 (and one line saying so when the
-// display was lost).  A hundred runs of each, several at a time.
+// run must end as a close, with its files flushed, status 0 for the window and
+// status 1 and one line naming the display when the display was lost.  A hundred
+// runs of each, several at a time.  And the Wayland compositor going away.
 #include "e2e_fixture.h"
 #include "support/scratch_folder.h"
 
@@ -24,7 +25,11 @@ namespace {
 
 enum class attack { destroy_window, kill_connection, stop_server };
 
-const char lost_line[] = "vur: the connection to the display was lost; the program ends as after a close";
+// What a program says on standard error when its display went away.
+std::string lost_line(const std::string &display) {
+    return "vur: the connection to the display " + display +
+           " was lost; the program ends as after a close, with status 1\n";
+}
 
 // An X server of the run's own, on the first free display (Xvfb picks it).
 // Every wait on it has a bound: a server that never says it is ready, or never
@@ -150,6 +155,7 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
     bool busy = run % 2;
     std::string where = std::string(busy ? " (drawing" : " (waiting") + ", after " + std::to_string(delay_ms) + " ms)";
     std::string err_file = scratch + "/run" + std::to_string(run) + ".err";
+    std::string journal = scratch + "/run" + std::to_string(run) + ".journal";
     own_server server;
     std::string display = shared_display;
     if (how == attack::stop_server) {
@@ -158,7 +164,7 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
     }
     std::vector<std::string> argv = {"/bin/sh",          "-c",    "exec \"$0\" $1 2>\"$2\"", e2e::keyprint_path(),
                                      busy ? "busy" : "", err_file};
-    e2e::Program program = e2e::start(argv, {"DISPLAY=" + display});
+    e2e::Program program = e2e::start(argv, {"DISPLAY=" + display, "KEYPRINT_JOURNAL=" + journal});
     std::string window = window_of(program.pid, display, 20000);
     if (window.empty()) {
         e2e::kill_program(program);
@@ -181,11 +187,17 @@ std::string one_run(attack how, int run, const std::string &scratch, const std::
     server.stop();
     std::string err = text_of(err_file);
     if (attacked != 0) return "xdotool could not reach the window " + window + where + ": " + said + " / " + err;
-    if (status != 0) return "status " + std::to_string(status) + where + ": " + err;
+    int wanted_status = how == attack::destroy_window ? 0 : 1;
+    if (status != wanted_status) return "status " + std::to_string(status) + where + ": " + err;
     size_t lines = 0;
-    for (size_t at = err.find(lost_line); at != std::string::npos; at = err.find(lost_line, at + 1)) lines++;
+    const std::string line = lost_line(display);
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) lines++;
     size_t wanted = how == attack::destroy_window ? 0 : 1;
     if (lines != wanted) return "the lost-display line came " + std::to_string(lines) + " times" + where + ": " + err;
+    // Exit processing ran: the stream that was never flushed is in the file.  (A
+    // program stopped in the middle of its drawing may have held a lock that
+    // exit processing needs, which then is cut short.)
+    if (!busy && text_of(journal) != "started\n") return "the journal was not flushed" + where + ": " + err;
     return "";
 }
 
@@ -217,10 +229,33 @@ TEST_F(EndToEnd, AHundredWindowsDestroyedByAnotherClientAtRandomMomentsEachEndAs
     hundred_runs(attack::destroy_window);
 }
 
-TEST_F(EndToEnd, AHundredDisplayConnectionsKilledAtRandomMomentsEachEndAsAClose) {
+TEST_F(EndToEnd, AHundredDisplayConnectionsKilledAtRandomMomentsEachEndAsACloseWithStatusOne) {
     hundred_runs(attack::kill_connection);
 }
 
-TEST_F(EndToEnd, AHundredXServersGoingAwayAtRandomMomentsEachEndAsAClose) { hundred_runs(attack::stop_server); }
+TEST_F(EndToEnd, AHundredXServersGoingAwayAtRandomMomentsEachEndAsACloseWithStatusOne) {
+    hundred_runs(attack::stop_server);
+}
+
+// The compositor of this run (run-under-sway.sh) killed under a program waiting
+// for a key: GDK would end the process at once with status 1 and its files
+// unflushed; it ends as after a close instead.
+TEST_F(EndToEnd, TheCompositorGoingAwayEndsTheProgramAsACloseWithItsFilesFlushedAndStatusOne) {
+    const char *compositor = std::getenv("E2E_SWAY_PID");
+    if (!e2e::on_wayland() || !compositor)
+        GTEST_SKIP() << "a Wayland compositor of the run's own: under X the X servers going away stand for it";
+    const std::string scratch = e2e::scratch_directory();
+    const std::string journal = scratch + "/run.journal", err_file = scratch + "/run.err";
+    program = e2e::start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", e2e::keyprint_path(), err_file},
+                         {"KEYPRINT_JOURNAL=" + journal});
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(e2e::read_line(program, first_line, 10000)) << "keyprint printed nothing";
+    ASSERT_FALSE(e2e::find_main_window().empty());
+    kill(std::atoi(compositor), SIGKILL);
+    EXPECT_EQ(e2e::wait_exit(program, 10000), 1);
+    EXPECT_EQ(text_of(err_file), lost_line(std::getenv("WAYLAND_DISPLAY")));
+    EXPECT_EQ(text_of(journal), "started\n");
+    test_support::remove_folder(scratch);
+}
 
 } // namespace

@@ -238,7 +238,11 @@ void core_text_cp932(HWND w, const unsigned char *bytes, size_t count);
 enum class pointer_kind { press, move, release };
 void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, bool ctrl);
 
-void core_close_request(HWND w);        // the close button: WM_CLOSE
+void core_close_request(HWND w); // the close button: WM_CLOSE
+// The connection to the window system is gone.  The backend still asks each
+// window to close (core_close_request), so the program ends as after a close,
+// exit processing and all, but with status 1: it did not end by its own will.
+void core_display_lost();
 void core_menu_command(HWND w, int id); // a menu item: WM_COMMAND with the id
 void core_message_box_answer(int id, int result);
 void core_ime_open_changed(HWND w, bool open);

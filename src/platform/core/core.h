@@ -245,6 +245,9 @@ void prepare_exit_watchdog();
 // stopped outside the layer, the process ends with `status` a bounded time from
 // now, whatever exit processing still waits on.
 void end_begins(int status);
+// True once the backend said the window system went away (core_display_lost):
+// the quit message then carries status 1.
+bool display_was_lost();
 // SIGINT and SIGTERM become a close request for the newest top-level window; a
 // second one while closing ends the process with the signal's default action.
 void turn_signals_into_close_requests();

@@ -8,6 +8,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/recording.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vur_platform {
@@ -106,6 +107,14 @@ void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, boo
     m.ctrl = ctrl;
     if (post_input(w, m)) record_pointer(kind, x, y);
 }
+
+namespace {
+std::atomic<bool> window_system_lost{false};
+} // namespace
+
+void core_display_lost() { window_system_lost.store(true); }
+
+bool display_was_lost() { return window_system_lost.load(); }
 
 void core_close_request(HWND hwnd) {
     queued_message m{};

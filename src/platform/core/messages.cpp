@@ -213,7 +213,7 @@ look take_input_locked(thread_record *t, MSG *out) {
 look take_quit_locked(thread_record *t, MSG *out) {
     if (!t->quit_posted) return look::nothing;
     t->quit_posted = false;
-    fill_message(out, nullptr, WM_QUIT, WPARAM(t->quit_code));
+    fill_message(out, nullptr, WM_QUIT, WPARAM(display_was_lost() ? 1 : t->quit_code));
     return look::quit;
 }
 
