@@ -77,10 +77,10 @@ struct cell_rows {
 
 cell_rows rows_of(const glyph_cell &c) { return cell_rows{c.width, c.height, c.words_per_row, c.bits.data(), {}}; }
 
-cell_rows cell_for(renderer &r, int height, unsigned code) {
+// A cell not found in the planes: rasterized and kept.
+__attribute__((noinline)) cell_rows cell_missed(renderer &r, int height, unsigned code) {
     plane_cell kept;
     if (height <= glyph_plane_max_height) {
-        if (planes_find(r.planes, height, code, kept)) return cell_rows{kept.width, kept.height, 1, nullptr, kept};
         rasterize_cell(r.face, height, code, r.scratch);
         if (planes_store(r.planes, height, code, r.scratch, kept))
             return cell_rows{kept.width, kept.height, 1, nullptr, kept};
@@ -90,6 +90,14 @@ cell_rows cell_for(renderer &r, int height, unsigned code) {
     rasterize_cell(r.face, height, code, r.scratch);
     if (const glyph_cell *stored = cache_store(r.cache, height, code, r.scratch)) return rows_of(*stored);
     return rows_of(r.scratch);
+}
+
+// The cell of (height, code): inline while the planes hold it, as they mostly do.
+inline cell_rows cell_for(renderer &r, int height, unsigned code) {
+    plane_cell kept;
+    if (height <= glyph_plane_max_height && planes_find(r.planes, height, code, kept))
+        return cell_rows{kept.width, kept.height, 1, nullptr, kept};
+    return cell_missed(r, height, code);
 }
 
 // For each byte of 8 cell bits, 8 pixel bytes: 0xFF where the bit is set.
