@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "e2e_fixture.h"
 #include "support/scratch_folder.h"
@@ -107,6 +108,26 @@ TEST_F(EndToEnd, TheAboutBoxShowsTheApplicationsTextAndTheBanner) {
     e2e::focus(window);
     e2e::keys("End");
     EXPECT_EQ(codes_until(0x4F00), std::vector<int>{0x4F00}) << "Home was dropped, End arrived";
+}
+
+// The same box through the pointer: a click on the Help title (the menu bar's
+// second, right of Program), then one on About below it.  A pointer that really
+// enters the menu bar moves through it as always.  (GTK takes no click on an
+// item within half a second of the menu opening: the second click waits.)
+TEST_F(EndToEnd, TheAboutBoxOpensWithThePointerThroughTheHelpMenu) {
+    ASSERT_NO_FATAL_FAILURE(start_keyprint());
+    for (auto [x, y] : {std::pair{102, menu_height / 2}, std::pair{110, menu_height + 12}}) {
+        e2e::pointer_move(window, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        e2e::pointer_button(true);
+        e2e::pointer_button(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    std::string box = e2e::find_window_by_title("About", 10000);
+    ASSERT_FALSE(box.empty()) << "no window titled About";
+    e2e::focus(box);
+    e2e::keys("Return");
+    EXPECT_TRUE(e2e::wait_title_gone("About", 10000));
 }
 
 // The box is modal for input only: the application goes on drawing (its waits
