@@ -29,6 +29,18 @@ if [[ ! -e /usr/lib/x86_64-linux-gnu/fcitx5/libmozc.so && -z $(find /usr/lib -pa
   echo "missing: Fcitx 5's Mozc engine (Debian package fcitx5-mozc)"
   exit 3
 fi
+# A library of this name somewhere under /usr/lib, or the line naming its package.
+need_library() {
+  if [[ -z $(find /usr/lib -path "*$1*" -name "$2" 2>/dev/null | head -n1) ]]; then
+    echo "missing: $3"
+    exit 3
+  fi
+}
+need_library immodules im-fcitx5.so "GTK's Fcitx module (Debian package fcitx5-frontend-gtk3)"
+if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+  need_library fcitx5 libwayland.so "Fcitx 5's Wayland module (Debian package fcitx5-modules)"
+  [[ $relay == relay ]] && need_library fcitx5 libwaylandim.so "Fcitx 5's Wayland input method module (Debian package fcitx5-modules)"
+fi
 
 as_user=()
 if [[ $(id -u) -eq 0 ]]; then
