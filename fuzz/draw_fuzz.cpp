@@ -39,7 +39,9 @@ void check(world &w) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     input in{data, size};
-    world w;
+    // One world for the process: each run resets it.
+    static world w;
+    w.expected_count = 0;
     // Rasters a and b of up to 40 x 12 pixels, rows up to 3 bytes further apart
     // than their width needs.
     fuzz_support::set_up(w, in, 40, 12, 4);

@@ -111,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     make_glyph_scratch(NULL);
     if (!glyph_bits) std::abort();
     input in{{data, size}};
-    world w;
+    // One world for the process: each run resets it, and closes its windows at its end.
+    static world w;
+    w.expected_target = nullptr;
     // Rasters a and b of up to 72 x 40 pixels, rows up to 2 bytes further apart
     // than their width needs.
     fuzz_support::set_up(w, in, 72, 40, 3);

@@ -14,7 +14,18 @@
 
 namespace fuzz_support {
 
+// The harness's own loops over its own buffers are left out of the coverage the
+// fuzzer traces and of the sanitizers' checks: they are not what is explored, and
+// instrumented they cost more than the calls they check.
+#if defined(__clang__)
+#define FUZZ_SUPPORT_UNTRACED __attribute__((no_sanitize("coverage", "address", "undefined")))
+#else
+#define FUZZ_SUPPORT_UNTRACED
+#endif
+
 // Reads the fuzzer's bytes as a stream of choices and values; zeros once it ends.
+// Its branches stay traced: inlined into each call site, they tell the fuzzer
+// which kind of value (small, extreme, any) each argument got.
 struct reader {
     const uint8_t *p;
     size_t left;
@@ -42,20 +53,28 @@ struct reader {
 };
 
 // Rasters a and b and a view of one of them, all in `arena`.  `allowed` holds the
-// pixel bits the rasters own; `shadow` is the arena as the last check saw it.
+// pixel bits the rasters own; `shadow` is the arena as the last check saw it;
+// `pattern` is what every run starts the arena from.  Made once per process and
+// reset by each run's set_up, so that a run pays for no allocation.
 struct guarded_rasters {
-    explicit guarded_rasters(size_t size) : arena(size), shadow(size), allowed(size, 0) {}
-    std::vector<uint8_t> arena, shadow, allowed;
+    explicit guarded_rasters(size_t size) : arena(size), shadow(size), allowed(size, 0), pattern(size) {
+        for (size_t i = 0; i < size; ++i) pattern[i] = static_cast<uint8_t>(i * 131 + 7);
+    }
+    std::vector<uint8_t> arena, shadow, allowed, pattern;
     raster a{}, b{}, view{};
 };
 
-inline void allow_pixels(guarded_rasters &w, const raster &r) {
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x) {
-            size_t at =
-                static_cast<size_t>(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride + (x >> 2) - w.arena.data());
-            w.allowed[at] |= static_cast<uint8_t>(3u << (2 * (x & 3)));
-        }
+// Marks r's pixels as its own: a row's whole bytes at once, and the low pixels of
+// its last byte when the width is not a multiple of four.
+FUZZ_SUPPORT_UNTRACED inline void allow_pixels(guarded_rasters &w, const raster &r) {
+    const size_t whole = static_cast<size_t>(r.width) / 4;
+    const uint8_t last = static_cast<uint8_t>((1u << (2 * (r.width & 3))) - 1);
+    uint8_t *allowed = w.allowed.data();
+    for (int y = 0; y < r.height; ++y) {
+        size_t at = static_cast<size_t>(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride - w.arena.data());
+        for (size_t i = 0; i < whole; ++i) allowed[at + i] = 0xFF;
+        if (last) allowed[at + whole] |= last;
+    }
 }
 
 // A raster of up to max_width x max_height pixels at `offset` in the arena; its
@@ -92,17 +111,18 @@ inline raster *pick(guarded_rasters &w, reader &in, bool allow_none) {
     }
 }
 
-// Starts a run: the arena filled with a pattern, a placed after a guard and b in
+// Starts a run: the arena as the pattern left it, a placed after a guard and b in
 // the middle, a view of one of them; a plays the screen, so that the dirty
 // rectangle is exercised too, and is the draw target, in colour 3, with no dirty
 // rectangle, no pushed target and no view origin.
 inline void set_up(guarded_rasters &w, reader &in, int max_width, int max_height, int max_extra_stride) {
     const size_t guard = 64;
-    for (size_t i = 0; i < w.arena.size(); ++i) w.arena[i] = static_cast<uint8_t>(i * 131 + 7);
+    std::memcpy(w.arena.data(), w.pattern.data(), w.arena.size());
+    std::memset(w.allowed.data(), 0, w.allowed.size());
     w.a = place(w, in, guard, max_width, max_height, max_extra_stride);
     w.b = place(w, in, w.arena.size() / 2, max_width, max_height, max_extra_stride);
     remake_view(w, in);
-    w.shadow = w.arena;
+    std::memcpy(w.shadow.data(), w.arena.data(), w.arena.size());
 
     physical_screen = w.a;
     draw_target = &w.a;
@@ -113,27 +133,13 @@ inline void set_up(guarded_rasters &w, reader &in, int max_width, int max_height
 }
 
 // Stops the run if a bit outside the rasters' pixels changed since the last
-// check, then takes the arena as it is now.  Compares eight bytes at a time: this
-// runs after every call.  It is the harness's own loop over its own arena, so it
-// is left out of the coverage the fuzzer traces and of the address checks (they
-// would cost more than the calls checked).
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage", "address")))
-#endif
-inline void
-check_only_own_pixels_changed(guarded_rasters &w) {
+// check, then takes the arena as it is now.  This runs after every call, so it
+// compares sixteen bytes at a time (left untraced, the compiler vectorizes it).
+FUZZ_SUPPORT_UNTRACED inline void check_only_own_pixels_changed(guarded_rasters &w) {
     const uint8_t *now = w.arena.data(), *before = w.shadow.data(), *allowed = w.allowed.data();
     const size_t size = w.arena.size();
-    uint64_t stray = 0;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t n, b, a;
-        std::memcpy(&n, now + i, 8);
-        std::memcpy(&b, before + i, 8);
-        std::memcpy(&a, allowed + i, 8);
-        stray |= (n ^ b) & ~a;
-    }
-    for (; i < size; ++i) stray |= static_cast<uint8_t>((now[i] ^ before[i]) & ~allowed[i]);
+    uint8_t stray = 0;
+    for (size_t i = 0; i < size; ++i) stray |= static_cast<uint8_t>((now[i] ^ before[i]) & ~allowed[i]);
     if (stray) std::abort();
     std::memcpy(w.shadow.data(), now, size);
 }
