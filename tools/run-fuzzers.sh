@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target in a build for a bounded time, each on a working
 # copy of its seed corpus (fuzz/corpus/NAME), so the seeds in the tree stay as
-# they are.  Usage: tools/run-fuzzers.sh BUILD_DIR SECONDS
+# they are, and with the flags of fuzz/NAME.options when there is one (one
+# libFuzzer flag a line; lines starting with # are comments).
+# Usage: tools/run-fuzzers.sh BUILD_DIR SECONDS
 set -euo pipefail
 if [[ $# -ne 2 || ! $2 =~ ^[1-9][0-9]*$ ]]; then
   # libFuzzer takes a time of 0 as no limit at all.
@@ -17,8 +19,15 @@ for bin in "$build"/fuzz/*_fuzz; do
   work="$build/fuzz/corpus-$name"
   mkdir -p "$work"
   [[ -d $root/fuzz/corpus/$name ]] && cp -n "$root/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
-  echo "== $name for ${seconds}s"
-  if ! "$bin" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "$work" \
+  flags=()
+  if [[ -f $root/fuzz/$name.options ]]; then
+    while read -r flag; do
+      [[ -z $flag || $flag == \#* ]] || flags+=("$flag")
+    done <"$root/fuzz/$name.options"
+  fi
+  echo "== $name for ${seconds}s ${flags[*]}"
+  if ! "$bin" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" \
+        ${flags[@]+"${flags[@]}"} "$work" \
         2>"$build/fuzz/$name.log"; then
     echo "$name FOUND A FAULT: see $build/fuzz/$name.log" >&2
     status=1
