@@ -93,7 +93,10 @@ bool key_name_well_formed(const std::string &name) {
 
 void check_step(const step &s) {
     const std::string &a = s.argument;
-    if (a.find_first_of(";\n") != std::string::npos || a.find('\0') != std::string::npos) std::abort();
+    // A step's text never holds a step separator, except a character typed by
+    // its code point: "char 59" and "char 10" are how a script types ; and a newline.
+    if (a.find('\0') != std::string::npos) std::abort();
+    if (s.kind != step_kind::character && a.find_first_of(";\n") != std::string::npos) std::abort();
     switch (s.kind) {
     case step_kind::snap:
     case step_kind::text:
