@@ -289,6 +289,9 @@ int WINAPI SetBkMode(HDC dc, int mode);
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+/* Text output may be batched: the calling thread's pending output is written
+ * into its bitmap here, as before a program reads a DIB section's bits. */
+BOOL WINAPI GdiFlush(void);
 
 /* KERNEL32 */
 /* Text between code pages and UTF-16.  length -1: the text ends with its NUL,

@@ -45,4 +45,5 @@ void draw_string(int x, int y, const char *text) {
             p += 1;
         }
     }
+    end_upright_run();
 }

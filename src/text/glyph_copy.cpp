@@ -9,7 +9,10 @@
 // would; the turned ones go pixel by pixel.  The masks come from the layer's
 // record of what its TextOutA just painted (painted_text.h) when that record
 // covers the copied cells, so the fresh scratch bytes need not be read back;
-// otherwise from the scratch itself.  draw_string works out what every
+// otherwise from the scratch itself, after GdiFlush has written them.  The layer
+// writes a described output's bytes only when they are needed, so draw_string
+// paints the scratch about once, not once a character; every operation ends
+// with GdiFlush, so that between calls the scratch holds the last character.  draw_string works out what every
 // character of the string shares (the shapes, the target, the row shifts) once.  Italic shifts each row right by a quarter pixel per row
 // above the bottom one, rounded down; bold also sets each lit pixel's right-hand
 // neighbour.  Each character then reports a box to the dirty rectangle.
@@ -131,6 +134,7 @@ void find_lit_rows(const glyph_shape &s, lit_rows &out) {
         out.last = p->first + p->count < s.rows ? p->first + p->count : s.rows;
         return;
     }
+    GdiFlush();
     for (int row = 0; row < s.rows; ++row)
         out.read_back[row] = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_WIDTH);
     out.rows = out.read_back;
@@ -240,15 +244,19 @@ void draw_upright(const upright_run &run, int x, int y, unsigned code) {
     mark_corners(left, top, x1, y1);
 }
 
+void end_upright_run() { GdiFlush(); }
+
 void draw_char(int x, int y, unsigned code) {
     upright_run run;
     start_upright_run(run);
     draw_upright(run, x, y, code);
+    end_upright_run();
 }
 
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom) {
     code &= 0xFFFF;
     if (!render_glyph(code)) return;
+    GdiFlush();
     const glyph_shape s = shape_of(code);
     const int64_t ox = (int64_t)x + 1, oy = y;
     // Each pixel, the bold one included, is kept when it lies in the rectangle.
@@ -260,6 +268,7 @@ void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right
 void draw_char_rotated(int x, int y, unsigned code, int direction) {
     code &= 0xFFFF;
     if (!render_glyph(code)) return;
+    GdiFlush(); // the turns read the scratch's bytes
     const glyph_shape s = shape_of(code);
     const int64_t ox = direction == 2 ? (int64_t)x : (int64_t)x + 1, oy = y;
     const int64_t advance = font_state.char_advance, height = font_state.font_height;

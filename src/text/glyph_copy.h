@@ -27,5 +27,9 @@ struct upright_run {
 // Reads the current font settings, draw target and colour.
 void start_upright_run(upright_run &run);
 
-// draw_char(x, y, code) with what run holds.
+// draw_char(x, y, code) with what run holds, but the scratch's bytes may still
+// be pending in the platform's batch.
 void draw_upright(const upright_run &run, int x, int y, unsigned code);
+
+// Ends the characters drawn with draw_upright: the scratch then holds the last.
+void end_upright_run();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace layer_test;
 
@@ -170,6 +171,7 @@ TEST(Gdi, TextOutPaintsTheCellInTheNearestPaletteEntries) {
     EXPECT_EQ(SetBkColor(dc, RGB(250, 10, 10)), RGB(255, 255, 255)) << "a new DC's background is white";
     SetTextColor(dc, RGB(255, 255, 255));
     EXPECT_TRUE(TextOutA(dc, 0, 0, " ", 1)); // a space: the whole cell is background
+    GdiFlush();                              // before the bits are read
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(px[y * 32 + x], 2) << x << "," << y;
     EXPECT_EQ(px[0 * 32 + 8], 3) << "right of the cell untouched";
@@ -275,6 +277,7 @@ TEST(Gdi, TextOutTellsWhatItPaintedUntilTheBitmapIsWrittenAgain) {
     };
     for (const step &s : steps) {
         s.act();
+        GdiFlush();
         const vur_painted_text *p = vur_painted_text_of(dc);
         EXPECT_EQ(p != nullptr, s.told) << s.what;
         if (!p) continue;
@@ -288,6 +291,85 @@ TEST(Gdi, TextOutTellsWhatItPaintedUntilTheBitmapIsWrittenAgain) {
     EXPECT_EQ(vur_painted_text_of(dc), nullptr) << "the default bitmap again";
     DeleteDC(dc);
     DeleteObject(bmp);
+}
+
+// Seeded runs of opaque and transparent text into a bitmap whose paint is
+// batched, each ended by one kind of call that must write the pending bytes,
+// against the same run flushed after every output.  The reference runs first
+// and wholly, so that none of its own flushes writes the other's bytes.
+enum class text_ending { gdi_flush, pat_blt, transparent_text, select_other, delete_dc, text_elsewhere };
+
+// The bitmap's 32 x 32 bytes after the seeded run and its ending.
+std::vector<uint8_t> run_text(unsigned seed, text_ending ending, bool flush_each) {
+    const char *const texts[] = {"A",
+                                 "i",
+                                 " ",
+                                 "\x8E\x9A",
+                                 "\x82\xD3",
+                                 "Ab",
+                                 "\x8E\x9A"
+                                 "A",
+                                 "W\x82\xD3"};
+    srand(seed);
+    dib_info info = make_info(32, seed % 2 ? -32 : 32, grey);
+    HDC dc = CreateCompatibleDC(nullptr), elsewhere = CreateCompatibleDC(nullptr);
+    void *bits = nullptr, *other_bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP other =
+        CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &other_bits, nullptr, 0);
+    auto *px = static_cast<uint8_t *>(bits);
+    for (int i = 0; i < 32 * 32; ++i) px[i] = uint8_t(i * 7 + seed);
+    SelectObject(dc, bmp);
+    if (ending == text_ending::text_elsewhere) SelectObject(elsewhere, other);
+    HFONT font = make_font(6 + rand() % 11);
+    SelectObject(dc, font);
+    SelectObject(elsewhere, font);
+    SetBkColor(dc, RGB(0, 0, 0));
+    for (int i = 0, steps = 1 + rand() % 6; i < steps; ++i) {
+        const char *text = texts[rand() % (sizeof texts / sizeof *texts)];
+        const int x = rand() % 24 - 2, y = rand() % 24 - 2;
+        SetBkMode(dc, rand() % 5 ? OPAQUE : TRANSPARENT);
+        SetTextColor(dc, rand() % 2 ? RGB(255, 255, 255) : RGB(90, 90, 90));
+        TextOutA(dc, x, y, text, int(strlen(text)));
+        if (flush_each) GdiFlush();
+    }
+    switch (ending) {
+    case text_ending::gdi_flush: GdiFlush(); break;
+    case text_ending::pat_blt: PatBlt(dc, 31, 0, 1, 1, PATCOPY); break;
+    case text_ending::transparent_text:
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, 9, 9, "A", 1);
+        break;
+    case text_ending::select_other: SelectObject(dc, other); break;
+    case text_ending::delete_dc: DeleteDC(dc), dc = nullptr; break;
+    case text_ending::text_elsewhere: TextOutA(elsewhere, 0, 0, "A", 1); break;
+    }
+    std::vector<uint8_t> result(px, px + 32 * 32);
+    GdiFlush();
+    if (dc) DeleteDC(dc);
+    DeleteDC(elsewhere);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_TRUE(DeleteObject(other));
+    return result;
+}
+
+TEST(Gdi, PendingTextIsWrittenByEveryCallThatNeedsTheBytes) {
+    const struct {
+        const char *what;
+        text_ending how;
+    } endings[] = {{"GdiFlush", text_ending::gdi_flush},
+                   {"PatBlt", text_ending::pat_blt},
+                   {"transparent TextOutA", text_ending::transparent_text},
+                   {"SelectObject of another bitmap", text_ending::select_other},
+                   {"DeleteDC", text_ending::delete_dc},
+                   {"TextOutA into another bitmap", text_ending::text_elsewhere}};
+    for (const auto &e : endings)
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            const std::vector<uint8_t> reference = run_text(seed, e.how, true), batched = run_text(seed, e.how, false);
+            for (int i = 0; i < 32 * 32; ++i)
+                ASSERT_EQ(batched[i], reference[i]) << e.what << ", seed " << seed << ", byte " << i;
+        }
 }
 
 TEST(Gdi, GlobalMemoryIsZeroFilledAndReleased) {

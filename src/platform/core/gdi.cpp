@@ -31,10 +31,10 @@ bool dc_used[MAX_DCS];
 // Stock objects: the two brushes the program asks for, and what a new memory DC
 // holds before anything is selected (a 1x1 bitmap without pixels, a font).
 // clang-format off
-gdi_object stock_white{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff, {}, false, {}};
-gdi_object stock_black{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000, {}, false, {}};
-gdi_object stock_bitmap{gdi_kind::bitmap, true, true, false, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}, false, {}};
-gdi_object stock_font{gdi_kind::font, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}, false, {}};
+gdi_object stock_white{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff, {}, false, false, {}};
+gdi_object stock_black{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000, {}, false, false, {}};
+gdi_object stock_bitmap{gdi_kind::bitmap, true, true, false, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}, false, false, {}};
+gdi_object stock_font{gdi_kind::font, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}, false, false, {}};
 // clang-format on
 
 gdi_lock::gdi_lock() { pthread_mutex_lock(&gdi_mutex); }
@@ -177,6 +177,7 @@ BOOL WINAPI DeleteDC(HDC h) {
     dc_record *d = dc_from_handle(h);
     if (!d || d->kind != dc_kind::memory) return FALSE;
     gdi_object *bitmap = load_word(d->bitmap);
+    flush_text_paint(bitmap);
     if (bitmap && bitmap->selected_in > 0) --bitmap->selected_in;
     store_word(dc_used[d - dcs], false);
     return TRUE;
@@ -226,6 +227,7 @@ HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
         if (!dc_from_handle(h) || !object_from_handle(obj)) return nullptr;
         gdi_object *previous = load_word(d->bitmap);
         if (d->kind != dc_kind::memory || (o->selected_in > 0 && !o->stock && previous != o)) return nullptr;
+        if (previous != o) flush_text_paint(previous);
         if (previous && previous->selected_in > 0) --previous->selected_in;
         store_word(d->bitmap, o);
         ++o->selected_in;
@@ -252,6 +254,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ obj) {
     gdi_lock lock;
     if (!object_from_handle(obj)) return FALSE;
     if (o->selected_in > 0) return FALSE; // still selected into a DC
+    store_word(o->paint_pending, false);  // flushed when it left its DC
     if (o->bits) munmap(o->bits, o->mapped_bytes);
     o->bits = nullptr;
     store_word(o->in_use, false);
@@ -288,6 +291,7 @@ BOOL WINAPI PatBlt(HDC h, int x_in, int y_in, int w_in, int h_in, DWORD rop) {
     }
     if (d->kind == dc_kind::memory) {
         if (!b || !b->bits) return TRUE;
+        flush_text_paint(b);
         store_word(b->painted_valid, false); // its pixels change
         clip_span(x, w, b->width);
         clip_span(y, ht, b->height);
@@ -329,6 +333,7 @@ BOOL WINAPI BitBlt(HDC dst, int x_in, int y_in, int w_in, int h_in, HDC src, int
         b = load_word(from->bitmap);
     }
     if (!b || !b->bits) return FALSE;
+    flush_text_paint(b);
     window_record *win;
     {
         core_lock lock;

@@ -51,8 +51,10 @@ struct gdi_object {
     // 0..7); two slots, so that text's ink and background both stay remembered.
     uint64_t nearest_memo[2];
     // bitmap: what the last TextOutA painted into it, while painted_valid.  Not
-    // cleared with the rest when the record is taken from the pool.
+    // cleared with the rest when the record is taken from the pool.  While
+    // paint_pending, those bytes are still to be written (flush_text_paint).
     bool painted_valid;
+    bool paint_pending;
     vur_painted_text painted;
 };
 
@@ -152,6 +154,15 @@ inline uint8_t nearest_palette_index(gdi_object &b, uint32_t rgb) {
     if ((memo & filled) && uint32_t(memo >> 8 & 0xffffff) == (rgb & 0xffffff)) return uint8_t(memo);
     return search_nearest_palette_index(b, rgb);
 }
+
+// Text output is batched as GDI batches it: an opaque TextOutA that
+// painted_text.h can describe only records what it paints, and the bytes are
+// written when they are needed: by the next call that reads or writes that
+// bitmap (PatBlt, BitBlt, a TextOutA whose cells do not cover the pending ones),
+// when the bitmap leaves its DC (SelectObject of another, DeleteDC), or by
+// GdiFlush, which a program calls before it reads a DIB section's bits itself.
+// Each thread has at most one bitmap with a paint pending.  gdi_text.cpp.
+void flush_text_paint(gdi_object *bitmap);
 
 // The address of row y of a DIB (top-down or bottom-up).
 inline uint8_t *dib_row(const gdi_object &b, int y) {

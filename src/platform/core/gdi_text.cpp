@@ -8,7 +8,9 @@
 // the settings are single words (gdi_objects.h), and a deleted font goes onto a
 // shelf of the thread that deleted it, from which that thread's next CreateFontA
 // takes it back without touching the pool.  TextOutA also records what it
-// painted (painted_text.h) with the bitmap.
+// painted (painted_text.h) with the bitmap, and where that record says all, it
+// writes the bytes only when they are needed (flush_text_paint): a string drawn
+// a character at a time into the same cells paints them once.
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
 #include "platform/glyphs/glyph_render.h"
@@ -35,7 +37,37 @@ void empty_shelf(void *) {
 
 void make_shelf_key() { pthread_key_create(&shelf_key, empty_shelf); }
 
+// The bitmap into which this thread's last TextOutA was deferred, if any.
+__thread gdi_object *deferred_bitmap __attribute__((tls_model("initial-exec")));
+
+// The bitmap's pixels as the rasterizer sees them.
+vur_glyphs::surface surface_of(const gdi_object &b) {
+    vur_glyphs::surface s;
+    if (b.top_down) {
+        s.pixels = b.bits;
+        s.stride = b.stride;
+    } else {
+        // Bottom-up: row 0 is the last row in memory.
+        s.pixels = b.bits + size_t(b.height - 1) * size_t(b.stride);
+        s.stride = -b.stride;
+    }
+    s.width = b.width;
+    s.height = b.height;
+    return s;
+}
+
+// Whether cells at (x, y), width x height, paint over all of the record's.
+bool covers(const vur_painted_text &p, int x, int y, long width, int height) {
+    return x <= p.x && y <= p.y && x + width >= long(p.x) + p.width && long(y) + height >= long(p.y) + p.height;
+}
+
 } // namespace
+
+void flush_text_paint(gdi_object *b) {
+    // Taken by one caller only, should two threads flush the same bitmap.
+    if (!b || !__atomic_exchange_n(&b->paint_pending, false, __ATOMIC_ACQ_REL)) return;
+    if (b->bits) vur_glyphs::paint_text_description(surface_of(*b), b->painted);
+}
 
 bool park_font(gdi_object *o) {
     if (shelf_count >= SHELF_SIZE) return false;
@@ -105,27 +137,38 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     gdi_object *bitmap = load_word(d->bitmap), *font = load_word(d->font);
     if (!bitmap || !bitmap->bits || font->kind != gdi_kind::font) return FALSE;
     gdi_object &b = *bitmap;
-    vur_glyphs::surface s;
-    if (b.top_down) {
-        s.pixels = b.bits;
-        s.stride = b.stride;
-    } else {
-        // Bottom-up: row 0 is the last row in memory.
-        s.pixels = b.bits + size_t(b.height - 1) * size_t(b.stride);
-        s.stride = -b.stride;
-    }
-    s.width = b.width;
-    s.height = b.height;
+    const vur_glyphs::surface s = surface_of(b);
     uint8_t ink = nearest_palette_index(b, rgb_of(load_word(d->text_color)));
     uint8_t background = nearest_palette_index(b, rgb_of(load_word(d->bk_color)));
     // A negative height asks for the same cell size as its magnitude; the most
     // negative int has no positive twin and is taken as the largest.
     int64_t magnitude = font->font_height < 0 ? -int64_t(font->font_height) : font->font_height;
     int height = magnitude > INT32_MAX ? INT32_MAX : int(magnitude);
+    const bool opaque = load_word(d->bk_mode) == OPAQUE;
+    long width = 0;
+    const bool deferred = vur_glyphs::describable(s, x, y, height, text, length, opaque, &width);
+    // A pending output is written first unless this one paints over all of it.
+    if (load_word(b.paint_pending)) {
+        if (deferred && covers(b.painted, x, y, width, height))
+            store_word(b.paint_pending, false);
+        else
+            flush_text_paint(&b);
+    }
+    if (deferred && deferred_bitmap != &b) {
+        flush_text_paint(deferred_bitmap);
+        deferred_bitmap = &b;
+    }
     store_word(b.painted_valid, false);
     const bool described = vur_glyphs::render_text(s, x, y, height, font->font_width, text, length, ink, background,
-                                                   load_word(d->bk_mode) == OPAQUE, &b.painted);
+                                                   opaque, &b.painted, true);
     store_word(b.painted_valid, described);
+    if (described) __atomic_store_n(&b.paint_pending, true, __ATOMIC_RELEASE);
+    return TRUE;
+}
+
+BOOL WINAPI GdiFlush(void) {
+    flush_text_paint(deferred_bitmap);
+    deferred_bitmap = nullptr;
     return TRUE;
 }
 

@@ -220,12 +220,12 @@ long text_width(int h, const char *text, int length) {
     return width;
 }
 
-// Paints opaque text whose cells, `width` columns in all, lie inside the
-// surface within 32 columns of x and at most 32 rows high: the cells' rows are
-// put together into painted's rows first, then each surface row is painted once
-// from them.  The same bytes as painting the cells one by one.
-void paint_described(renderer &r, const surface &dst, int x, int y, int h, long width, const char *text, int length,
-                     uint8_t ink, uint8_t background, vur_painted_text &painted) {
+// Describes opaque text whose cells, `width` columns in all, lie inside the
+// surface within 32 columns of x and at most 32 rows high: the cells' rows put
+// together into painted's rows, from which paint_text_description paints each
+// surface row once.  The same bytes as painting the cells one by one.
+void describe_text(renderer &r, int x, int y, int h, long width, const char *text, int length, uint8_t ink,
+                   uint8_t background, vur_painted_text &painted) {
     uint32_t *rows = painted.rows;
     std::memset(rows, 0, sizeof(uint32_t) * (size_t)h);
     int first_ink = h, last_ink = -1;
@@ -261,6 +261,15 @@ void paint_described(renderer &r, const surface &dst, int x, int y, int h, long 
     painted.count = last_ink < 0 ? 0 : last_ink - first_ink + 1;
     painted.ink = ink;
     painted.background = background;
+}
+
+} // namespace
+
+void paint_text_description(const surface &dst, const vur_painted_text &painted) {
+    const int x = painted.x, y = painted.y, h = painted.height;
+    const long width = painted.width;
+    const uint32_t *rows = painted.rows;
+    const uint8_t ink = painted.ink, background = painted.background;
     const cell_rows all{int(width), h, 1, nullptr, plane_cell{int(width), h, 0, h, rows}};
     if (!fits_narrow(dst, x, all)) {
         paint_cell(dst, x, y, all, ink, background, true);
@@ -317,10 +326,17 @@ void paint_described(renderer &r, const surface &dst, int x, int y, int h, long 
     }
 }
 
-} // namespace
+bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
+                 long *width) {
+    if (!dst.pixels || !text || length <= 0 || !opaque || font_height <= 0 || font_height > VUR_PAINTED_TEXT_MAX)
+        return false;
+    if (x < 0 || y < 0 || (long)y + font_height > dst.height) return false;
+    *width = text_width(font_height, text, length);
+    return *width <= VUR_PAINTED_TEXT_MAX && x + *width <= dst.width;
+}
 
 bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
-                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted) {
+                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted, bool defer_described) {
     (void)font_width; // cells are h / 2 and h columns wide whatever width was asked
     if (!dst.pixels || !text || length <= 0 || font_height <= 0) return false;
     if (font_height > max_cell_height) {
@@ -343,12 +359,11 @@ bool render_text(const surface &dst, int x, int y, int font_height, int font_wid
     open_once(r);
 
     const int h = font_height;
-    if (painted && opaque && h <= VUR_PAINTED_TEXT_MAX && x >= 0 && y >= 0 && y + h <= dst.height) {
-        const long width = text_width(h, text, length);
-        if (width <= VUR_PAINTED_TEXT_MAX && x + width <= dst.width) {
-            paint_described(r, dst, x, y, h, width, text, length, ink, background, *painted);
-            return true;
-        }
+    long width;
+    if (painted && describable(dst, x, y, h, text, length, opaque, &width)) {
+        describe_text(r, x, y, h, width, text, length, ink, background, *painted);
+        if (!defer_described) paint_text_description(dst, *painted);
+        return true;
     }
     long pen = x;
     for (int i = 0; i < length;) {

@@ -18,7 +18,9 @@
 // When painted is given, render_text also describes what it painted as bit rows
 // (painted_text.h) and returns true, if the description holds: an opaque output
 // whose cells lie wholly inside the surface, at most 32 rows and columns in all.
-// Otherwise it returns false and painted is left unspecified.
+// Otherwise it returns false and painted is left unspecified.  With
+// defer_described, such an output is only described: its bytes are written
+// when paint_text_description is called with the record, and not before.
 #pragma once
 
 #include "platform/painted_text.h"
@@ -35,6 +37,16 @@ struct surface {
 };
 
 bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
-                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted = nullptr);
+                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted = nullptr,
+                 bool defer_described = false);
+
+// Whether render_text with a record describes this output, and then the width
+// of its cells in *width.
+bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
+                 long *width);
+
+// Writes into the surface the bytes that an output described by render_text
+// paints (the record's cells lie inside the surface).
+void paint_text_description(const surface &dst, const vur_painted_text &painted);
 
 } // namespace vur_glyphs
