@@ -159,10 +159,13 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
         deferred_bitmap = &b;
     }
     store_word(b.painted_valid, false);
-    const bool described = vur_glyphs::render_text(s, x, y, height, font->font_width, text, length, ink, background,
-                                                   opaque, &b.painted, true);
-    store_word(b.painted_valid, described);
-    if (described) __atomic_store_n(&b.paint_pending, true, __ATOMIC_RELEASE);
+    if (!deferred) {
+        vur_glyphs::render_text(s, x, y, height, font->font_width, text, length, ink, background, opaque);
+        return TRUE;
+    }
+    vur_glyphs::describe_output(x, y, height, width, text, length, ink, background, b.painted);
+    store_word(b.painted_valid, true);
+    __atomic_store_n(&b.paint_pending, true, __ATOMIC_RELEASE);
     return TRUE;
 }
 

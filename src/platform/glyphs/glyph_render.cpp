@@ -227,7 +227,9 @@ long text_width(int h, const char *text, int length) {
 void describe_text(renderer &r, int x, int y, int h, long width, const char *text, int length, uint8_t ink,
                    uint8_t background, vur_painted_text &painted) {
     uint32_t *rows = painted.rows;
-    std::memset(rows, 0, sizeof(uint32_t) * (size_t)h);
+    // All 32 words: a clear of fixed size is a few wide stores, where one of h
+    // words costs a string instruction's start.
+    std::memset(rows, 0, sizeof painted.rows);
     int first_ink = h, last_ink = -1;
     int pen = 0;
     for (int i = 0; i < length;) {
@@ -244,7 +246,13 @@ void describe_text(renderer &r, int x, int y, int h, long width, const char *tex
             int from = 0, to = h;
             if (!cell.bits) from = cell.plane.first, to = cell.plane.first + cell.plane.count;
             const uint32_t cut = w >= 32 ? ~0u : (1u << w) - 1; // a cell inks no column beyond its own
-            for (int row = from; row < to; ++row) rows[row] |= (narrow_row(cell, row) & cut) << pen;
+            if (!cell.bits) {
+                const uint32_t *bits = cell.plane.row_bits; // the inked rows only
+                for (int row = from; row < to; ++row) rows[row] |= (bits[row - from] & cut) << pen;
+            } else {
+                for (int row = from; row < to; ++row)
+                    rows[row] |= (uint32_t(cell.bits[(size_t)row * cell.words_per_row]) & cut) << pen;
+            }
             if (from < to) {
                 first_ink = std::min(first_ink, from);
                 last_ink = std::max(last_ink, to - 1);
@@ -333,6 +341,14 @@ bool describable(const surface &dst, int x, int y, int font_height, const char *
     if (x < 0 || y < 0 || (long)y + font_height > dst.height) return false;
     *width = text_width(font_height, text, length);
     return *width <= VUR_PAINTED_TEXT_MAX && x + *width <= dst.width;
+}
+
+void describe_output(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
+                     uint8_t background, vur_painted_text &painted) {
+    renderer &r = the_renderer();
+    std::lock_guard<std::mutex> hold(r.lock);
+    open_once(r);
+    describe_text(r, x, y, font_height, width, text, length, ink, background, painted);
 }
 
 bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,

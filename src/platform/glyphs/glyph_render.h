@@ -45,6 +45,12 @@ bool render_text(const surface &dst, int x, int y, int font_height, int font_wid
 bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
                  long *width);
 
+// What render_text with a record and defer_described does for an output that
+// is describable (width as describable gave it): the record filled, no byte
+// written.
+void describe_output(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
+                     uint8_t background, vur_painted_text &painted);
+
 // Writes into the surface the bytes that an output described by render_text
 // paints (the record's cells lie inside the surface).
 void paint_text_description(const surface &dst, const vur_painted_text &painted);
