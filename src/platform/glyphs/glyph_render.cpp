@@ -227,9 +227,19 @@ long text_width(int h, const char *text, int length) {
 void describe_text(renderer &r, int x, int y, int h, long width, const char *text, int length, uint8_t ink,
                    uint8_t background, vur_painted_text &painted) {
     uint32_t *rows = painted.rows;
-    // All 32 words: a clear of fixed size is a few wide stores, where one of h
-    // words costs a string instruction's start.
+    // All 32 words in eight wide stores, written out: a memset of this size, or
+    // a loop the compiler takes for one, becomes a string instruction whose
+    // start costs more than the stores.
+#if defined(__SSE2__)
+    static_assert(VUR_PAINTED_TEXT_MAX == 32, "eight stores of four words");
+    __m128i *words = reinterpret_cast<__m128i *>(rows);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(words + 0, zero), _mm_storeu_si128(words + 1, zero), _mm_storeu_si128(words + 2, zero);
+    _mm_storeu_si128(words + 3, zero), _mm_storeu_si128(words + 4, zero), _mm_storeu_si128(words + 5, zero);
+    _mm_storeu_si128(words + 6, zero), _mm_storeu_si128(words + 7, zero);
+#else
     std::memset(rows, 0, sizeof painted.rows);
+#endif
     int first_ink = h, last_ink = -1;
     int pen = 0;
     for (int i = 0; i < length;) {
