@@ -209,6 +209,18 @@ void paint_blank_cell(const surface &dst, int64_t x, int64_t y, int64_t w, int64
             std::memset(dst.pixels + row * dst.stride + col_from, background, (size_t)(col_to - col_from));
 }
 
+// The character at text[i]: a lead byte with a byte after it is one two-byte
+// code, any other byte a one-byte code; *bytes says which.
+unsigned code_at(const char *text, int length, int i, int *bytes) {
+    const unsigned char first = (unsigned char)text[i];
+    if (is_lead_byte(first) && i + 1 < length) {
+        *bytes = 2;
+        return first << 8 | (unsigned char)text[i + 1];
+    }
+    *bytes = 1;
+    return first;
+}
+
 // The width of the cells of the text at height h.
 long text_width(int h, const char *text, int length) {
     long width = 0;
@@ -243,13 +255,8 @@ void describe_text(renderer &r, int x, int y, int h, long width, const char *tex
     int first_ink = h, last_ink = -1;
     int pen = 0;
     for (int i = 0; i < length;) {
-        const unsigned char first = (unsigned char)text[i];
-        unsigned code = first;
-        int bytes = 1;
-        if (is_lead_byte(first) && i + 1 < length) {
-            code = first << 8 | (unsigned char)text[i + 1];
-            bytes = 2;
-        }
+        int bytes;
+        const unsigned code = code_at(text, length, i, &bytes);
         const int w = cell_width(h, code);
         if (w > 0) {
             const cell_rows cell = cell_for(r, h, code);
@@ -393,13 +400,8 @@ bool render_text(const surface &dst, int x, int y, int font_height, int font_wid
     }
     long pen = x;
     for (int i = 0; i < length;) {
-        const unsigned char first = (unsigned char)text[i];
-        unsigned code = first;
-        int bytes = 1;
-        if (is_lead_byte(first) && i + 1 < length) {
-            code = first << 8 | (unsigned char)text[i + 1];
-            bytes = 2;
-        }
+        int bytes;
+        const unsigned code = code_at(text, length, i, &bytes);
         const int w = cell_width(h, code);
         const bool visible = pen < dst.width && pen + w > 0 && y < dst.height && (long)y + h > 0;
         if (visible) {
