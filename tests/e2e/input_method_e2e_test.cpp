@@ -115,9 +115,12 @@ protected:
         while (e2e::read_line(program, line, timeout_ms)) codes.push_back(e2e::code_of(line));
         return codes;
     }
+    // The next line the program prints.  A key goes through Fcitx before it
+    // reaches the program, which on a machine loaded by a sanitizer run has
+    // taken more than 10 s: so this waits up to 30 s, as the servers' starts do.
     std::string next_line() {
         std::string line;
-        return e2e::read_line(program, line, 10000) ? line : "(nothing)";
+        return e2e::read_line(program, line, 30000) ? line : "(nothing)";
     }
 
     static bool through_relay() {
