@@ -31,19 +31,19 @@ void draw_string(int x, int y, const char *text) {
     // Unsigned sums: a string run far off the screen wraps instead of overflowing.
     unsigned pen = (unsigned)x;
     upright_run run;
-    if (*p) start_upright_run(run);
+    start_upright_run(run, y);
     while (*p) {
         if (is_lead_byte(*p)) {
             const unsigned char trail = p[1];
-            draw_upright(run, (int)pen, y, (unsigned)*p << 8 | trail);
+            draw_upright(run, (int)pen, (unsigned)*p << 8 | trail);
             pen += (unsigned)font_state.char_advance;
             if (!trail) break; // the terminator served as the trail byte
             p += 2;
         } else {
-            draw_upright(run, (int)pen, y, *p);
+            draw_upright(run, (int)pen, *p);
             pen += (unsigned)(font_state.char_advance / 2);
             p += 1;
         }
     }
-    end_upright_run();
+    end_upright_run(run);
 }

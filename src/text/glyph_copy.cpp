@@ -12,10 +12,18 @@
 // otherwise from the scratch itself, after GdiFlush has written them.  The layer
 // writes a described output's bytes only when they are needed, so draw_string
 // paints the scratch about once, not once a character; every operation ends
-// with GdiFlush, so that between calls the scratch holds the last character.  draw_string works out what every
-// character of the string shares (the shapes, the target, the row shifts) once.  Italic shifts each row right by a quarter pixel per row
-// above the bottom one, rounded down; bold also sets each lit pixel's right-hand
-// neighbour.  Each character then reports a box to the dirty rectangle.
+// with GdiFlush, so that between calls the scratch holds the last character.
+// Italic shifts each row right by a quarter pixel per row above the bottom one,
+// rounded down; bold also sets each lit pixel's right-hand neighbour.  Each
+// character then reports a box to the dirty rectangle.
+//
+// draw_string works out once what its characters share (upright_run): the row
+// shifts, the row loop for the style and mode, and for each width of character
+// the range of places where it lies wholly inside the target and where its box
+// lies on the screen.  A character is then one comparison away from its row
+// loop, and the boxes on the screen are gathered into one report at the end
+// (the reports only widen the dirty rectangle, so one report of their union
+// leaves it as the reports one by one would).
 //
 // Sizes above 32 copy at most 32 rows and 32 columns: the scratch has no more.
 // Before init_graphics (no glyph_dc) the operations touch nothing and report
@@ -179,78 +187,96 @@ bool has_ink_area(const glyph_shape &s) { return s.rows > 0 && s.cols > 0; }
 
 } // namespace
 
-void start_upright_run(upright_run &run) {
+void start_upright_run(upright_run &run, int y) {
+    run.y = y;
     run.shape[0] = shape_of(0x41);
     run.shape[1] = shape_of(0x8140);
+    run.pending_any = false;
+    const int64_t top = y;
+    for (int row = 0; row < run.shape[0].rows; ++row) run.shifts[row] = shift_of_row(row, run.shape[0]);
+
     run.has_target = draw_target && draw_target->pixels;
     if (run.has_target) {
         run.target = glyph_target_of(draw_target, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
         run.row_bytes = (run.target.width + 3) >> 2;
     }
+    const glyph_row_target &t = run.target;
+    const bool on_screen = draw_target == &physical_screen && physical_screen.pixels;
+    for (int k = 0; k < 2; ++k) {
+        const glyph_shape &s = run.shape[k];
+        // The copy: every row from its first byte on, eight bytes of it, inside.
+        run.inside_bound[k] = 0;
+        if (run.has_target && has_ink_area(s) && top >= 0 && top + s.rows <= t.height) {
+            const int64_t by_width = t.width - s.reach, by_bytes = 4 * (run.row_bytes - 7) - shift_of_row(0, s);
+            const int64_t bound = by_width < by_bytes ? by_width : by_bytes;
+            run.inside_bound[k] = bound > 0 ? (uint64_t)bound : 0;
+            run.rows_inside[k] = rows_inside_writer(s.cols, s.bold, s.slant != 0, t.invert);
+            run.inside[k] = inside_rows{t.pixels + top * t.stride, t.stride, uint64_t(0x0101010101010101) * t.fill,
+                                        column_mask(s.cols), run.shifts};
+        }
+        // The report: the cell's corners, widened to the ink's reach.
+        int64_t right = (int64_t)font_state.char_advance - 1, bottom = top + font_state.font_height - 1;
+        if (has_ink_area(s)) {
+            if (s.reach > right) right = s.reach;
+            if (top + s.rows - 1 > bottom) bottom = top + s.rows - 1;
+        }
+        run.box_right[k] = right;
+        run.box_bottom[k] = bottom;
+        run.box_bound[k] = 0;
+        if (on_screen && right >= 0 && top >= 0 && top <= bottom && bottom < physical_screen.height) {
+            const int64_t columns = physical_screen.width < 4 * physical_screen.stride ? physical_screen.width
+                                                                                      : 4 * physical_screen.stride;
+            run.box_bound[k] = columns - right > 0 ? (uint64_t)(columns - right) : 0;
+        }
+    }
 }
 
-void draw_upright(const upright_run &run, int x, int y, unsigned code) {
+void draw_upright(upright_run &run, int x, unsigned code) {
     code &= 0xFFFF;
     if (!render_glyph(code)) return;
-    const glyph_shape &s = run.shape[code > 0xFF];
-    const int64_t left = (int64_t)x + 1, top = y;
-    if (run.has_target && s.rows > 0 && s.cols > 0) {
+    const int k = code > 0xFF;
+    const glyph_shape &s = run.shape[k];
+    const int64_t left = (int64_t)x + 1, top = run.y;
+    if ((uint64_t)left < run.inside_bound[k]) {
+        lit_rows lit;
+        find_lit_rows(s, lit);
+        run.rows_inside[k](run.inside[k], lit.rows, lit.first, lit.last, left);
+    } else if (run.has_target && has_ink_area(s)) {
         const glyph_row_target &t = run.target;
         lit_rows lit;
         find_lit_rows(s, lit);
         const uint32_t cols = column_mask(s.cols);
-        // Whole rows go in with one wide write each when the glyph, its slant and
-        // bold column included, lies inside the target with eight bytes of row
-        // from every row's first byte on.
-        const int64_t widest = left + shift_of_row(0, s);
-        const bool inside = left >= 0 && left + s.reach < t.width && top >= 0 && top + s.rows <= t.height &&
-                            (widest >> 2) + 8 <= run.row_bytes;
-        if (inside) {
-            // Held in locals: the stores through byte pointers could otherwise
-            // alias everything the loop reads.
-            const uint32_t *rows = lit.rows;
-            uint8_t *const pixels = t.pixels;
-            const int64_t stride = t.stride, below = (int64_t)font_state.font_height - 1;
-            const int slant = s.slant;
-            const bool bold = s.bold, invert = t.invert;
-            // A row's pixels, from its first byte on, fit 16 bits when the
-            // columns, the bold one and the phase do.
-            const bool narrow = s.cols + 4 <= 16;
-            for (int row = lit.first; row < lit.last; ++row) {
-                const uint32_t bits = rows[row] & cols;
-                if (!bits) continue;
-                const uint64_t effect = glyph_row_effect(bits, bold, invert);
-                const int64_t x0 = left + ((below - row) * slant >> 8);
-                if (narrow)
-                    write_narrow_glyph_row(pixels + (top + row) * stride + (x0 >> 2), uint32_t(effect << (x0 & 3)),
-                                           invert, t.fill);
-                else
-                    write_glyph_row_inside(t, x0, top + row, effect);
-            }
-        } else {
-            for (int row = lit.first; row < lit.last; ++row) {
-                const uint32_t bits = lit.rows[row] & cols;
-                if (bits)
-                    write_glyph_row(t, left + shift_of_row(row, s), top + row,
-                                    glyph_row_effect(bits, s.bold, t.invert));
-            }
+        for (int row = lit.first; row < lit.last; ++row) {
+            const uint32_t bits = lit.rows[row] & cols;
+            if (bits)
+                write_glyph_row(t, left + shift_of_row(row, s), top + row, glyph_row_effect(bits, s.bold, t.invert));
         }
     }
-    int64_t x1 = (int64_t)x + font_state.char_advance, y1 = top + font_state.font_height - 1;
-    if (has_ink_area(s)) {
-        if (left + s.reach > x1) x1 = left + s.reach;
-        if (top + s.rows - 1 > y1) y1 = top + s.rows - 1;
+    const int64_t right = left + run.box_right[k], bottom = run.box_bottom[k];
+    if ((uint64_t)left < run.box_bound[k]) {
+        if (!run.pending_any) {
+            run.pending_any = true;
+            run.pending_left = left, run.pending_right = right, run.pending_bottom = bottom;
+        } else {
+            if (left < run.pending_left) run.pending_left = left;
+            if (right > run.pending_right) run.pending_right = right;
+            if (bottom > run.pending_bottom) run.pending_bottom = bottom;
+        }
+    } else {
+        mark_corners(left, top, right, bottom);
     }
-    mark_corners(left, top, x1, y1);
 }
 
-void end_upright_run() { GdiFlush(); }
+void end_upright_run(upright_run &run) {
+    if (run.pending_any) vur_raster::mark_dirty_inside(run.pending_left, run.y, run.pending_right, run.pending_bottom);
+    GdiFlush();
+}
 
 void draw_char(int x, int y, unsigned code) {
     upright_run run;
-    start_upright_run(run);
-    draw_upright(run, x, y, code);
-    end_upright_run();
+    start_upright_run(run, y);
+    draw_upright(run, x, code);
+    end_upright_run(run);
 }
 
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom) {

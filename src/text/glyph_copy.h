@@ -17,19 +17,42 @@ struct glyph_shape {
     int64_t reach; // largest glyph column a lit pixel can land on, slant and bold included
 };
 
+// What the characters of one string share: the font, the target, the colour
+// and the line.  Which characters lie wholly inside the target (so that their
+// rows go in without clipping) and which dirty reports need no clipping is known
+// from where each starts, by one comparison against a bound worked out here.
 struct upright_run {
     glyph_shape shape[2]; // single-byte codes, double-byte codes
+    int y;                // the line's top
     bool has_target;      // a draw target with pixels
     glyph_row_target target;
     int64_t row_bytes; // bytes of a target row that hold its pixels
+
+    // A glyph whose column 0 lands at left, 0 <= left < inside_bound[k], lies
+    // inside the target and its rows go in with rows_inside[k].
+    uint64_t inside_bound[2];
+    write_rows_inside_fn rows_inside[2];
+    inside_rows inside[2];
+    int64_t shifts[GLYPH_SCRATCH_HEIGHT]; // italic: the columns each row moves right
+
+    // A character's box, left .. left + box_right[k] by y .. box_bottom[k], whose
+    // left lies below box_bound[k], lies on the screen and is reported by
+    // widening `pending` (the reports only widen the dirty rectangle, so the
+    // order of the union does not matter); the rest are reported one by one.
+    uint64_t box_bound[2];
+    int64_t box_right[2], box_bottom[2];
+    bool pending_any;
+    int64_t pending_left, pending_right, pending_bottom;
 };
 
-// Reads the current font settings, draw target and colour.
-void start_upright_run(upright_run &run);
+// Reads the current font settings, draw target and colour for a line at y.
+void start_upright_run(upright_run &run, int y);
 
 // draw_char(x, y, code) with what run holds, but the scratch's bytes may still
-// be pending in the platform's batch.
-void draw_upright(const upright_run &run, int x, int y, unsigned code);
+// be pending in the platform's batch and the dirty report of the characters on
+// the screen waits for end_upright_run.
+void draw_upright(upright_run &run, int x, unsigned code);
 
-// Ends the characters drawn with draw_upright: the scratch then holds the last.
-void end_upright_run();
+// Ends the characters drawn with draw_upright: their dirty report is made, and
+// the scratch then holds the last.
+void end_upright_run(upright_run &run);

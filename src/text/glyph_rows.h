@@ -38,17 +38,16 @@ inline uint64_t glyph_row_effect(uint64_t bits, bool bold, bool invert) {
 namespace glyph_rows_detail {
 
 // For each byte of 8 pixel bits, the 16 bits those pixels occupy in a raster row.
+// Worked out by the compiler, so that the table is plain read-only data.
 struct spread_table {
     uint16_t of[256];
-    spread_table() {
-        for (int b = 0; b < 256; ++b) {
-            of[b] = 0;
+    constexpr spread_table() : of() {
+        for (int b = 0; b < 256; ++b)
             for (int k = 0; k < 8; ++k)
-                if (b >> k & 1) of[b] |= uint16_t(3u << (2 * k));
-        }
+                if (b >> k & 1) of[b] = uint16_t(of[b] | 3u << (2 * k));
     }
 };
-extern const spread_table spread;
+inline constexpr spread_table spread{};
 
 // The 2-bit masks of 32 pixel bits.
 inline uint64_t spread32(uint32_t p) {
@@ -167,4 +166,74 @@ inline void write_narrow_glyph_row(uint8_t *out, uint32_t p, bool invert, uint8_
     memcpy(&eight, out, 8);
     eight = invert ? eight ^ mask : (eight & ~mask) | (uint64_t(0x0101010101010101) * fill & mask);
     memcpy(out, &eight, 8);
+}
+
+// What the row loops of characters wholly inside the target share for a string:
+// the target row of the characters' top, the colour and the glyph columns kept.
+struct inside_rows {
+    uint8_t *top_row;
+    int64_t stride;
+    uint64_t fill8;        // the fill byte in each of eight bytes
+    uint32_t cols;         // mask of the glyph columns copied
+    const int64_t *shifts; // italic: columns that each glyph row moves right
+};
+
+// The rows first .. last - 1 of a glyph placed with column 0 at `left`, every
+// pixel of them (bold and slant included) inside the target with eight bytes of
+// row from each row's first byte on.  Specialised by what a string shares, so
+// that each row is a few register operations and one read and write of eight
+// bytes: Span is 16 when a row's pixels from its first byte on fit 16 bits, 32
+// when they fit 32, else 64.  Rows without ink go through unchanged: their mask
+// is empty.
+template <int Span, bool Bold, bool Italic, bool Invert>
+void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, int last, int64_t left) {
+    using glyph_rows_detail::spread;
+    const int64_t stride = t.stride;
+    const uint64_t fill8 = t.fill8;
+    const uint32_t cols = t.cols;
+    const int64_t *const shifts = t.shifts;
+    uint8_t *line = t.top_row + first * stride;
+    for (int row = first; row < last; ++row, line += stride) {
+        uint64_t bits = rows[row] & cols;
+        if (Bold) bits = Invert ? bits ^ (bits << 1) : bits | (bits << 1);
+        const int64_t x0 = Italic ? left + shifts[row] : left;
+        const uint64_t p = bits << (x0 & 3);
+        uint8_t *out = line + (x0 >> 2);
+        uint64_t mask = uint64_t(spread.of[p & 0xFF]) | uint64_t(spread.of[p >> 8 & 0xFF]) << 16;
+        if (Span > 16) mask |= uint64_t(spread.of[p >> 16 & 0xFF]) << 32 | uint64_t(spread.of[p >> 24 & 0xFF]) << 48;
+        uint64_t eight;
+        memcpy(&eight, out, 8);
+        eight = Invert ? eight ^ mask : (eight & ~mask) | (fill8 & mask);
+        memcpy(out, &eight, 8);
+        if (Span > 32) {
+            // At most 32 columns, the bold one and the phase: four pixels more.
+            if (const uint8_t high = uint8_t(spread.of[p >> 32 & 0xFF]))
+                out[8] = Invert ? uint8_t(out[8] ^ high) : uint8_t((out[8] & ~high) | (fill8 & high));
+        }
+    }
+}
+
+using write_rows_inside_fn = void (*)(const inside_rows &, const uint32_t *, int, int, int64_t);
+
+// The row loop for glyphs `cols` columns wide in the given style and mode.
+inline write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert) {
+    static constexpr write_rows_inside_fn table[3][2][2][2] = {
+        {{{write_rows_inside<16, false, false, false>, write_rows_inside<16, false, false, true>},
+          {write_rows_inside<16, false, true, false>, write_rows_inside<16, false, true, true>}},
+         {{write_rows_inside<16, true, false, false>, write_rows_inside<16, true, false, true>},
+          {write_rows_inside<16, true, true, false>, write_rows_inside<16, true, true, true>}}},
+        {{{write_rows_inside<32, false, false, false>, write_rows_inside<32, false, false, true>},
+          {write_rows_inside<32, false, true, false>, write_rows_inside<32, false, true, true>}},
+         {{write_rows_inside<32, true, false, false>, write_rows_inside<32, true, false, true>},
+          {write_rows_inside<32, true, true, false>, write_rows_inside<32, true, true, true>}}},
+        {{{write_rows_inside<64, false, false, false>, write_rows_inside<64, false, false, true>},
+          {write_rows_inside<64, false, true, false>, write_rows_inside<64, false, true, true>}},
+         {{write_rows_inside<64, true, false, false>, write_rows_inside<64, true, false, true>},
+          {write_rows_inside<64, true, true, false>, write_rows_inside<64, true, true, true>}}},
+    };
+    // A row's pixels from its first byte on: the columns, the bold one, and up
+    // to three of the byte before the first column.
+    const int span = cols + (bold ? 1 : 0) + 3;
+    const int kind = span <= 16 ? 0 : span <= 32 ? 1 : 2;
+    return table[kind][bold][italic][invert];
 }

@@ -5,7 +5,8 @@
 // Seeded cases over sizes, styles, colours, target widths of every remainder mod
 // 4, views whose rows lie inside wider rows, and places across every edge.  And
 // draw_string, which works out what its characters share once, against drawing
-// the same characters one by one with draw_char.
+// the same characters one by one with draw_char, and on targets as wide as the
+// screen and wider against the per-pixel model, character after character.
 #include "text_fixture.h"
 
 #include <algorithm>
@@ -206,6 +207,90 @@ TEST(GlyphRows, StringsDrawWhatTheirCharactersDrawOneByOne) {
             ASSERT_EQ(reported.max_x, expected.max_x) << at();
             ASSERT_EQ(reported.max_y, expected.max_y) << at();
         }
+    }
+    set_font(0, 0);
+    select_color(3);
+    draw_target = nullptr;
+}
+
+// Up to 24 characters of codes[], box-drawing lines that reach their cells'
+// last column, and now and then any byte.
+std::string wide_text(std::mt19937 &rng) {
+    std::string text;
+    const int n = int(rng() % 25);
+    for (int i = 0; i < n; ++i) {
+        unsigned piece = rng() % 4 ? codes[rng() % (sizeof codes / sizeof codes[0])] : rng() % 2 ? 0x849F : 0x84AA;
+        if (rng() % 8 == 0) piece = 1 + rng() % 255;
+        if (piece > 0xFF) text += char(piece >> 8);
+        text += char(piece & 0xFF);
+    }
+    return text;
+}
+
+// Draws the character into the scratch alone: a target of one pixel takes its copy.
+void render_only(unsigned code) {
+    uint8_t byte = 0;
+    raster tiny{0, 1, 1, 1, &byte};
+    raster *kept = draw_target;
+    draw_target = &tiny;
+    draw_char(0, 0, code);
+    draw_target = kept;
+}
+
+TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
+    static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
+    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
+    make_glyph_scratch(NULL);
+    ASSERT_NE(glyph_bits, nullptr);
+    std::mt19937 rng(20261222);
+    for (int n = 0; n < 800; ++n) {
+        case_target t;
+        t.width = 60 + int(rng() % 700);
+        t.height = 1 + int(rng() % 70);
+        t.offset = int(rng() % 3);
+        t.stride = (t.width + 3) / 4 + t.offset + int(rng() % 3);
+        t.memory.resize(size_t(t.stride) * t.height + t.offset + (t.width + 3) / 4);
+        for (uint8_t &b : t.memory) b = uint8_t(rng());
+        t.r = raster{0, t.stride, t.width, t.height, t.memory.data() + t.stride + t.offset};
+        // Half the cases at the sizes whose rows, with the bold column and the
+        // phase, just fit or just miss 16 and 32 pixels.
+        static const int edge_sizes[] = {12, 13, 14, 15, 16, 24, 26, 27, 28, 29, 30, 31, 32};
+        const int size = rng() % 2   ? edge_sizes[rng() % (sizeof edge_sizes / sizeof edge_sizes[0])]
+                         : rng() % 16 ? 1 + int(rng() % 32)
+                                      : 33 + int(rng() % 8);
+        const int style = int(rng() % 4), color = int(rng() % 5);
+        const std::string text = wide_text(rng);
+        // Starts before the left edge, inside, and near the right edge; rows
+        // mostly inside, else across either edge.
+        const int x = -50 + int(rng() % unsigned(t.width + 60));
+        const int y = rng() % 2 && t.height > size ? int(rng() % unsigned(t.height - size))
+                                                   : -34 + int(rng() % unsigned(t.height + 40));
+
+        set_font(size, style);
+        select_color(color);
+        draw_target = &t.r;
+        const std::vector<uint8_t> before(t.memory);
+        draw_string(x, y, text.c_str());
+        const std::vector<uint8_t> drawn(t.memory);
+
+        t.memory = before;
+        const int64_t everywhere[4] = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+        int64_t pen = x;
+        for (size_t i = 0; i < text.size();) {
+            const unsigned char b = (unsigned char)text[i];
+            const bool pair = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            const unsigned trail = pair && i + 1 < text.size() ? (unsigned char)text[i + 1] : 0;
+            const unsigned code = pair ? b << 8 | trail : b;
+            render_only(code);
+            model_copy(t, pen + 1, y, code, everywhere);
+            if (pair && !trail) break;
+            pen += pair ? font_state.char_advance : font_state.char_advance / 2;
+            i += pair ? 2 : 1;
+        }
+        draw_target = &physical_screen;
+        ASSERT_EQ(drawn, t.memory) << "case " << n << ": size " << size << " style " << style << " colour " << color
+                                   << " at " << x << "," << y << " on " << t.width << " x " << t.height << " stride "
+                                   << t.stride;
     }
     set_font(0, 0);
     select_color(3);
