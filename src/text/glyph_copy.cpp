@@ -202,6 +202,7 @@ void start_upright_run(upright_run &run, int y) {
     }
     const glyph_row_target &t = run.target;
     const bool on_screen = draw_target == &physical_screen && physical_screen.pixels;
+    static const bool deposit = glyph_rows_detail::deposit_is_fast();
     for (int k = 0; k < 2; ++k) {
         const glyph_shape &s = run.shape[k];
         // The copy: every row from its first byte on, eight bytes of it, inside.
@@ -210,7 +211,7 @@ void start_upright_run(upright_run &run, int y) {
             const int64_t by_width = t.width - s.reach, by_bytes = 4 * (run.row_bytes - 7) - shift_of_row(0, s);
             const int64_t bound = by_width < by_bytes ? by_width : by_bytes;
             run.inside_bound[k] = bound > 0 ? (uint64_t)bound : 0;
-            run.rows_inside[k] = rows_inside_writer(s.cols, s.bold, s.slant != 0, t.invert);
+            run.rows_inside[k] = rows_inside_writer(s.cols, s.bold, s.slant != 0, t.invert, deposit);
             run.inside[k] = inside_rows{t.pixels + top * t.stride, t.stride, uint64_t(0x0101010101010101) * t.fill,
                                         column_mask(s.cols), run.shifts};
         }
@@ -224,8 +225,8 @@ void start_upright_run(upright_run &run, int y) {
         run.box_bottom[k] = bottom;
         run.box_bound[k] = 0;
         if (on_screen && right >= 0 && top >= 0 && top <= bottom && bottom < physical_screen.height) {
-            const int64_t columns = physical_screen.width < 4 * physical_screen.stride ? physical_screen.width
-                                                                                      : 4 * physical_screen.stride;
+            const int64_t columns =
+                physical_screen.width < 4 * physical_screen.stride ? physical_screen.width : 4 * physical_screen.stride;
             run.box_bound[k] = columns - right > 0 ? (uint64_t)(columns - right) : 0;
         }
     }

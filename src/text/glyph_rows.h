@@ -178,14 +178,52 @@ struct inside_rows {
     const int64_t *shifts; // italic: columns that each glyph row moves right
 };
 
+namespace glyph_rows_detail {
+
+// Whether this processor has the bit deposit instruction (BMI2), which spreads
+// 32 pixel bits to their 2-bit masks in one step.
+inline bool can_deposit() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
+
+// Whether depositing is faster than the table here: the processors of AMD's
+// families 15h and 17h run it as a long microcoded sequence.
+inline bool deposit_is_fast() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return can_deposit() && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+#else
+    return false;
+#endif
+}
+
+// The 2-bit masks of 32 pixel bits p, by the deposit instruction; only called
+// where can_deposit() holds.  Written as the instruction itself, so that the
+// rest of the build need not assume it.
+inline uint64_t deposit32(uint64_t p) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    uint64_t pairs;
+    __asm__("pdep %2, %1, %0" : "=r"(pairs) : "r"(p), "r"(uint64_t(0x5555555555555555)));
+    return pairs * 3;
+#else
+    return spread32(uint32_t(p));
+#endif
+}
+
+} // namespace glyph_rows_detail
+
 // The rows first .. last - 1 of a glyph placed with column 0 at `left`, every
 // pixel of them (bold and slant included) inside the target with eight bytes of
 // row from each row's first byte on.  Specialised by what a string shares, so
 // that each row is a few register operations and one read and write of eight
 // bytes: Span is 16 when a row's pixels from its first byte on fit 16 bits, 32
-// when they fit 32, else 64.  Rows without ink go through unchanged: their mask
-// is empty.
-template <int Span, bool Bold, bool Italic, bool Invert>
+// when they fit 32, else 64; Deposit spreads the pixel bits with the deposit
+// instruction instead of the table.  Rows without ink go through unchanged:
+// their mask is empty.
+template <int Span, bool Deposit, bool Bold, bool Italic, bool Invert>
 void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, int last, int64_t left) {
     using glyph_rows_detail::spread;
     const int64_t stride = t.stride;
@@ -199,8 +237,14 @@ void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, in
         const int64_t x0 = Italic ? left + shifts[row] : left;
         const uint64_t p = bits << (x0 & 3);
         uint8_t *out = line + (x0 >> 2);
-        uint64_t mask = uint64_t(spread.of[p & 0xFF]) | uint64_t(spread.of[p >> 8 & 0xFF]) << 16;
-        if (Span > 16) mask |= uint64_t(spread.of[p >> 16 & 0xFF]) << 32 | uint64_t(spread.of[p >> 24 & 0xFF]) << 48;
+        uint64_t mask;
+        if (Deposit) {
+            mask = glyph_rows_detail::deposit32(Span > 32 ? p & 0xFFFFFFFF : p);
+        } else {
+            mask = uint64_t(spread.of[p & 0xFF]) | uint64_t(spread.of[p >> 8 & 0xFF]) << 16;
+            if (Span > 16)
+                mask |= uint64_t(spread.of[p >> 16 & 0xFF]) << 32 | uint64_t(spread.of[p >> 24 & 0xFF]) << 48;
+        }
         uint64_t eight;
         memcpy(&eight, out, 8);
         eight = Invert ? eight ^ mask : (eight & ~mask) | (fill8 & mask);
@@ -215,25 +259,37 @@ void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, in
 
 using write_rows_inside_fn = void (*)(const inside_rows &, const uint32_t *, int, int, int64_t);
 
-// The row loop for glyphs `cols` columns wide in the given style and mode.
-inline write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert) {
-    static constexpr write_rows_inside_fn table[3][2][2][2] = {
-        {{{write_rows_inside<16, false, false, false>, write_rows_inside<16, false, false, true>},
-          {write_rows_inside<16, false, true, false>, write_rows_inside<16, false, true, true>}},
-         {{write_rows_inside<16, true, false, false>, write_rows_inside<16, true, false, true>},
-          {write_rows_inside<16, true, true, false>, write_rows_inside<16, true, true, true>}}},
-        {{{write_rows_inside<32, false, false, false>, write_rows_inside<32, false, false, true>},
-          {write_rows_inside<32, false, true, false>, write_rows_inside<32, false, true, true>}},
-         {{write_rows_inside<32, true, false, false>, write_rows_inside<32, true, false, true>},
-          {write_rows_inside<32, true, true, false>, write_rows_inside<32, true, true, true>}}},
-        {{{write_rows_inside<64, false, false, false>, write_rows_inside<64, false, false, true>},
-          {write_rows_inside<64, false, true, false>, write_rows_inside<64, false, true, true>}},
-         {{write_rows_inside<64, true, false, false>, write_rows_inside<64, true, false, true>},
-          {write_rows_inside<64, true, true, false>, write_rows_inside<64, true, true, true>}}},
-    };
+namespace glyph_rows_detail {
+
+template <int Span, bool Deposit, bool Bold, bool Italic>
+write_rows_inside_fn writer_by_mode(bool invert) {
+    return invert ? write_rows_inside<Span, Deposit, Bold, Italic, true>
+                  : write_rows_inside<Span, Deposit, Bold, Italic, false>;
+}
+
+template <int Span, bool Deposit>
+write_rows_inside_fn writer_by_style(bool bold, bool italic, bool invert) {
+    if (bold)
+        return italic ? writer_by_mode<Span, Deposit, true, true>(invert)
+                      : writer_by_mode<Span, Deposit, true, false>(invert);
+    return italic ? writer_by_mode<Span, Deposit, false, true>(invert)
+                  : writer_by_mode<Span, Deposit, false, false>(invert);
+}
+
+} // namespace glyph_rows_detail
+
+// The row loop for glyphs `cols` columns wide in the given style and mode;
+// `deposit` (only where glyph_rows_detail::can_deposit()) spreads the bits with
+// the deposit instruction.
+inline write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert, bool deposit) {
+    using namespace glyph_rows_detail;
     // A row's pixels from its first byte on: the columns, the bold one, and up
     // to three of the byte before the first column.
     const int span = cols + (bold ? 1 : 0) + 3;
-    const int kind = span <= 16 ? 0 : span <= 32 ? 1 : 2;
-    return table[kind][bold][italic][invert];
+    if (span > 32)
+        return deposit ? writer_by_style<64, true>(bold, italic, invert)
+                       : writer_by_style<64, false>(bold, italic, invert);
+    if (deposit) return writer_by_style<32, true>(bold, italic, invert);
+    return span <= 16 ? writer_by_style<16, false>(bold, italic, invert)
+                      : writer_by_style<32, false>(bold, italic, invert);
 }

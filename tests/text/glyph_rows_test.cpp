@@ -7,7 +7,11 @@
 // draw_string, which works out what its characters share once, against drawing
 // the same characters one by one with draw_char, and on targets as wide as the
 // screen and wider against the per-pixel model, character after character.
+// And the row loops that spread bits by the deposit instruction against those
+// that spread them by the table.
 #include "text_fixture.h"
+
+#include "text/glyph_rows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -227,6 +231,40 @@ std::string wide_text(std::mt19937 &rng) {
     return text;
 }
 
+// The row loops that spread bits with the deposit instruction against those
+// that spread them by the table, on random rows, places and colours.
+TEST(GlyphRows, DepositingRowWritersWriteWhatTheTableOnesWrite) {
+    if (!glyph_rows_detail::can_deposit()) GTEST_SKIP() << "this processor has no bit deposit instruction (BMI2)";
+    std::mt19937 rng(20261223);
+    constexpr int stride = 24;
+    for (int n = 0; n < 4000; ++n) {
+        const int cols = 1 + int(rng() % 32), height = 1 + int(rng() % 40);
+        const bool bold = rng() % 2, italic = rng() % 2, invert = rng() % 2;
+        uint32_t rows[32];
+        int64_t shifts[32];
+        for (int r = 0; r < 32; ++r) {
+            rows[r] = rng() % 4 ? uint32_t(rng()) : ~0u;
+            shifts[r] = italic ? (int64_t(height) - 1 - r) * 64 >> 8 : 0;
+        }
+        const int count = std::min(height, 32); // the rows a glyph of this height copies
+        const int first = int(rng() % unsigned(count + 1)), last = first + int(rng() % unsigned(count + 1 - first));
+        const int64_t left = rng() % 8;
+        std::vector<uint8_t> by_table(32 * stride), by_deposit;
+        for (uint8_t &b : by_table) b = uint8_t(rng());
+        by_deposit = by_table;
+        static const uint8_t fills[4] = {0x00, 0x55, 0xAA, 0xFF};
+        const uint64_t fill8 = uint64_t(0x0101010101010101) * fills[rng() % 4];
+        const uint32_t col_mask = cols >= 32 ? ~0u : (1u << cols) - 1;
+        inside_rows t{by_table.data(), stride, fill8, col_mask, shifts};
+        rows_inside_writer(cols, bold, italic, invert, false)(t, rows, first, last, left);
+        t.top_row = by_deposit.data();
+        rows_inside_writer(cols, bold, italic, invert, true)(t, rows, first, last, left);
+        ASSERT_EQ(by_deposit, by_table) << "case " << n << ": " << cols << " columns, bold " << bold << " italic "
+                                        << italic << " invert " << invert << " rows " << first << ".." << last << " at "
+                                        << left;
+    }
+}
+
 // Draws the character into the scratch alone: a target of one pixel takes its copy.
 void render_only(unsigned code) {
     uint8_t byte = 0;
@@ -255,7 +293,7 @@ TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
         // Half the cases at the sizes whose rows, with the bold column and the
         // phase, just fit or just miss 16 and 32 pixels.
         static const int edge_sizes[] = {12, 13, 14, 15, 16, 24, 26, 27, 28, 29, 30, 31, 32};
-        const int size = rng() % 2   ? edge_sizes[rng() % (sizeof edge_sizes / sizeof edge_sizes[0])]
+        const int size = rng() % 2    ? edge_sizes[rng() % (sizeof edge_sizes / sizeof edge_sizes[0])]
                          : rng() % 16 ? 1 + int(rng() % 32)
                                       : 33 + int(rng() % 8);
         const int style = int(rng() % 4), color = int(rng() % 5);
