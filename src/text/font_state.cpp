@@ -1,13 +1,12 @@
 // font_state.cpp -- the font settings and string drawing along one line.
 //
 // set_font only records the size and style; every character drawn afterwards
-// reads them.  draw_string cuts the bytes into characters by the lead-byte rule
-// and advances by the settings alone, never by a glyph's shape.  The string's
-// characters share the font, the target and the colour: worked out once
-// (glyph_copy.h), each character then drawn as draw_char draws it.
+// reads them.  draw_string's bytes are cut into characters by the lead-byte
+// rule, and the pen advances by the settings alone, never by a glyph's shape.
+// The string's characters share the font, the target and the colour: worked out
+// once (glyph_copy.h), each character then drawn as draw_char draws it.
 #include <vur.h>
 
-#include "encoding/lead_byte.h"
 #include "text/glyph_copy.h"
 
 vur_font_state font_state;
@@ -27,23 +26,8 @@ int font_advance(void) { return font_state.char_advance; }
 int font_height_of(void) { return font_state.font_height; }
 
 void draw_string(int x, int y, const char *text) {
-    const unsigned char *p = (const unsigned char *)text;
-    // Unsigned sums: a string run far off the screen wraps instead of overflowing.
-    unsigned pen = (unsigned)x;
     upright_run run;
     start_upright_run(run, y);
-    while (*p) {
-        if (is_lead_byte(*p)) {
-            const unsigned char trail = p[1];
-            draw_upright(run, (int)pen, (unsigned)*p << 8 | trail);
-            pen += (unsigned)font_state.char_advance;
-            if (!trail) break; // the terminator served as the trail byte
-            p += 2;
-        } else {
-            draw_upright(run, (int)pen, *p);
-            pen += (unsigned)(font_state.char_advance / 2);
-            p += 1;
-        }
-    }
+    draw_upright_text(run, x, text);
     end_upright_run(run);
 }

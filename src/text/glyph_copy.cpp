@@ -30,6 +30,7 @@
 // nothing.  Positions are worked out in 64 bits, so that no argument overflows.
 #include <vur.h>
 
+#include "encoding/lead_byte.h"
 #include "platform/painted_text.h"
 #include "platform/win32.h"
 #include "raster/raster_internal.h"
@@ -131,10 +132,20 @@ struct lit_rows {
     uint32_t read_back[GLYPH_SCRATCH_HEIGHT]; // when the scratch had to be read
 };
 
+// Reads the lit rows back from the scratch, once GdiFlush has written it.
+__attribute__((noinline)) void read_lit_rows_back(const glyph_shape &s, lit_rows &out) {
+    GdiFlush();
+    for (int row = 0; row < s.rows; ++row)
+        out.read_back[row] = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_WIDTH);
+    out.rows = out.read_back;
+    out.first = 0;
+    out.last = s.rows;
+}
+
 // From the layer's record when it covers the glyph's rows and columns at the
 // scratch's corner, in inks that tell lit from background as the scratch's bytes
 // do; otherwise read back from the scratch.
-void find_lit_rows(const glyph_shape &s, lit_rows &out) {
+inline void find_lit_rows(const glyph_shape &s, lit_rows &out) {
     const vur_painted_text *p = vur_painted_text_of(glyph_dc);
     if (p && p->x == 0 && p->y == 0 && p->width >= s.cols && p->height >= s.rows && p->ink != 0 && p->background == 0) {
         out.rows = p->rows;
@@ -142,12 +153,7 @@ void find_lit_rows(const glyph_shape &s, lit_rows &out) {
         out.last = p->first + p->count < s.rows ? p->first + p->count : s.rows;
         return;
     }
-    GdiFlush();
-    for (int row = 0; row < s.rows; ++row)
-        out.read_back[row] = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_WIDTH);
-    out.rows = out.read_back;
-    out.first = 0;
-    out.last = s.rows;
+    read_lit_rows_back(s, out);
 }
 
 uint32_t column_mask(int cols) { return cols >= 32 ? ~0u : (1u << cols) - 1; }
@@ -191,7 +197,7 @@ void start_upright_run(upright_run &run, int y) {
     run.y = y;
     run.shape[0] = shape_of(0x41);
     run.shape[1] = shape_of(0x8140);
-    run.pending_any = false;
+    run.pending_left = INT64_MAX, run.pending_right = run.pending_bottom = INT64_MIN;
     const int64_t top = y;
     for (int row = 0; row < run.shape[0].rows; ++row) run.shifts[row] = shift_of_row(row, run.shape[0]);
 
@@ -232,7 +238,10 @@ void start_upright_run(upright_run &run, int y) {
     }
 }
 
-void draw_upright(upright_run &run, int x, unsigned code) {
+namespace {
+
+// One character of the run: rendered, copied, and its box reported or gathered.
+__attribute__((always_inline)) inline void draw_upright(upright_run &run, int x, unsigned code) {
     code &= 0xFFFF;
     if (!render_glyph(code)) return;
     const int k = code > 0xFF;
@@ -255,21 +264,39 @@ void draw_upright(upright_run &run, int x, unsigned code) {
     }
     const int64_t right = left + run.box_right[k], bottom = run.box_bottom[k];
     if ((uint64_t)left < run.box_bound[k]) {
-        if (!run.pending_any) {
-            run.pending_any = true;
-            run.pending_left = left, run.pending_right = right, run.pending_bottom = bottom;
-        } else {
-            if (left < run.pending_left) run.pending_left = left;
-            if (right > run.pending_right) run.pending_right = right;
-            if (bottom > run.pending_bottom) run.pending_bottom = bottom;
-        }
+        run.pending_left = left < run.pending_left ? left : run.pending_left;
+        run.pending_right = right > run.pending_right ? right : run.pending_right;
+        run.pending_bottom = bottom > run.pending_bottom ? bottom : run.pending_bottom;
     } else {
         mark_corners(left, top, right, bottom);
     }
 }
 
+} // namespace
+
+void draw_upright_text(upright_run &run, int x, const char *text) {
+    const unsigned char *p = (const unsigned char *)text;
+    // Unsigned sums: a string run far off the screen wraps instead of overflowing.
+    unsigned pen = (unsigned)x;
+    const unsigned full = (unsigned)font_state.char_advance, half = (unsigned)(font_state.char_advance / 2);
+    while (*p) {
+        if (is_lead_byte(*p)) {
+            const unsigned char trail = p[1];
+            draw_upright(run, (int)pen, (unsigned)*p << 8 | trail);
+            pen += full;
+            if (!trail) break; // the terminator served as the trail byte
+            p += 2;
+        } else {
+            draw_upright(run, (int)pen, *p);
+            pen += half;
+            p += 1;
+        }
+    }
+}
+
 void end_upright_run(upright_run &run) {
-    if (run.pending_any) vur_raster::mark_dirty_inside(run.pending_left, run.y, run.pending_right, run.pending_bottom);
+    if (run.pending_left <= run.pending_right)
+        vur_raster::mark_dirty_inside(run.pending_left, run.y, run.pending_right, run.pending_bottom);
     GdiFlush();
 }
 

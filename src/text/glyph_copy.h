@@ -37,22 +37,23 @@ struct upright_run {
 
     // A character's box, left .. left + box_right[k] by y .. box_bottom[k], whose
     // left lies below box_bound[k], lies on the screen and is reported by
-    // widening `pending` (the reports only widen the dirty rectangle, so the
-    // order of the union does not matter); the rest are reported one by one.
+    // widening `pending` (none while pending_left > pending_right; the reports
+    // only widen the dirty rectangle, so the order of the union does not
+    // matter); the rest are reported one by one.
     uint64_t box_bound[2];
     int64_t box_right[2], box_bottom[2];
-    bool pending_any;
     int64_t pending_left, pending_right, pending_bottom;
 };
 
 // Reads the current font settings, draw target and colour for a line at y.
 void start_upright_run(upright_run &run, int y);
 
-// draw_char(x, y, code) with what run holds, but the scratch's bytes may still
-// be pending in the platform's batch and the dirty report of the characters on
-// the screen waits for end_upright_run.
-void draw_upright(upright_run &run, int x, unsigned code);
+// The characters of the Shift_JIS text, cut by the lead-byte rule, each drawn
+// as draw_char draws it with the pen from x on, advancing by the settings; but
+// the scratch's bytes may still be pending in the platform's batch and the dirty
+// report of the characters on the screen waits for end_upright_run.
+void draw_upright_text(upright_run &run, int x, const char *text);
 
-// Ends the characters drawn with draw_upright: their dirty report is made, and
+// Ends the characters drawn with draw_upright_text: their dirty report is made, and
 // the scratch then holds the last.
 void end_upright_run(upright_run &run);
