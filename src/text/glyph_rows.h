@@ -231,6 +231,8 @@ void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, in
     const uint32_t cols = t.cols;
     const int64_t *const shifts = t.shifts;
     uint8_t *line = t.top_row + first * stride;
+    // Four rows a turn of the loop, which share its count and jump.
+#pragma GCC unroll 4
     for (int row = first; row < last; ++row, line += stride) {
         uint64_t bits = rows[row] & cols;
         if (Bold) bits = Invert ? bits ^ (bits << 1) : bits | (bits << 1);
