@@ -199,7 +199,8 @@ void start_upright_run(upright_run &run, int y) {
     run.shape[1] = shape_of(0x8140);
     run.pending_left = INT64_MAX, run.pending_right = run.pending_bottom = INT64_MIN;
     const int64_t top = y;
-    for (int row = 0; row < run.shape[0].rows; ++row) run.shifts[row] = shift_of_row(row, run.shape[0]);
+    if (run.shape[0].slant) // read by the italic row loops alone
+        for (int row = 0; row < run.shape[0].rows; ++row) run.shifts[row] = shift_of_row(row, run.shape[0]);
 
     run.has_target = draw_target && draw_target->pixels;
     if (run.has_target) {
