@@ -343,4 +343,202 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_text, i
 }
 #endif
 
+/* ---- The layer's own, not part of the interface --------------------------
+ *
+ * Text makes, selects and deletes a font and sets three DC settings for every
+ * character it draws, so the common case of those calls is inline here, as a C
+ * library's getc may be a macro over its FILE: a font from the calling thread's
+ * shelf of deleted ones, a valid font selected into a valid DC, a DC setting,
+ * the deletion of a font that no DC holds.  Each works on the few fields of the
+ * layer's records that it needs (the rest are in src/platform/core/gdi_objects.h)
+ * and gives everything else to the out-of-line call of the same name, so that
+ * both paths have one result.  The layer's own sources define
+ * VUR_GDI_OUT_OF_LINE to define those calls.  C++ only: C callers get the
+ * out-of-line calls, and a build on Windows itself has none of this.  The pools
+ * are hidden symbols: the library is static, so the inline paths reach them
+ * without the global offset table. */
+#ifdef __cplusplus
+namespace vur_platform {
+
+#define VUR_GDI_INTERNAL __attribute__((visibility("hidden")))
+
+/* Whole-word reads and writes of fields that calls read and change without a
+ * lock: relaxed, so that they cost a plain load or store. */
+template <class T>
+inline T load_word(const T &field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <class T>
+inline void store_word(T &field, T value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
+
+enum class gdi_kind : uint8_t { none, bitmap, font, brush };
+enum class dc_kind : uint8_t { none, memory, window };
+
+/* The first fields of every GDI object (gdi_object derives from it). */
+struct gdi_object_head {
+    gdi_kind kind;
+    bool in_use;     /* taken from the pool (also while parked) */
+    bool stock;      /* never deleted */
+    bool parked;     /* a deleted font kept on its thread's shelf: no valid handle */
+    int selected_in; /* bitmaps: number of DCs holding it (fonts and brushes are found by scanning the DCs) */
+    int font_height;
+    int font_width;
+};
+struct gdi_object;
+struct gdi_object_pool;
+
+/* A DC; bitmap, font, brush, bk_mode, bk_color, text_color and used are read
+ * and written with load_word and store_word; bitmap changes only under the
+ * GDI lock.  A cache line each, so that a handle is checked with a mask. */
+struct alignas(64) dc_record {
+    dc_kind kind;
+    bool used;   /* taken from the pool */
+    HWND window; /* window DCs */
+    gdi_object *bitmap;
+    gdi_object *font;
+    gdi_object *brush;
+    int bk_mode;
+    COLORREF bk_color;
+    COLORREF text_color;
+};
+
+enum { MAX_OBJECTS = 1024, MAX_DCS = 64, GDI_OBJECT_BYTES = 2048 };
+extern dc_record dcs[MAX_DCS] VUR_GDI_INTERNAL;
+extern int dc_limit VUR_GDI_INTERNAL;                /* no DC at this index or above has been used: scans stop here */
+extern gdi_object_pool object_pool VUR_GDI_INTERNAL; /* MAX_OBJECTS records of GDI_OBJECT_BYTES */
+extern gdi_object stock_white VUR_GDI_INTERNAL, stock_black VUR_GDI_INTERNAL, stock_bitmap VUR_GDI_INTERNAL,
+    stock_font VUR_GDI_INTERNAL;
+
+/* Deleted fonts kept for this thread's next CreateFontA (at most two: text
+ * keeps at most one font alive between its calls): top is taken first, and
+ * below is only filled while top is.  Fonts are parked here only once the
+ * thread has registered to give them back when it ends (park_font). */
+struct font_shelf {
+    gdi_object_head *top;
+    gdi_object_head *below;
+    bool emptied_at_exit;
+};
+extern __thread font_shelf thread_fonts __attribute__((tls_model("initial-exec"))) VUR_GDI_INTERNAL;
+
+inline gdi_object_head *head_of(gdi_object *o) { return reinterpret_cast<gdi_object_head *>(o); }
+inline gdi_object *object_of(gdi_object_head *o) { return reinterpret_cast<gdi_object *>(o); }
+
+/* The DC of a handle in use, without a lock; null otherwise. */
+inline dc_record *dc_from_handle(HDC h) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(dcs);
+    if (offset >= sizeof dcs || offset % sizeof(dc_record) != 0) return nullptr;
+    dc_record *d = reinterpret_cast<dc_record *>(h);
+    return load_word(d->used) ? d : nullptr;
+}
+
+/* The record of a handle that points at one in the pool (valid or not). */
+inline gdi_object_head *pool_record(HGDIOBJ h) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(&object_pool);
+    if (offset >= uintptr_t(MAX_OBJECTS) * GDI_OBJECT_BYTES || offset % GDI_OBJECT_BYTES != 0) return nullptr;
+    return reinterpret_cast<gdi_object_head *>(h);
+}
+
+/* A font from the pool whose handle is valid now (made and not deleted). */
+inline gdi_object_head *pool_font_from_handle(HGDIOBJ h) {
+    gdi_object_head *o = pool_record(h);
+    if (!o || !load_word(o->in_use) || load_word(o->parked) || o->kind != gdi_kind::font) return nullptr;
+    return o;
+}
+
+/* Whether a DC in use holds the font o (fonts only ever sit in a DC's font slot). */
+inline bool font_selected_anywhere(const gdi_object_head *o) {
+    const int limit = load_word(dc_limit);
+    for (int i = 0; i < limit; ++i)
+        if (load_word(dcs[i].used) && head_of(load_word(dcs[i].font)) == o) return true;
+    return false;
+}
+
+/* Puts a deleted font on the thread's shelf; false when it is full or the
+ * thread has not registered yet. */
+inline bool shelve_font(gdi_object_head *o) {
+    font_shelf &shelf = thread_fonts;
+    if (shelf.below || !shelf.emptied_at_exit) return false;
+    store_word(o->parked, true);
+    shelf.below = shelf.top;
+    shelf.top = o;
+    return true;
+}
+
+/* A font from the thread's shelf with its new sizes, or null when it is empty. */
+inline HFONT font_from_shelf(int height, int width) {
+    font_shelf &shelf = thread_fonts;
+    gdi_object_head *o = shelf.top;
+    if (!o) return nullptr;
+    shelf.top = shelf.below;
+    shelf.below = nullptr;
+    o->font_height = height;
+    o->font_width = width;
+    store_word(o->parked, false);
+    return reinterpret_cast<HFONT>(o);
+}
+
+namespace inline_gdi {
+
+inline HFONT create_font(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                         DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
+                         DWORD quality, DWORD pitch_and_family, LPCSTR face) {
+    if (HFONT font = font_from_shelf(height, width)) return font;
+    return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strike_out, charset,
+                       out_precision, clip_precision, quality, pitch_and_family, face);
+}
+
+inline HGDIOBJ select_object(HDC h, HGDIOBJ obj) {
+    dc_record *d = dc_from_handle(h);
+    gdi_object *font = reinterpret_cast<gdi_object *>(obj);
+    if (!d || (font != &stock_font && !pool_font_from_handle(obj))) return SelectObject(h, obj);
+    gdi_object *previous = load_word(d->font);
+    store_word(d->font, font);
+    return reinterpret_cast<HGDIOBJ>(previous);
+}
+
+inline BOOL delete_object(HGDIOBJ obj) {
+    gdi_object_head *o = pool_font_from_handle(obj);
+    if (!o || font_selected_anywhere(o) || !shelve_font(o)) return DeleteObject(obj);
+    return TRUE;
+}
+
+inline int set_bk_mode(HDC h, int mode) {
+    dc_record *d = dc_from_handle(h);
+    if (!d) return SetBkMode(h, mode);
+    const int old = load_word(d->bk_mode);
+    store_word(d->bk_mode, mode);
+    return old;
+}
+
+inline COLORREF set_bk_color(HDC h, COLORREF color) {
+    dc_record *d = dc_from_handle(h);
+    if (!d) return SetBkColor(h, color);
+    const COLORREF old = load_word(d->bk_color);
+    store_word(d->bk_color, color);
+    return old;
+}
+
+inline COLORREF set_text_color(HDC h, COLORREF color) {
+    dc_record *d = dc_from_handle(h);
+    if (!d) return SetTextColor(h, color);
+    const COLORREF old = load_word(d->text_color);
+    store_word(d->text_color, color);
+    return old;
+}
+
+} /* namespace inline_gdi */
+} /* namespace vur_platform */
+
+#ifndef VUR_GDI_OUT_OF_LINE
+#define CreateFontA(...) ::vur_platform::inline_gdi::create_font(__VA_ARGS__)
+#define SelectObject(dc, obj) ::vur_platform::inline_gdi::select_object(dc, obj)
+#define DeleteObject(obj) ::vur_platform::inline_gdi::delete_object(obj)
+#define SetBkMode(dc, mode) ::vur_platform::inline_gdi::set_bk_mode(dc, mode)
+#define SetBkColor(dc, color) ::vur_platform::inline_gdi::set_bk_color(dc, color)
+#define SetTextColor(dc, color) ::vur_platform::inline_gdi::set_text_color(dc, color)
+#endif
+#endif /* __cplusplus */
+
 #endif /* VUR_PLATFORM_WIN32_H */

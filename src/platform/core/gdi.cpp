@@ -6,7 +6,10 @@
 // Objects and DCs come from fixed pools whose bookkeeping gdi_mutex guards
 // (inside a termination_guard); DIB pixels are mmap'ed.  So the window thread can
 // delete what the application thread made even after that thread was stopped.
-// Selecting a font or brush and checking a handle take no lock (gdi_objects.h).
+// Selecting a font or brush and checking a handle take no lock (gdi_objects.h);
+// the common case of selecting a font is inline in win32.h, and this file
+// defines the out-of-line calls.
+#define VUR_GDI_OUT_OF_LINE
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
 
@@ -19,22 +22,21 @@ namespace vur_platform {
 
 namespace {
 
-int dc_limit; // no DC at this index or above has been used: scans stop here
 pthread_mutex_t gdi_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 } // namespace
 
-gdi_object objects[MAX_OBJECTS];
+gdi_object_pool object_pool;
 dc_record dcs[MAX_DCS];
-bool dc_used[MAX_DCS];
+int dc_limit;
 
 // Stock objects: the two brushes the program asks for, and what a new memory DC
 // holds before anything is selected (a 1x1 bitmap without pixels, a font).
 // clang-format off
-gdi_object stock_white{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0xffffff, {}, false, false, {}};
-gdi_object stock_black{gdi_kind::brush, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 0, 0, 0x000000, {}, false, false, {}};
-gdi_object stock_bitmap{gdi_kind::bitmap, true, true, false, 0, 1, 1, 4, true, nullptr, 0, {}, 0, 0, 0, 0, {}, false, false, {}};
-gdi_object stock_font{gdi_kind::font, true, true, false, 0, 0, 0, 0, false, nullptr, 0, {}, 0, 16, 8, 0, {}, false, false, {}};
+gdi_object stock_white{{gdi_kind::brush, true, true, false, 0, 0, 0}, 0, 0, 0, false, nullptr, 0, {}, 0, 0xffffff, {}, false, false, {}};
+gdi_object stock_black{{gdi_kind::brush, true, true, false, 0, 0, 0}, 0, 0, 0, false, nullptr, 0, {}, 0, 0x000000, {}, false, false, {}};
+gdi_object stock_bitmap{{gdi_kind::bitmap, true, true, false, 0, 0, 0}, 1, 1, 4, true, nullptr, 0, {}, 0, 0, {}, false, false, {}};
+gdi_object stock_font{{gdi_kind::font, true, true, false, 0, 16, 8}, 0, 0, 0, false, nullptr, 0, {}, 0, 0, {}, false, false, {}};
 // clang-format on
 
 gdi_lock::gdi_lock() { pthread_mutex_lock(&gdi_mutex); }
@@ -42,14 +44,15 @@ gdi_lock::~gdi_lock() { pthread_mutex_unlock(&gdi_mutex); }
 
 gdi_object *new_object(gdi_kind kind) {
     gdi_lock lock;
-    for (auto &o : objects) {
+    for (auto &o : object_pool.records) {
         if (o.in_use) continue;
         // Everything but the colour table, which only a bitmap fills (and reads
         // no further than its size), and the painted text, read only while it is
         // marked valid.
-        const size_t table_start = offsetof(gdi_object, palette), table_end = table_start + sizeof o.palette;
-        memset(&o, 0, table_start);
-        memset(reinterpret_cast<char *>(&o) + table_end, 0, offsetof(gdi_object, painted) - table_end);
+        char *const start = reinterpret_cast<char *>(&o);
+        char *const table = reinterpret_cast<char *>(o.palette), *const table_end = table + sizeof o.palette;
+        memset(start, 0, size_t(table - start));
+        memset(table_end, 0, size_t(reinterpret_cast<char *>(&o.painted) - table_end));
         o.kind = kind;
         store_word(o.in_use, true);
         return &o;
@@ -66,7 +69,7 @@ void free_object(gdi_object *o) {
 bool selected_anywhere(const gdi_object *o) {
     const int limit = load_word(dc_limit);
     for (int i = 0; i < limit; ++i)
-        if (load_word(dc_used[i]) && (load_word(dcs[i].font) == o || load_word(dcs[i].brush) == o)) return true;
+        if (load_word(dcs[i].used) && (load_word(dcs[i].font) == o || load_word(dcs[i].brush) == o)) return true;
     return false;
 }
 
@@ -75,18 +78,19 @@ namespace {
 dc_record *new_dc(dc_kind kind) {
     gdi_lock lock;
     for (int i = 0; i < MAX_DCS; ++i) {
-        if (dc_used[i]) continue;
-        if (i >= dc_limit) store_word(dc_limit, i + 1);
         dc_record &d = dcs[i];
-        d = dc_record{};
+        if (load_word(d.used)) continue;
+        if (i >= dc_limit) store_word(dc_limit, i + 1);
+        // Field by field: calls that scan the DCs read `used` of free ones too.
         d.kind = kind;
-        d.bitmap = &stock_bitmap;
-        d.font = &stock_font;
-        d.brush = &stock_white;
-        d.bk_mode = OPAQUE;
-        d.bk_color = RGB(255, 255, 255);
-        d.text_color = RGB(0, 0, 0);
-        store_word(dc_used[i], true);
+        d.window = nullptr;
+        store_word(d.bitmap, &stock_bitmap);
+        store_word(d.font, &stock_font);
+        store_word(d.brush, &stock_white);
+        store_word(d.bk_mode, int(OPAQUE));
+        store_word(d.bk_color, RGB(255, 255, 255));
+        store_word(d.text_color, RGB(0, 0, 0));
+        store_word(d.used, true);
         return &d;
     }
     return nullptr;
@@ -179,7 +183,7 @@ BOOL WINAPI DeleteDC(HDC h) {
     gdi_object *bitmap = load_word(d->bitmap);
     flush_text_paint(bitmap);
     if (bitmap && bitmap->selected_in > 0) --bitmap->selected_in;
-    store_word(dc_used[d - dcs], false);
+    store_word(d->used, false);
     return TRUE;
 }
 

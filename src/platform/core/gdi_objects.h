@@ -14,6 +14,8 @@
 // threads at once gets one thread's value or the other's for each setting, as
 // such a program would on any system; the pools' memory is never given back, so
 // a handle used after its deletion still reads a record of the right kind.
+// The fields those calls touch, the pools and the handle checks are in win32.h,
+// whose inline paths make the calls' common case; the rest is here.
 #pragma once
 
 #include "platform/core/core.h"
@@ -24,14 +26,11 @@
 
 namespace vur_platform {
 
-enum class gdi_kind : uint8_t { none, bitmap, font, brush };
-
-struct gdi_object {
-    gdi_kind kind;
-    bool in_use;     // taken from the pool (also while parked)
-    bool stock;      // never deleted
-    bool parked;     // a deleted font kept on its thread's shelf: no valid handle
-    int selected_in; // bitmaps: number of DCs holding it (fonts and brushes are found by scanning the DCs)
+// The handle checks and the settings that text changes for every character
+// are inline in win32.h, over gdi_object_head and dc_record; the rest of a
+// GDI object is here.  A record is GDI_OBJECT_BYTES long, so that a handle is
+// checked with a mask.
+struct alignas(GDI_OBJECT_BYTES) gdi_object : gdi_object_head {
     // bitmap: an 8-bit DIB section (no pixels for the default 1x1 bitmap)
     int width;
     int height;
@@ -41,9 +40,6 @@ struct gdi_object {
     size_t mapped_bytes;
     uint32_t palette[256]; // 0x00RRGGBB
     int palette_size;
-    // font
-    int font_height;
-    int font_width;
     // brush
     uint32_t color; // 0x00RRGGBB
     // bitmap: the last colours looked up in the palette, which never changes once
@@ -57,31 +53,10 @@ struct gdi_object {
     bool paint_pending;
     vur_painted_text painted;
 };
+static_assert(sizeof(gdi_object) == GDI_OBJECT_BYTES, "a GDI object is one pool record");
 
-// Whole-word reads and writes of fields that calls read and change without the
-// lock: relaxed, so that they cost a plain load or store.
-template <class T>
-inline T load_word(const T &field) {
-    return __atomic_load_n(&field, __ATOMIC_RELAXED);
-}
-template <class T>
-inline void store_word(T &field, T value) {
-    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
-}
-
-enum class dc_kind : uint8_t { none, memory, window };
-
-// bitmap, font, brush, bk_mode, bk_color and text_color are read and written
-// with load_word and store_word; bitmap changes only under the lock.
-struct dc_record {
-    dc_kind kind;
-    HWND window; // window DCs
-    gdi_object *bitmap;
-    gdi_object *font;
-    gdi_object *brush;
-    int bk_mode;
-    COLORREF bk_color;
-    COLORREF text_color;
+struct gdi_object_pool {
+    gdi_object records[MAX_OBJECTS];
 };
 
 // Every pool lookup and every change of an object or DC is made holding it.
@@ -106,29 +81,13 @@ bool park_font(gdi_object *o);
 // Whether a DC in use holds the font or brush o.
 bool selected_anywhere(const gdi_object *o);
 
-// The pools (gdi.cpp), for the inline handle checks below.
-enum { MAX_OBJECTS = 1024, MAX_DCS = 64 };
-extern gdi_object objects[MAX_OBJECTS];
-extern dc_record dcs[MAX_DCS];
-extern bool dc_used[MAX_DCS];
-extern gdi_object stock_white, stock_black, stock_bitmap, stock_font;
-
 // The object of a handle that is valid now (in use and not parked), without the
 // lock; null otherwise.
 inline gdi_object *object_from_handle(HGDIOBJ h) {
     auto *o = reinterpret_cast<gdi_object *>(h);
     if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(o) - reinterpret_cast<uintptr_t>(objects);
-    if (offset >= sizeof objects || offset % sizeof(gdi_object) != 0) return nullptr;
+    if (!pool_record(h)) return nullptr;
     return load_word(o->in_use) && !load_word(o->parked) ? o : nullptr;
-}
-
-// The DC of a handle in use, without the lock; null otherwise.
-inline dc_record *dc_from_handle(HDC h) {
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(dcs);
-    if (offset >= sizeof dcs || offset % sizeof(dc_record) != 0) return nullptr;
-    const size_t index = offset / sizeof(dc_record);
-    return load_word(dc_used[index]) ? &dcs[index] : nullptr;
 }
 
 inline HDC handle_of_dc(dc_record *dc) { return reinterpret_cast<HDC>(dc); }

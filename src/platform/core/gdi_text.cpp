@@ -7,10 +7,12 @@
 // DC's colours for every character, so none of these calls takes the GDI lock:
 // the settings are single words (gdi_objects.h), and a deleted font goes onto a
 // shelf of the thread that deleted it, from which that thread's next CreateFontA
-// takes it back without touching the pool.  TextOutA also records what it
+// takes it back without touching the pool.  Their common case is inline in
+// win32.h; this file defines the out-of-line calls.  TextOutA also records what it
 // painted (painted_text.h) with the bitmap, and where that record says all, it
 // writes the bytes only when they are needed (flush_text_paint): a string drawn
 // a character at a time into the same cells paints them once.
+#define VUR_GDI_OUT_OF_LINE
 #include "platform/core/core.h"
 #include "platform/core/gdi_objects.h"
 #include "platform/glyphs/glyph_render.h"
@@ -18,21 +20,18 @@
 #include <pthread.h>
 
 namespace vur_platform {
-namespace {
 
-// Deleted fonts kept for this thread's next CreateFontA.  Two: text keeps at
-// most one font alive between its calls, and a stopped thread's shelf is lost.
-enum { SHELF_SIZE = 2 };
-__thread gdi_object *shelf[SHELF_SIZE] __attribute__((tls_model("initial-exec")));
-__thread int shelf_count __attribute__((tls_model("initial-exec")));
-__thread bool shelf_emptied_at_exit __attribute__((tls_model("initial-exec")));
+// A stopped thread's shelf is lost: hence only two fonts.
+__thread font_shelf thread_fonts;
+
+namespace {
 
 pthread_key_t shelf_key;
 pthread_once_t shelf_key_once = PTHREAD_ONCE_INIT;
 
 // When a thread ends, its shelved fonts go back to the pool.
 void empty_shelf(void *) {
-    while (shelf_count > 0) free_object(shelf[--shelf_count]);
+    while (HFONT font = font_from_shelf(0, 0)) free_object(reinterpret_cast<gdi_object *>(font));
 }
 
 void make_shelf_key() { pthread_key_create(&shelf_key, empty_shelf); }
@@ -70,16 +69,14 @@ void flush_text_paint(gdi_object *b) {
 }
 
 bool park_font(gdi_object *o) {
-    if (shelf_count >= SHELF_SIZE) return false;
-    if (!shelf_emptied_at_exit) {
+    font_shelf &shelf = thread_fonts;
+    if (!shelf.emptied_at_exit) {
         // Registered once per thread: the key's value only has to be non-null.
         pthread_once(&shelf_key_once, make_shelf_key);
-        pthread_setspecific(shelf_key, &shelf_count);
-        shelf_emptied_at_exit = true;
+        pthread_setspecific(shelf_key, &shelf);
+        shelf.emptied_at_exit = true;
     }
-    store_word(o->parked, true);
-    shelf[shelf_count++] = o;
-    return true;
+    return shelve_font(o);
 }
 
 } // namespace vur_platform
@@ -90,16 +87,11 @@ extern "C" {
 
 HFONT WINAPI CreateFontA(int height, int width, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
                          LPCSTR) {
-    gdi_object *o;
-    if (shelf_count > 0) {
-        o = shelf[--shelf_count];
-    } else {
-        o = new_object(gdi_kind::font);
-        if (!o) return nullptr;
-    }
+    if (HFONT font = font_from_shelf(height, width)) return font;
+    gdi_object *o = new_object(gdi_kind::font);
+    if (!o) return nullptr;
     o->font_height = height;
     o->font_width = width;
-    store_word(o->parked, false);
     return reinterpret_cast<HFONT>(o);
 }
 
