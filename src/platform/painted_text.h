@@ -23,7 +23,10 @@ extern "C" {
  * most VUR_PAINTED_TEXT_MAX rows and columns: rows y .. y + height - 1 and
  * columns x .. x + width - 1 hold the ink index where bit c of rows[r] is set
  * (column x + c of row y + r) and the background index elsewhere.  Rows outside
- * first .. first + count - 1 hold no ink; their words are 0. */
+ * first .. first + count - 1 hold no ink; their words are 0.  An output over
+ * the left part of the one before it, at the same place, height and colours,
+ * leaves a record of both: its own cells, and the earlier cells' columns to
+ * their right, as the bitmap holds them. */
 struct vur_painted_text {
     int x, y, width, height;
     int first, count;

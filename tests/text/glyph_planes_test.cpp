@@ -1,12 +1,16 @@
 // glyph_planes_test.cpp -- the planes that cache cells up to 32 px: every code
 // text is cut into has a slot of its own, cells come back as stored (their blank
-// rows included), and the planes stay within their budget, giving up the plane
-// used longest ago first.
+// rows included), the planes stay within their budget, giving up the plane
+// used longest ago first, and a read without the lock, while one thread stores
+// and evicts, gives a cell as stored or none.
 #include "platform/glyphs/glyph_planes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -91,6 +95,39 @@ TEST(GlyphPlanes, StayWithinTheBudgetAndGiveUpThePlaneUsedLongestAgo) {
     EXPECT_FALSE(planes_find(planes, 12, code_of(0), kept));
     ASSERT_TRUE(planes_find(planes, 32, code_of(11999), kept));
     EXPECT_TRUE(same(kept, cell_of(32, code_of(11999), 11999)));
+}
+
+TEST(GlyphPlanes, AReadWithoutTheLockGivesTheCellAsStoredOrNone) {
+    glyph_planes planes;
+    planes.budget = 200 * 1024; // the planes are dropped and refilled, their memory reused
+    const int heights[] = {12, 24};
+    std::atomic<bool> done{false};
+    std::thread store([&] {
+        plane_cell kept;
+        for (int round = 0; round < 4; ++round)
+            for (int h : heights)
+                for (int i = 0; i < 2000; ++i) {
+                    planes_store(planes, h, code_of(i), cell_of(h, code_of(i), h * i), kept);
+                    std::this_thread::yield(); // let reads run whole between the stores
+                }
+        done = true;
+    });
+    long told = 0, after = 0;
+    std::string wrong; // the first cell read otherwise than stored
+    for (long asked = 0; wrong.empty() && (!done || after++ < 1000); ++asked) {
+        const int h = heights[asked % 2], i = int(asked * 7919 % 2000);
+        uint32_t rows[32] = {};
+        int first, count;
+        if (!planes_read(planes, h, code_of(i), ~0u, false, rows, first, count)) continue;
+        ++told;
+        const glyph_cell c = cell_of(h, code_of(i), h * i);
+        bool same = true;
+        for (int r = 0; r < h; ++r) same = same && (r >= first && r < first + count ? rows[r] : 0) == c.bits[r];
+        if (!same) wrong = std::to_string(h) + " px, cell " + std::to_string(i);
+    }
+    store.join();
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(told, 0);
 }
 
 } // namespace

@@ -60,6 +60,12 @@ bool covers(const vur_painted_text &p, int x, int y, long width, int height) {
     return x <= p.x && y <= p.y && x + width >= long(p.x) + p.width && long(y) + height >= long(p.y) + p.height;
 }
 
+// Whether cells at (x, y), width x height, in these colours, paint over the
+// left part of the record's: the two then fit one record.
+bool continues(const vur_painted_text &p, int x, int y, long width, int height, uint8_t ink, uint8_t background) {
+    return x == p.x && y == p.y && height == p.height && width < p.width && ink == p.ink && background == p.background;
+}
+
 } // namespace
 
 void flush_text_paint(gdi_object *b) {
@@ -121,9 +127,6 @@ COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     if (!text || length < 0) return FALSE;
-    // Rendering (the rasterizer's own lock, FreeType, malloc) is never cut off by
-    // TerminateThread.
-    termination_guard guard;
     dc_record *d = dc_from_handle(dc);
     if (!d || d->kind != dc_kind::memory) return FALSE;
     gdi_object *bitmap = load_word(d->bitmap), *font = load_word(d->font);
@@ -139,10 +142,14 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     const bool opaque = load_word(d->bk_mode) == OPAQUE;
     long width = 0;
     const bool deferred = vur_glyphs::describable(s, x, y, height, text, length, opaque, &width);
-    // A pending output is written first unless this one paints over all of it.
+    // A pending output is written first unless this one paints over all of it,
+    // or over its left part in the same colours, when the record takes both.
+    bool over = false;
     if (load_word(b.paint_pending)) {
         if (deferred && covers(b.painted, x, y, width, height))
             store_word(b.paint_pending, false);
+        else if (deferred && continues(b.painted, x, y, width, height, ink, background))
+            over = true;
         else
             flush_text_paint(&b);
     }
@@ -152,10 +159,17 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     }
     store_word(b.painted_valid, false);
     if (!deferred) {
+        // Rendering (the rasterizer's own lock, FreeType, malloc) is never cut
+        // off by TerminateThread.
+        termination_guard guard;
         vur_glyphs::render_text(s, x, y, height, font->font_width, text, length, ink, background, opaque);
         return TRUE;
     }
-    vur_glyphs::describe_output(x, y, height, width, text, length, ink, background, b.painted);
+    // A character the cache holds is described without the rasterizer's lock.
+    if (!vur_glyphs::describe_cached(x, y, height, width, text, length, ink, background, b.painted, over)) {
+        termination_guard guard;
+        vur_glyphs::describe_output(x, y, height, width, text, length, ink, background, b.painted, over);
+    }
     store_word(b.painted_valid, true);
     __atomic_store_n(&b.paint_pending, true, __ATOMIC_RELEASE);
     return TRUE;

@@ -1,21 +1,44 @@
 // glyph_planes.cpp -- per-height planes of cached cells, within one budget.
+//
+// Every change that readers may see is made between two steps of the
+// generation (odd while it lasts), and every word they read is written whole.
 #include "platform/glyphs/glyph_planes.h"
-
-#include <algorithm>
 
 namespace vur_glyphs {
 
 namespace {
 
-constexpr int slots_per_plane = 256 + 60 * 256;
-constexpr size_t table_bytes = slots_per_plane * sizeof(uint32_t);
+constexpr size_t table_bytes = plane_slots * sizeof(uint32_t);
 constexpr size_t block_bytes = plane_block_words * sizeof(uint32_t);
 
+// Opens and closes a change that readers without the lock must not trust.
+struct changing {
+    glyph_planes &planes;
+    explicit changing(glyph_planes &p) : planes(p) {
+        __atomic_store_n(&planes.generation, planes.generation + 1, __ATOMIC_RELAXED);
+    }
+    ~changing() { plane_store(planes.generation, planes.generation + 1); }
+};
+
+// The plane's blocks go to the spares, its slots emptied.
+void empty_plane(glyph_planes &planes, glyph_plane &p) {
+    for (uint32_t &s : p.slot) plane_store(s, 0u);
+    for (int b = 0; b < p.block_count; ++b) {
+        planes.spare_blocks.push_back(p.blocks[b]);
+        plane_store(p.blocks[b], static_cast<uint32_t *>(nullptr));
+    }
+    planes.bytes -= size_t(p.block_count) * block_bytes;
+    p.block_count = 0;
+    p.words_in_last = 0;
+}
+
 void drop_plane(glyph_planes &planes, int height) {
-    glyph_plane *p = planes.plane[height].get();
+    glyph_plane *p = planes.plane[height];
     if (!p) return;
-    planes.bytes -= table_bytes + p->blocks.size() * block_bytes;
-    planes.plane[height].reset();
+    plane_store(planes.plane[height], static_cast<glyph_plane *>(nullptr));
+    empty_plane(planes, *p);
+    planes.bytes -= table_bytes;
+    planes.spare_planes.push_back(p);
 }
 
 // Room for one more block: the planes used longest ago go first, then the
@@ -25,58 +48,110 @@ void make_room(glyph_planes &planes, int height) {
         int oldest = 0;
         for (int h = 1; h <= glyph_plane_max_height; ++h)
             if (h != height && planes.plane[h] &&
-                (!oldest || planes.plane[h]->last_use < planes.plane[oldest]->last_use))
+                (!oldest || plane_load(planes.plane[h]->last_use) < plane_load(planes.plane[oldest]->last_use)))
                 oldest = h;
         if (!oldest) break;
         drop_plane(planes, oldest);
     }
     glyph_plane &p = *planes.plane[height];
-    if (planes.bytes + block_bytes > planes.budget && !p.blocks.empty()) {
-        planes.bytes -= p.blocks.size() * block_bytes;
-        p.blocks.clear();
-        p.words_in_last = 0;
-        std::fill(p.slot.begin(), p.slot.end(), 0u);
+    if (planes.bytes + block_bytes > planes.budget && p.block_count > 0) empty_plane(planes, p);
+}
+
+glyph_plane *new_plane(glyph_planes &planes, int height) {
+    glyph_plane *p;
+    if (!planes.spare_planes.empty()) {
+        p = planes.spare_planes.back(); // emptied when it was dropped
+        planes.spare_planes.pop_back();
+    } else {
+        p = new glyph_plane;
+        for (uint32_t &s : p->slot) s = 0;
+        for (uint32_t *&b : p->blocks) b = nullptr;
     }
+    p->height = height;
+    p->block_count = 0;
+    p->words_in_last = 0;
+    planes.bytes += table_bytes;
+    plane_store(planes.plane[height], p);
+    return p;
+}
+
+uint32_t *new_block(glyph_planes &planes) {
+    if (planes.spare_blocks.empty()) return new uint32_t[plane_block_words];
+    uint32_t *b = planes.spare_blocks.back();
+    planes.spare_blocks.pop_back();
+    return b;
+}
+
+plane_cell cell_at(const glyph_plane &p, uint32_t where) {
+    const uint32_t *at = p.blocks[where / plane_block_words] + where % plane_block_words;
+    const uint32_t header = plane_load(at[0]);
+    plane_cell c;
+    c.height = p.height;
+    c.width = int(header >> 16);
+    c.first = int(header & 0xFF);
+    c.count = int(header >> 8 & 0xFF);
+    c.row_bits = at + 1;
+    return c;
+}
+
+void touch_stored(glyph_planes &planes, int height, glyph_plane &p) {
+    __atomic_store_n(&planes.latest, 0, __ATOMIC_RELAXED);
+    planes_touch(planes, height, p);
 }
 
 } // namespace
+
+glyph_planes::~glyph_planes() {
+    planes_clear(*this);
+    for (glyph_plane *p : spare_planes) delete p;
+    for (uint32_t *b : spare_blocks) delete[] b;
+}
+
+bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out) {
+    if (height < 1 || height > glyph_plane_max_height) return false;
+    glyph_plane *p = planes.plane[height];
+    const int s = plane_slot_of(code);
+    if (!p || s < 0 || !p->slot[s]) return false;
+    planes_touch(planes, height, *p);
+    out = cell_at(*p, slot_where(p->slot[s]));
+    return true;
+}
 
 bool planes_store(glyph_planes &planes, int height, unsigned code, const glyph_cell &cell, plane_cell &out) {
     const int s = plane_slot_of(code);
     if (height < 1 || height > glyph_plane_max_height || s < 0 || cell.width > 32 || cell.height != height)
         return false;
-    if (!planes.plane[height]) {
-        // Its table is paid for like a block: by the planes used longest ago.
-        planes.plane[height].reset(new glyph_plane);
-        planes.plane[height]->height = height;
-        planes.plane[height]->slot.assign(slots_per_plane, 0);
-        planes.bytes += table_bytes;
-    }
-    glyph_plane &p = *planes.plane[height];
-    p.last_use = ++planes.clock;
+    const changing change(planes);
+    // Its table is paid for like a block: by the planes used longest ago.
+    glyph_plane &p = planes.plane[height] ? *planes.plane[height] : *new_plane(planes, height);
+    touch_stored(planes, height, p);
     // The inked rows only.
     int first = 0, last = cell.height - 1;
     while (first <= last && !cell.bits[(size_t)first * cell.words_per_row]) ++first;
     while (last >= first && !cell.bits[(size_t)last * cell.words_per_row]) --last;
     const int count = last - first + 1;
     const int words = 1 + count;
-    if (p.blocks.empty() || p.words_in_last + words > plane_block_words) {
+    if (p.block_count == 0 || p.words_in_last + words > plane_block_words) {
+        if (p.block_count == plane_max_blocks) empty_plane(planes, p); // only if codes were stored twice
         make_room(planes, height);
-        p.blocks.emplace_back(new uint32_t[plane_block_words]);
+        plane_store(p.blocks[p.block_count], new_block(planes));
+        ++p.block_count;
         p.words_in_last = 0;
         planes.bytes += block_bytes;
     }
-    const uint32_t where = uint32_t((p.blocks.size() - 1) * plane_block_words + p.words_in_last);
-    uint32_t *at = p.blocks.back().get() + p.words_in_last;
-    at[0] = uint32_t(cell.width) << 16 | uint32_t(count) << 8 | uint32_t(count > 0 ? first : 0);
-    for (int r = 0; r < count; ++r) at[1 + r] = uint32_t(cell.bits[(size_t)(first + r) * cell.words_per_row]);
+    const uint32_t where = uint32_t((p.block_count - 1) * plane_block_words + p.words_in_last);
+    uint32_t *at = p.blocks[p.block_count - 1] + p.words_in_last;
+    plane_store(at[0], uint32_t(cell.width) << 16 | uint32_t(count) << 8 | uint32_t(count > 0 ? first : 0));
+    for (int r = 0; r < count; ++r)
+        plane_store(at[1 + r], uint32_t(cell.bits[(size_t)(first + r) * cell.words_per_row]));
     p.words_in_last += words;
-    p.slot[s] = where + 1;
-    out = plane_cell_at(p, where);
+    plane_store(p.slot[s], slot_of_cell(where, count > 0 ? first : 0, count));
+    out = cell_at(p, where);
     return true;
 }
 
 void planes_clear(glyph_planes &planes) {
+    const changing change(planes);
     for (int h = 1; h <= glyph_plane_max_height; ++h) drop_plane(planes, h);
 }
 

@@ -9,6 +9,15 @@
 // alone outgrows the budget starts afresh.  So every character of code page 932
 // stays cached at one size up to 24 px and more, and cycling through all of them
 // costs what cycling through a few does.
+//
+// Stores and evictions are made by one thread at a time (the rasterizer's lock);
+// planes_read reads a cell without that lock.  For it, the memory of a dropped
+// plane or block is never given back while the planes live: it waits on a spare
+// list for the next plane or block, so that a reader holding a stale pointer
+// still reads memory of the planes.  Every word a reader reads is read and
+// written whole (atomically), and each store or eviction makes `generation` odd
+// while it changes anything: a reader that saw the generation change, or odd,
+// throws its copy away and asks again under the lock.
 #pragma once
 
 #include "encoding/lead_byte.h"
@@ -16,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace vur_glyphs {
@@ -31,22 +39,45 @@ struct plane_cell {
     const uint32_t *row_bits = nullptr;
 };
 
+constexpr int plane_block_words = 4096; // 16 KiB
+constexpr int plane_slots = 256 + 60 * 256;
+// Enough blocks for a plane holding a cell of 32 rows in every slot.
+constexpr int plane_max_blocks = (plane_slots * (1 + glyph_plane_max_height) + plane_block_words - 1) / plane_block_words;
+
+// A slot: 0 when the cell is absent, else 1 + where the cell starts in its
+// plane's blocks, with the cell's first inked row and its count of inked rows,
+// so that a read finds the rows without first reading the cell's header.
+constexpr int slot_where_bits = 19;
+static_assert(plane_max_blocks * plane_block_words < (1 << slot_where_bits), "a cell's place fits its slot");
+inline uint32_t slot_of_cell(uint32_t where, int first, int count) {
+    return (where + 1) | uint32_t(first) << slot_where_bits | uint32_t(count) << (slot_where_bits + 5);
+}
+inline uint32_t slot_where(uint32_t slot) { return (slot & ((1u << slot_where_bits) - 1)) - 1; }
+
 struct glyph_plane {
     int height = 0;
-    uint64_t last_use = 0;
-    std::vector<uint32_t> slot;                      // 0 absent, else 1 + where the cell starts
-    std::vector<std::unique_ptr<uint32_t[]>> blocks; // the cells: a header word, then the rows
-    int words_in_last = 0;                           // words used in the last block
+    uint64_t last_use = 0;               // written by readers too
+    uint32_t slot[plane_slots];          // slot_of_cell, or 0
+    uint32_t *blocks[plane_max_blocks];  // the cells: a header word, then the rows
+    int block_count = 0;                 // blocks in use
+    int words_in_last = 0;               // words used in the last block
 };
 
 struct glyph_planes {
-    std::unique_ptr<glyph_plane> plane[glyph_plane_max_height + 1]; // by height; none until used
-    size_t bytes = 0;                                               // tables and blocks of all planes
+    glyph_plane *plane[glyph_plane_max_height + 1] = {}; // by height; none until used
+    uint32_t generation = 0; // odd while a store or an eviction changes what readers read
+    size_t bytes = 0;        // tables and blocks of all planes in use
     uint64_t clock = 0;
+    int latest = 0; // the height read or stored last, whose last_use is current
     size_t budget = 0;
-};
+    std::vector<glyph_plane *> spare_planes; // dropped, kept for reuse
+    std::vector<uint32_t *> spare_blocks;
 
-constexpr int plane_block_words = 4096; // 16 KiB
+    glyph_planes() = default;
+    ~glyph_planes();
+    glyph_planes(const glyph_planes &) = delete;
+    glyph_planes &operator=(const glyph_planes &) = delete;
+};
 
 // The slot of a code in a plane: single bytes, then lead byte by trail byte;
 // -1 for a code that text is never cut into.
@@ -58,34 +89,67 @@ inline int plane_slot_of(unsigned code) {
     return int(256 + lead_index * 256 + trail);
 }
 
-// The cell kept at `where` in a plane.
-inline plane_cell plane_cell_at(const glyph_plane &p, uint32_t where) {
-    const uint32_t *at = p.blocks[where / plane_block_words].get() + where % plane_block_words;
-    plane_cell c;
-    c.height = p.height;
-    c.width = int(at[0] >> 16);
-    c.first = int(at[0] & 0xFF);
-    c.count = int(at[0] >> 8 & 0xFF);
-    c.row_bits = at + 1;
-    return c;
+// Whole-word accesses of what readers read without the lock.
+template <class T>
+inline T plane_load(const T &word) {
+    return __atomic_load_n(&word, __ATOMIC_ACQUIRE);
+}
+template <class T>
+inline void plane_store(T &word, T value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELEASE);
+}
+
+// Marks the plane of `height` as used now; a run of reads of one height writes
+// nothing.
+inline void planes_touch(glyph_planes &planes, int height, glyph_plane &p) {
+    if (__atomic_load_n(&planes.latest, __ATOMIC_RELAXED) == height) return;
+    const uint64_t now = __atomic_load_n(&planes.clock, __ATOMIC_RELAXED) + 1;
+    __atomic_store_n(&planes.clock, now, __ATOMIC_RELAXED);
+    __atomic_store_n(&p.last_use, now, __ATOMIC_RELAXED);
+    __atomic_store_n(&planes.latest, height, __ATOMIC_RELAXED);
 }
 
 // The cached cell of (height, code); false when absent or not kept in planes.
-// Inline: text looks a cell up for every character.
-inline bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out) {
-    if (height < 1 || height > glyph_plane_max_height) return false;
-    glyph_plane *p = planes.plane[height].get();
+// Under the lock: the cell's rows stay where they are until the next store.
+bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out);
+
+// Without the lock: copies the inked rows of the cached cell of (height, code),
+// each cut to `cut`, into rows[first .. first + count - 1], or with `add` ORs
+// them in, and gives the cell's first and count.  False when the cell is
+// absent, or when a store or an eviction ran meanwhile; rows[0 .. height - 1]
+// may then hold anything.  Inline: text reads a cell for every character.
+inline bool planes_read(glyph_planes &planes, int height, unsigned code, uint32_t cut, bool add, uint32_t *rows,
+                        int &first, int &count) {
     const int s = plane_slot_of(code);
-    if (!p || s < 0 || !p->slot[s]) return false;
-    p->last_use = ++planes.clock;
-    out = plane_cell_at(*p, p->slot[s] - 1);
+    if (height < 1 || height > glyph_plane_max_height || s < 0) return false;
+    const uint32_t generation = plane_load(planes.generation);
+    if (generation & 1) return false;
+    glyph_plane *p = plane_load(planes.plane[height]);
+    if (!p) return false;
+    const uint32_t slot = plane_load(p->slot[s]);
+    const uint32_t where = slot_where(slot);
+    if (!slot || where / plane_block_words >= unsigned(plane_max_blocks)) return false;
+    first = int(slot >> slot_where_bits & 31);
+    count = int(slot >> (slot_where_bits + 5) & 63);
+    const uint32_t *block = plane_load(p->blocks[where / plane_block_words]);
+    // A stale read may give anything: never reach past the block or the rows.
+    if (!block || first + count > height || where % plane_block_words + 1 + count > unsigned(plane_block_words))
+        return false;
+    const uint32_t *kept = block + where % plane_block_words + 1; // past the cell's header
+    if (add)
+        for (int r = 0; r < count; ++r) rows[first + r] |= plane_load(kept[r]) & cut;
+    else
+        for (int r = 0; r < count; ++r) rows[first + r] = plane_load(kept[r]) & cut;
+    if (__atomic_load_n(&planes.generation, __ATOMIC_RELAXED) != generation) return false;
+    planes_touch(planes, height, *p);
     return true;
 }
 
 // Stores the cell (its width at most 32) and returns it as kept; false when the
-// height or the code is not kept in planes.
+// height or the code is not kept in planes.  Under the lock.
 bool planes_store(glyph_planes &planes, int height, unsigned code, const glyph_cell &cell, plane_cell &out);
 
+// Drops every plane.  Under the lock.
 void planes_clear(glyph_planes &planes);
 
 } // namespace vur_glyphs

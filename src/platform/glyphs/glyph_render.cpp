@@ -8,6 +8,9 @@
 // (glyph_planes), larger ones up to 64 in the least-recently-used store
 // (glyph_cache); the two share one budget of glyph_cache_budget bytes.  A mutex guards the face and the
 // cache: text is drawn on the application thread, but nothing forbids another.
+// One character whose cell the planes hold is described without it
+// (describe_cached): the planes let a reader check that no store or eviction
+// ran while it copied the rows (glyph_planes.h).
 #include "platform/glyphs/glyph_render.h"
 
 #include "encoding/lead_byte.h"
@@ -221,27 +224,10 @@ unsigned code_at(const char *text, int length, int i, int *bytes) {
     return first;
 }
 
-// The width of the cells of the text at height h.
-long text_width(int h, const char *text, int length) {
-    long width = 0;
-    for (int i = 0; i < length; ++i) {
-        const bool pair = is_lead_byte((unsigned char)text[i]) && i + 1 < length;
-        width += pair ? h : h / 2;
-        i += pair;
-    }
-    return width;
-}
-
-// Describes opaque text whose cells, `width` columns in all, lie inside the
-// surface within 32 columns of x and at most 32 rows high: the cells' rows put
-// together into painted's rows, from which paint_text_description paints each
-// surface row once.  The same bytes as painting the cells one by one.
-void describe_text(renderer &r, int x, int y, int h, long width, const char *text, int length, uint8_t ink,
-                   uint8_t background, vur_painted_text &painted) {
-    uint32_t *rows = painted.rows;
-    // All 32 words in eight wide stores, written out: a memset of this size, or
-    // a loop the compiler takes for one, becomes a string instruction whose
-    // start costs more than the stores.
+// Zeroes the record's 32 row words in eight wide stores, written out: a memset
+// of this size, or a loop the compiler takes for one, becomes a call or a
+// string instruction whose start costs more than the stores.
+inline void clear_rows(uint32_t *rows) {
 #if defined(__SSE2__)
     static_assert(VUR_PAINTED_TEXT_MAX == 32, "eight stores of four words");
     __m128i *words = reinterpret_cast<__m128i *>(rows);
@@ -250,8 +236,51 @@ void describe_text(renderer &r, int x, int y, int h, long width, const char *tex
     _mm_storeu_si128(words + 3, zero), _mm_storeu_si128(words + 4, zero), _mm_storeu_si128(words + 5, zero);
     _mm_storeu_si128(words + 6, zero), _mm_storeu_si128(words + 7, zero);
 #else
-    std::memset(rows, 0, sizeof painted.rows);
+    std::memset(rows, 0, sizeof(uint32_t) * VUR_PAINTED_TEXT_MAX);
 #endif
+}
+
+// Starts the record's rows for an output `width` columns wide: all zero, or,
+// for an output over the record's wider cells at the same place, their
+// columns from `width` on kept.
+inline void start_rows(vur_painted_text &painted, long width, bool over) {
+    if (!over) {
+        clear_rows(painted.rows);
+        return;
+    }
+    const uint32_t mine = width >= 32 ? ~0u : (1u << width) - 1;
+    for (uint32_t &row : painted.rows) row &= ~mine;
+}
+
+// Fills in the record's place, size, inked rows and colours; over the
+// record's wider cells, the rows and width are those of both.
+inline void finish_record(vur_painted_text &painted, int x, int y, int h, long width, int first_ink, int last_ink,
+                          uint8_t ink, uint8_t background, bool over) {
+    if (over) {
+        if (painted.count > 0) {
+            first_ink = std::min(first_ink, painted.first);
+            last_ink = std::max(last_ink, painted.first + painted.count - 1);
+        }
+        width = painted.width;
+    }
+    painted.x = x;
+    painted.y = y;
+    painted.width = int(width);
+    painted.height = h;
+    painted.first = last_ink < 0 ? 0 : first_ink;
+    painted.count = last_ink < 0 ? 0 : last_ink - first_ink + 1;
+    painted.ink = ink;
+    painted.background = background;
+}
+
+// Describes opaque text whose cells, `width` columns in all, lie inside the
+// surface within 32 columns of x and at most 32 rows high: the cells' rows put
+// together into painted's rows, from which paint_text_description paints each
+// surface row once.  The same bytes as painting the cells one by one.
+void describe_text(renderer &r, int x, int y, int h, long width, const char *text, int length, uint8_t ink,
+                   uint8_t background, vur_painted_text &painted, bool over) {
+    uint32_t *rows = painted.rows;
+    start_rows(painted, width, over);
     int first_ink = h, last_ink = -1;
     int pen = 0;
     for (int i = 0; i < length;) {
@@ -278,14 +307,7 @@ void describe_text(renderer &r, int x, int y, int h, long width, const char *tex
         pen += w;
         i += bytes;
     }
-    painted.x = x;
-    painted.y = y;
-    painted.width = int(width);
-    painted.height = h;
-    painted.first = last_ink < 0 ? 0 : first_ink;
-    painted.count = last_ink < 0 ? 0 : last_ink - first_ink + 1;
-    painted.ink = ink;
-    painted.background = background;
+    finish_record(painted, x, y, h, width, first_ink, last_ink, ink, background, over);
 }
 
 } // namespace
@@ -351,21 +373,27 @@ void paint_text_description(const surface &dst, const vur_painted_text &painted)
     }
 }
 
-bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
-                 long *width) {
-    if (!dst.pixels || !text || length <= 0 || !opaque || font_height <= 0 || font_height > VUR_PAINTED_TEXT_MAX)
-        return false;
-    if (x < 0 || y < 0 || (long)y + font_height > dst.height) return false;
-    *width = text_width(font_height, text, length);
-    return *width <= VUR_PAINTED_TEXT_MAX && x + *width <= dst.width;
-}
-
 void describe_output(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
-                     uint8_t background, vur_painted_text &painted) {
+                     uint8_t background, vur_painted_text &painted, bool over) {
     renderer &r = the_renderer();
     std::lock_guard<std::mutex> hold(r.lock);
     open_once(r);
-    describe_text(r, x, y, font_height, width, text, length, ink, background, painted);
+    describe_text(r, x, y, font_height, width, text, length, ink, background, painted, over);
+}
+
+bool describe_cached(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
+                     uint8_t background, vur_painted_text &painted, bool over) {
+    int bytes;
+    const unsigned code = code_at(text, length, 0, &bytes);
+    const int h = font_height, w = int(width);
+    if (bytes != length || w <= 0) return false;
+    start_rows(painted, width, over);
+    const uint32_t cut = w >= 32 ? ~0u : (1u << w) - 1; // a cell inks no column beyond its own
+    int first, count;
+    if (!planes_read(the_renderer().planes, h, code, cut, over, painted.rows, first, count)) return false;
+    finish_record(painted, x, y, h, width, count > 0 ? first : h, count > 0 ? first + count - 1 : -1, ink, background,
+                  over);
+    return true;
 }
 
 bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
@@ -394,7 +422,7 @@ bool render_text(const surface &dst, int x, int y, int font_height, int font_wid
     const int h = font_height;
     long width;
     if (painted && describable(dst, x, y, h, text, length, opaque, &width)) {
-        describe_text(r, x, y, h, width, text, length, ink, background, *painted);
+        describe_text(r, x, y, h, width, text, length, ink, background, *painted, false);
         if (!defer_described) paint_text_description(dst, *painted);
         return true;
     }

@@ -23,6 +23,7 @@
 // when paint_text_description is called with the record, and not before.
 #pragma once
 
+#include "encoding/lead_byte.h"
 #include "platform/painted_text.h"
 
 #include <cstdint>
@@ -40,16 +41,43 @@ bool render_text(const surface &dst, int x, int y, int font_height, int font_wid
                  uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted = nullptr,
                  bool defer_described = false);
 
+// The width of the cells of the text at height h: h / 2 columns for a single
+// byte, h for a lead byte with a byte after it.
+inline long text_width(int h, const char *text, int length) {
+    long width = 0;
+    for (int i = 0; i < length; ++i) {
+        const bool pair = is_lead_byte((unsigned char)text[i]) && i + 1 < length;
+        width += pair ? h : h / 2;
+        i += pair;
+    }
+    return width;
+}
+
 // Whether render_text with a record describes this output, and then the width
-// of its cells in *width.
-bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
-                 long *width);
+// of its cells in *width.  Inline: TextOutA asks for every character.
+inline bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
+                        long *width) {
+    if (!dst.pixels || !text || length <= 0 || !opaque || font_height <= 0 || font_height > VUR_PAINTED_TEXT_MAX)
+        return false;
+    if (x < 0 || y < 0 || (long)y + font_height > dst.height) return false;
+    *width = text_width(font_height, text, length);
+    return *width <= VUR_PAINTED_TEXT_MAX && x + *width <= dst.width;
+}
 
 // What render_text with a record and defer_described does for an output that
 // is describable (width as describable gave it): the record filled, no byte
-// written.
+// written.  With `over`, the output lies over the record's wider cells at the
+// same place, height and colours, and the record then describes both: this
+// output's cells and the columns of those beyond them.  Takes the
+// rasterizer's lock.
 void describe_output(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
-                     uint8_t background, vur_painted_text &painted);
+                     uint8_t background, vur_painted_text &painted, bool over = false);
+
+// describe_output for an output of one character whose cell the cache holds,
+// without the lock; false, the record's rows left unspecified in the output's
+// columns, otherwise.  Text drawn a character at a time mostly takes this way.
+bool describe_cached(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
+                     uint8_t background, vur_painted_text &painted, bool over = false);
 
 // Writes into the surface the bytes that an output described by render_text
 // paints (the record's cells lie inside the surface).
