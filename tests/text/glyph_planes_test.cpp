@@ -118,7 +118,7 @@ TEST(GlyphPlanes, AReadWithoutTheLockGivesTheCellAsStoredOrNone) {
         const int h = heights[asked % 2], i = int(asked * 7919 % 2000);
         uint32_t rows[32] = {};
         int first, count;
-        if (!planes_read(planes, h, code_of(i), ~0u, false, rows, first, count)) continue;
+        if (!planes_read(planes, h, code_of(i), false, rows, first, count)) continue;
         ++told;
         const glyph_cell c = cell_of(h, code_of(i), h * i);
         bool same = true;

@@ -36,6 +36,31 @@ void empty_shelf(void *) {
 
 void make_shelf_key() { pthread_key_create(&shelf_key, empty_shelf); }
 
+// The palette indices of this thread's last TextOutA colours, and the bitmap's
+// remembered lookups they came from (nearest_memo).  The same bitmap, colours
+// and remembered lookups give the same indices: a bitmap's palette never
+// changes, and one made anew in the same record starts with no lookups.
+struct text_colours {
+    const gdi_object *bitmap;
+    COLORREF text, back;
+    uint64_t memo[2];
+    uint8_t ink, background;
+};
+__thread text_colours last_colours __attribute__((tls_model("initial-exec")));
+
+inline void palette_indices(gdi_object &b, COLORREF text, COLORREF back, uint8_t &ink, uint8_t &background) {
+    text_colours &last = last_colours;
+    if (last.bitmap == &b && last.text == text && last.back == back && load_word(b.nearest_memo[0]) == last.memo[0] &&
+        load_word(b.nearest_memo[1]) == last.memo[1]) {
+        ink = last.ink;
+        background = last.background;
+        return;
+    }
+    ink = nearest_palette_index(b, rgb_of(text));
+    background = nearest_palette_index(b, rgb_of(back));
+    last = text_colours{&b, text, back, {load_word(b.nearest_memo[0]), load_word(b.nearest_memo[1])}, ink, background};
+}
+
 // The bitmap into which this thread's last TextOutA was deferred, if any.
 __thread gdi_object *deferred_bitmap __attribute__((tls_model("initial-exec")));
 
@@ -133,15 +158,23 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     if (!bitmap || !bitmap->bits || font->kind != gdi_kind::font) return FALSE;
     gdi_object &b = *bitmap;
     const vur_glyphs::surface s = surface_of(b);
-    uint8_t ink = nearest_palette_index(b, rgb_of(load_word(d->text_color)));
-    uint8_t background = nearest_palette_index(b, rgb_of(load_word(d->bk_color)));
+    uint8_t ink, background;
+    palette_indices(b, load_word(d->text_color), load_word(d->bk_color), ink, background);
     // A negative height asks for the same cell size as its magnitude; the most
     // negative int has no positive twin and is taken as the largest.
     int64_t magnitude = font->font_height < 0 ? -int64_t(font->font_height) : font->font_height;
     int height = magnitude > INT32_MAX ? INT32_MAX : int(magnitude);
     const bool opaque = load_word(d->bk_mode) == OPAQUE;
+    // Text drawn a character at a time: its one code, and the width from it.
+    const unsigned code = length > 0 ? vur_glyphs::single_character(text, length) : 0x10000;
     long width = 0;
-    const bool deferred = vur_glyphs::describable(s, x, y, height, text, length, opaque, &width);
+    bool deferred;
+    if (code <= 0xFFFF) {
+        width = vur_glyphs::character_width(height, code);
+        deferred = vur_glyphs::describable_cells(s, x, y, height, width, opaque);
+    } else {
+        deferred = vur_glyphs::describable(s, x, y, height, text, length, opaque, &width);
+    }
     // A pending output is written first unless this one paints over all of it,
     // or over its left part in the same colours, when the record takes both.
     bool over = false;
@@ -166,7 +199,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
         return TRUE;
     }
     // A character the cache holds is described without the rasterizer's lock.
-    if (!vur_glyphs::describe_cached(x, y, height, width, text, length, ink, background, b.painted, over)) {
+    if (code > 0xFFFF || !vur_glyphs::describe_cached(x, y, height, code, ink, background, b.painted, over)) {
         termination_guard guard;
         vur_glyphs::describe_output(x, y, height, width, text, length, ink, background, b.painted, over);
     }

@@ -142,8 +142,9 @@ bool planes_store(glyph_planes &planes, int height, unsigned code, const glyph_c
     const uint32_t where = uint32_t((p.block_count - 1) * plane_block_words + p.words_in_last);
     uint32_t *at = p.blocks[p.block_count - 1] + p.words_in_last;
     plane_store(at[0], uint32_t(cell.width) << 16 | uint32_t(count) << 8 | uint32_t(count > 0 ? first : 0));
+    const uint32_t cut = cell.width >= 32 ? ~0u : (1u << cell.width) - 1; // a cell inks no column beyond its own
     for (int r = 0; r < count; ++r)
-        plane_store(at[1 + r], uint32_t(cell.bits[(size_t)(first + r) * cell.words_per_row]));
+        plane_store(at[1 + r], uint32_t(cell.bits[(size_t)(first + r) * cell.words_per_row]) & cut);
     p.words_in_last += words;
     plane_store(p.slot[s], slot_of_cell(where, count > 0 ? first : 0, count));
     out = cell_at(p, where);

@@ -113,13 +113,13 @@ inline void planes_touch(glyph_planes &planes, int height, glyph_plane &p) {
 // Under the lock: the cell's rows stay where they are until the next store.
 bool planes_find(glyph_planes &planes, int height, unsigned code, plane_cell &out);
 
-// Without the lock: copies the inked rows of the cached cell of (height, code),
-// each cut to `cut`, into rows[first .. first + count - 1], or with `add` ORs
-// them in, and gives the cell's first and count.  False when the cell is
-// absent, or when a store or an eviction ran meanwhile; rows[0 .. height - 1]
-// may then hold anything.  Inline: text reads a cell for every character.
-inline bool planes_read(glyph_planes &planes, int height, unsigned code, uint32_t cut, bool add, uint32_t *rows,
-                        int &first, int &count) {
+// Without the lock: copies the inked rows of the cached cell of (height, code)
+// into rows[first .. first + count - 1], or with `add` ORs them in, and gives
+// the cell's first and count.  False when the cell is absent, or when a store
+// or an eviction ran meanwhile; rows[0 .. height - 1] may then hold anything.
+// Inline: text reads a cell for every character.
+inline bool planes_read(glyph_planes &planes, int height, unsigned code, bool add, uint32_t *rows, int &first,
+                        int &count) {
     const int s = plane_slot_of(code);
     if (height < 1 || height > glyph_plane_max_height || s < 0) return false;
     const uint32_t generation = plane_load(planes.generation);
@@ -136,17 +136,19 @@ inline bool planes_read(glyph_planes &planes, int height, unsigned code, uint32_
     if (!block || first + count > height || where % plane_block_words + 1 + count > unsigned(plane_block_words))
         return false;
     const uint32_t *kept = block + where % plane_block_words + 1; // past the cell's header
+    uint32_t *to = rows + first;
     if (add)
-        for (int r = 0; r < count; ++r) rows[first + r] |= plane_load(kept[r]) & cut;
+        for (int r = 0; r < count; ++r) to[r] |= plane_load(kept[r]);
     else
-        for (int r = 0; r < count; ++r) rows[first + r] = plane_load(kept[r]) & cut;
+        for (int r = 0; r < count; ++r) to[r] = plane_load(kept[r]);
     if (__atomic_load_n(&planes.generation, __ATOMIC_RELAXED) != generation) return false;
     planes_touch(planes, height, *p);
     return true;
 }
 
-// Stores the cell (its width at most 32) and returns it as kept; false when the
-// height or the code is not kept in planes.  Under the lock.
+// Stores the cell (its width at most 32), its rows cut to its width, and
+// returns it as kept; false when the height or the code is not kept in planes.
+// Under the lock.
 bool planes_store(glyph_planes &planes, int height, unsigned code, const glyph_cell &cell, plane_cell &out);
 
 // Drops every plane.  Under the lock.

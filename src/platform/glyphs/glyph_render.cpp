@@ -43,11 +43,16 @@ struct renderer {
 // The share of the budget that the rare large sizes get.
 constexpr size_t large_cell_budget = 128 * 1024;
 
+// The renderer's planes once it is made, for reads without its lock: one load,
+// where the_renderer() is a call.
+glyph_planes *readable_planes;
+
 renderer &the_renderer() {
     static renderer *r = [] {
         renderer *made = new renderer; // never destroyed: text may be drawn during exit
         made->cache.budget = large_cell_budget;
         made->planes.budget = glyph_cache_budget - large_cell_budget;
+        __atomic_store_n(&readable_planes, &made->planes, __ATOMIC_RELEASE);
         return made;
     }();
     return *r;
@@ -381,17 +386,15 @@ void describe_output(int x, int y, int font_height, long width, const char *text
     describe_text(r, x, y, font_height, width, text, length, ink, background, painted, over);
 }
 
-bool describe_cached(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
-                     uint8_t background, vur_painted_text &painted, bool over) {
-    int bytes;
-    const unsigned code = code_at(text, length, 0, &bytes);
-    const int h = font_height, w = int(width);
-    if (bytes != length || w <= 0) return false;
-    start_rows(painted, width, over);
-    const uint32_t cut = w >= 32 ? ~0u : (1u << w) - 1; // a cell inks no column beyond its own
+bool describe_cached(int x, int y, int font_height, unsigned code, uint8_t ink, uint8_t background,
+                     vur_painted_text &painted, bool over) {
+    glyph_planes *planes = __atomic_load_n(&readable_planes, __ATOMIC_ACQUIRE);
+    const int h = font_height, w = cell_width(h, code);
+    if (!planes || w <= 0) return false;
+    start_rows(painted, w, over);
     int first, count;
-    if (!planes_read(the_renderer().planes, h, code, cut, over, painted.rows, first, count)) return false;
-    finish_record(painted, x, y, h, width, count > 0 ? first : h, count > 0 ? first + count - 1 : -1, ink, background,
+    if (!planes_read(*planes, h, code, over, painted.rows, first, count)) return false;
+    finish_record(painted, x, y, h, w, count > 0 ? first : h, count > 0 ? first + count - 1 : -1, ink, background,
                   over);
     return true;
 }

@@ -53,16 +53,34 @@ inline long text_width(int h, const char *text, int length) {
     return width;
 }
 
+// Whether render_text with a record describes an output whose cells are
+// `width` columns wide in all.
+inline bool describable_cells(const surface &dst, int x, int y, int font_height, long width, bool opaque) {
+    if (!dst.pixels || !opaque || font_height <= 0 || font_height > VUR_PAINTED_TEXT_MAX) return false;
+    if (x < 0 || y < 0 || (long)y + font_height > dst.height) return false;
+    return width <= VUR_PAINTED_TEXT_MAX && x + width <= dst.width;
+}
+
 // Whether render_text with a record describes this output, and then the width
 // of its cells in *width.  Inline: TextOutA asks for every character.
 inline bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
                         long *width) {
-    if (!dst.pixels || !text || length <= 0 || !opaque || font_height <= 0 || font_height > VUR_PAINTED_TEXT_MAX)
-        return false;
-    if (x < 0 || y < 0 || (long)y + font_height > dst.height) return false;
+    if (!text || length <= 0) return false;
     *width = text_width(font_height, text, length);
-    return *width <= VUR_PAINTED_TEXT_MAX && x + *width <= dst.width;
+    return describable_cells(dst, x, y, font_height, *width, opaque);
 }
+
+// The code of a text of one character (a single byte, or a lead byte and the
+// byte after it), or none (a value above 0xFFFF) for any other text.
+inline unsigned single_character(const char *text, int length) {
+    const unsigned char first = (unsigned char)text[0];
+    if (length == 1) return first;
+    if (length == 2 && is_lead_byte(first)) return first << 8 | (unsigned char)text[1];
+    return 0x10000;
+}
+
+// The width of the cell of one character at height h.
+inline long character_width(int h, unsigned code) { return code <= 0xFF ? h / 2 : h; }
 
 // What render_text with a record and defer_described does for an output that
 // is describable (width as describable gave it): the record filled, no byte
@@ -73,11 +91,12 @@ inline bool describable(const surface &dst, int x, int y, int font_height, const
 void describe_output(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
                      uint8_t background, vur_painted_text &painted, bool over = false);
 
-// describe_output for an output of one character whose cell the cache holds,
-// without the lock; false, the record's rows left unspecified in the output's
-// columns, otherwise.  Text drawn a character at a time mostly takes this way.
-bool describe_cached(int x, int y, int font_height, long width, const char *text, int length, uint8_t ink,
-                     uint8_t background, vur_painted_text &painted, bool over = false);
+// describe_output for an output of the one character `code`, whose cell the
+// cache holds, without the lock; false, the record's rows left unspecified in
+// the cell's columns, otherwise.  Text drawn a character at a time mostly
+// takes this way.
+bool describe_cached(int x, int y, int font_height, unsigned code, uint8_t ink, uint8_t background,
+                     vur_painted_text &painted, bool over = false);
 
 // Writes into the surface the bytes that an output described by render_text
 // paints (the record's cells lie inside the surface).
