@@ -391,11 +391,24 @@ bool describe_cached(int x, int y, int font_height, unsigned code, uint8_t ink, 
     glyph_planes *planes = __atomic_load_n(&readable_planes, __ATOMIC_ACQUIRE);
     const int h = font_height, w = cell_width(h, code);
     if (!planes || w <= 0) return false;
+    // The place, size and colours first, which do not hang on the cell; over
+    // the record's wider cells, its width stays, and its inked rows are kept
+    // until the cell's are known.  A read that fails leaves the rest to
+    // describe_output.
+    const int kept_first = painted.first, kept_last = over ? painted.first + painted.count - 1 : -1;
+    painted.x = x;
+    painted.y = y;
+    painted.height = h;
+    painted.ink = ink;
+    painted.background = background;
+    if (!over) painted.width = w;
     start_rows(painted, w, over);
     int first, count;
     if (!planes_read(*planes, h, code, over, painted.rows, first, count)) return false;
-    finish_record(painted, x, y, h, w, count > 0 ? first : h, count > 0 ? first + count - 1 : -1, ink, background,
-                  over);
+    int from = count > 0 ? first : h, to = count > 0 ? first + count - 1 : -1;
+    if (kept_last >= 0) from = std::min(from, kept_first), to = std::max(to, kept_last);
+    painted.first = to < 0 ? 0 : from;
+    painted.count = to < 0 ? 0 : to - from + 1;
     return true;
 }
 
