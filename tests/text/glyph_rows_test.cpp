@@ -26,10 +26,11 @@ struct case_target {
     raster r;
 };
 
-case_target make_target(std::mt19937 &rng) {
+// A target of the size given, at a random offset and stride, filled at random.
+case_target make_target_sized(std::mt19937 &rng, int width, int height) {
     case_target t;
-    t.width = 1 + int(rng() % 48);
-    t.height = 1 + int(rng() % 40);
+    t.width = width;
+    t.height = height;
     t.offset = int(rng() % 3);
     t.stride = (t.width + 3) / 4 + t.offset + int(rng() % 3);
     // The last row's last byte ends the buffer, so that a write past it is seen
@@ -38,6 +39,11 @@ case_target make_target(std::mt19937 &rng) {
     for (uint8_t &b : t.memory) b = uint8_t(rng());
     t.r = raster{0, t.stride, t.width, t.height, t.memory.data() + t.stride + t.offset};
     return t;
+}
+
+case_target make_target(std::mt19937 &rng) {
+    const int width = 1 + int(rng() % 48);
+    return make_target_sized(rng, width, 1 + int(rng() % 40));
 }
 
 // What the per-pixel copy does to the target's memory.
@@ -282,14 +288,8 @@ TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
     ASSERT_NE(glyph_bits, nullptr);
     std::mt19937 rng(20261222);
     for (int n = 0; n < 800; ++n) {
-        case_target t;
-        t.width = 60 + int(rng() % 700);
-        t.height = 1 + int(rng() % 70);
-        t.offset = int(rng() % 3);
-        t.stride = (t.width + 3) / 4 + t.offset + int(rng() % 3);
-        t.memory.resize(size_t(t.stride) * t.height + t.offset + (t.width + 3) / 4);
-        for (uint8_t &b : t.memory) b = uint8_t(rng());
-        t.r = raster{0, t.stride, t.width, t.height, t.memory.data() + t.stride + t.offset};
+        const int width = 60 + int(rng() % 700);
+        case_target t = make_target_sized(rng, width, 1 + int(rng() % 70));
         // Half the cases at the sizes whose rows, with the bold column and the
         // phase, just fit or just miss 16 and 32 pixels.
         static const int edge_sizes[] = {12, 13, 14, 15, 16, 24, 26, 27, 28, 29, 30, 31, 32};
