@@ -97,6 +97,22 @@ TEST(GlyphPlanes, StayWithinTheBudgetAndGiveUpThePlaneUsedLongestAgo) {
     EXPECT_TRUE(same(kept, cell_of(32, code_of(11999), 11999)));
 }
 
+// The race below rarely lands inside a read; this pins the rule it relies on:
+// while a change is open (the generation odd) a read without the lock refuses,
+// and once the change is over, a cell still kept reads again.
+TEST(GlyphPlanes, AReadWithoutTheLockRefusesWhileAChangeIsOpen) {
+    glyph_planes planes;
+    plane_cell kept;
+    ASSERT_TRUE(planes_store(planes, 12, 'A', cell_of(12, 'A', 5), kept));
+    uint32_t rows[32] = {};
+    int first, count;
+    ASSERT_TRUE(planes_read(planes, 12, 'A', false, rows, first, count));
+    planes.generation += 1;
+    EXPECT_FALSE(planes_read(planes, 12, 'A', false, rows, first, count));
+    planes.generation += 1;
+    EXPECT_TRUE(planes_read(planes, 12, 'A', false, rows, first, count));
+}
+
 TEST(GlyphPlanes, AReadWithoutTheLockGivesTheCellAsStoredOrNone) {
     glyph_planes planes;
     planes.budget = 200 * 1024; // the planes are dropped and refilled, their memory reused
