@@ -372,6 +372,15 @@ template <class T>
 inline void store_word(T &field, T value) {
     __atomic_store_n(&field, value, __ATOMIC_RELAXED);
 }
+/* A field's new value in, its old one out, as a plain load and store: a DC used
+ * by two threads at once gets one thread's value or the other's, and a locked
+ * exchange would cost each character's calls more than that is worth. */
+template <class T>
+inline T replace_word(T &field, T value) {
+    const T old = load_word(field);
+    store_word(field, value);
+    return old;
+}
 
 enum class gdi_kind : uint8_t { none, bitmap, font, brush };
 enum class dc_kind : uint8_t { none, memory, window };
@@ -493,9 +502,7 @@ inline HGDIOBJ select_object(HDC h, HGDIOBJ obj) {
     dc_record *d = dc_from_handle(h);
     gdi_object *font = reinterpret_cast<gdi_object *>(obj);
     if (!d || (font != &stock_font && !pool_font_from_handle(obj))) return SelectObject(h, obj);
-    gdi_object *previous = load_word(d->font);
-    store_word(d->font, font);
-    return reinterpret_cast<HGDIOBJ>(previous);
+    return reinterpret_cast<HGDIOBJ>(replace_word(d->font, font));
 }
 
 inline BOOL delete_object(HGDIOBJ obj) {
@@ -506,26 +513,17 @@ inline BOOL delete_object(HGDIOBJ obj) {
 
 inline int set_bk_mode(HDC h, int mode) {
     dc_record *d = dc_from_handle(h);
-    if (!d) return SetBkMode(h, mode);
-    const int old = load_word(d->bk_mode);
-    store_word(d->bk_mode, mode);
-    return old;
+    return d ? replace_word(d->bk_mode, mode) : SetBkMode(h, mode);
 }
 
 inline COLORREF set_bk_color(HDC h, COLORREF color) {
     dc_record *d = dc_from_handle(h);
-    if (!d) return SetBkColor(h, color);
-    const COLORREF old = load_word(d->bk_color);
-    store_word(d->bk_color, color);
-    return old;
+    return d ? replace_word(d->bk_color, color) : SetBkColor(h, color);
 }
 
 inline COLORREF set_text_color(HDC h, COLORREF color) {
     dc_record *d = dc_from_handle(h);
-    if (!d) return SetTextColor(h, color);
-    const COLORREF old = load_word(d->text_color);
-    store_word(d->text_color, color);
-    return old;
+    return d ? replace_word(d->text_color, color) : SetTextColor(h, color);
 }
 
 } /* namespace inline_gdi */

@@ -73,12 +73,18 @@ void model_copy(case_target &t, int64_t ox, int64_t oy, unsigned code, const int
         }
 }
 
+uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
+
+// The screen as init_graphics makes it, and the glyph scratch, without a window.
+void use_screen_and_scratch() {
+    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
+    make_glyph_scratch(NULL);
+}
+
 const unsigned codes[] = {'A', 'W', '|', '_', 0xA6, 0x8E9A, 0x91CC, 0x84A9, 0x81A1, 0x889F, 0x82A0, 0x8140, 0x4141};
 
 TEST(GlyphRows, UprightCopiesSetWhatThePerPixelCopySets) {
-    static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
-    make_glyph_scratch(NULL);
+    use_screen_and_scratch();
     ASSERT_NE(glyph_bits, nullptr);
     std::mt19937 rng(20261220);
     for (int n = 0; n < 4000; ++n) {
@@ -157,9 +163,7 @@ void draw_one_by_one(int x, int y, const std::string &text) {
 }
 
 TEST(GlyphRows, StringsDrawWhatTheirCharactersDrawOneByOne) {
-    static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
-    make_glyph_scratch(NULL);
+    use_screen_and_scratch();
     ASSERT_NE(glyph_bits, nullptr);
     std::mt19937 rng(20261221);
     for (int n = 0; n < 3000; ++n) {
@@ -282,9 +286,7 @@ void render_only(unsigned code) {
 }
 
 TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
-    static uint8_t screen_pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, screen_pixels};
-    make_glyph_scratch(NULL);
+    use_screen_and_scratch();
     ASSERT_NE(glyph_bits, nullptr);
     std::mt19937 rng(20261222);
     for (int n = 0; n < 800; ++n) {

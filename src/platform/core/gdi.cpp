@@ -240,9 +240,7 @@ HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
     default: return nullptr;
     }
     // Fonts and brushes count no selections: DeleteObject looks for them in the DCs.
-    gdi_object *previous = load_word(*slot);
-    store_word(*slot, o);
-    return reinterpret_cast<HGDIOBJ>(previous);
+    return reinterpret_cast<HGDIOBJ>(replace_word(*slot, o));
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ obj) {

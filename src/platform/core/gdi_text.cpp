@@ -128,26 +128,17 @@ HFONT WINAPI CreateFontA(int height, int width, int, int, int, DWORD, DWORD, DWO
 
 int WINAPI SetBkMode(HDC dc, int mode) {
     dc_record *d = dc_from_handle(dc);
-    if (!d) return 0;
-    const int old = load_word(d->bk_mode);
-    store_word(d->bk_mode, mode);
-    return old;
+    return d ? replace_word(d->bk_mode, mode) : 0;
 }
 
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
     dc_record *d = dc_from_handle(dc);
-    if (!d) return COLORREF(0xFFFFFFFFu);
-    const COLORREF old = load_word(d->bk_color);
-    store_word(d->bk_color, color);
-    return old;
+    return d ? replace_word(d->bk_color, color) : COLORREF(0xFFFFFFFFu);
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
     dc_record *d = dc_from_handle(dc);
-    if (!d) return COLORREF(0xFFFFFFFFu);
-    const COLORREF old = load_word(d->text_color);
-    store_word(d->text_color, color);
-    return old;
+    return d ? replace_word(d->text_color, color) : COLORREF(0xFFFFFFFFu);
 }
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
