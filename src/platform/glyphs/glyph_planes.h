@@ -42,7 +42,8 @@ struct plane_cell {
 constexpr int plane_block_words = 4096; // 16 KiB
 constexpr int plane_slots = 256 + 60 * 256;
 // Enough blocks for a plane holding a cell of 32 rows in every slot.
-constexpr int plane_max_blocks = (plane_slots * (1 + glyph_plane_max_height) + plane_block_words - 1) / plane_block_words;
+constexpr int plane_max_blocks =
+    (plane_slots * (1 + glyph_plane_max_height) + plane_block_words - 1) / plane_block_words;
 
 // A slot: 0 when the cell is absent, else 1 + where the cell starts in its
 // plane's blocks, with the cell's first inked row and its count of inked rows,
@@ -56,17 +57,17 @@ inline uint32_t slot_where(uint32_t slot) { return (slot & ((1u << slot_where_bi
 
 struct glyph_plane {
     int height = 0;
-    uint64_t last_use = 0;               // written by readers too
-    uint32_t slot[plane_slots];          // slot_of_cell, or 0
-    uint32_t *blocks[plane_max_blocks];  // the cells: a header word, then the rows
-    int block_count = 0;                 // blocks in use
-    int words_in_last = 0;               // words used in the last block
+    uint64_t last_use = 0;              // written by readers too
+    uint32_t slot[plane_slots];         // slot_of_cell, or 0
+    uint32_t *blocks[plane_max_blocks]; // the cells: a header word, then the rows
+    int block_count = 0;                // blocks in use
+    int words_in_last = 0;              // words used in the last block
 };
 
 struct glyph_planes {
     glyph_plane *plane[glyph_plane_max_height + 1] = {}; // by height; none until used
-    uint32_t generation = 0; // odd while a store or an eviction changes what readers read
-    size_t bytes = 0;        // tables and blocks of all planes in use
+    uint32_t generation = 0;                             // odd while a store or an eviction changes what readers read
+    size_t bytes = 0;                                    // tables and blocks of all planes in use
     uint64_t clock = 0;
     int latest = 0; // the height read or stored last, whose last_use is current
     size_t budget = 0;
