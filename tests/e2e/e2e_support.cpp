@@ -58,6 +58,7 @@ std::string missing_tool() {
 std::string keyprint_path() { return E2E_KEYPRINT; }
 std::string demo_path() { return E2E_DEMO; }
 std::string xhelper_path() { return E2E_XHELPER; }
+std::string plain_gtk_window_path() { return E2E_PLAIN_GTK_WINDOW; }
 
 Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings) {
     std::map<std::string, std::string> env;

@@ -29,6 +29,7 @@ std::string missing_tool();
 std::string keyprint_path();
 std::string demo_path(); // empty when the demonstration is not built
 std::string xhelper_path();
+std::string plain_gtk_window_path();
 
 // A running program with its standard output on a pipe.
 struct Program {

@@ -122,6 +122,22 @@ bool refresh_shown(backend_window *w) {
     return ok;
 }
 
+/* The theme's background (the toplevel's, as under any GTK window's widgets),
+ * over the part of the clip of `cr` outside x, y, width, height. */
+void paint_theme_background_around(backend_window *w, cairo_t *cr, int full_width, int full_height, int x, int y,
+                                   int width, int height) {
+    GdkRectangle clip;
+    if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return;
+    if (clip.x >= x && clip.y >= y && clip.x + clip.width <= x + width && clip.y + clip.height <= y + height) return;
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, full_width, full_height);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    gtk_render_background(gtk_widget_get_style_context(w->window), cr, 0, 0, full_width, full_height);
+    cairo_restore(cr);
+}
+
 /* The surface's pixel (x, y) fills window pixels x*zoom .. x*zoom+zoom-1 (and the
  * same for y).  On X the zoomed pixels are made on our side and put straight
  * onto the window (x11_paint.h); elsewhere, or where that cannot be done,
@@ -129,7 +145,7 @@ bool refresh_shown(backend_window *w) {
  * factor of the desktop too.  The changed part of the surface is copied under
  * its lock and painted from the copy without it, so the application's drawing
  * never waits while the window system draws.  Beyond the surface (a window the
- * user made larger) the area shows the class's white background. */
+ * user made larger) the area shows the theme's background. */
 gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     int aw = gtk_widget_get_allocated_width(area);
@@ -137,21 +153,12 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     const bool have_surface = refresh_shown(w);
     core_frame_shown(w->hwnd); /* the next paint may change the surface again */
     if (!have_surface) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
+        paint_theme_background_around(w, cr, aw, ah, 0, 0, 0, 0);
         return TRUE;
     }
     const int z = w->zoom;
     const int sw = cairo_image_surface_get_width(w->shown), sh = cairo_image_surface_get_height(w->shown);
-    if (aw > sw * z || ah > sh * z) {
-        cairo_save(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_rectangle(cr, 0, 0, std::max(aw, sw * z), std::max(ah, sh * z));
-        cairo_rectangle(cr, 0, 0, sw * z, sh * z);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
+    paint_theme_background_around(w, cr, aw, ah, 0, 0, sw * z, sh * z);
     if (x11_paint(&w->painter, cr, w->shown, z, w->any_unzoomed ? w->unzoomed : RECT{0, 0, 0, 0})) {
         w->any_unzoomed = false;
         return TRUE;
@@ -165,6 +172,23 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     cairo_paint(cr);
     cairo_restore(cr);
     return TRUE;
+}
+
+/* On X the toplevel is painted straight, without GTK's background
+ * (x11_paint.h): the theme's background is painted here before the widgets,
+ * under the menu bar and wherever else the area does not reach, so the window
+ * looks as any GTK window does.  The area paints its own part. */
+gboolean on_toplevel_draw(GtkWidget *toplevel, cairo_t *cr, gpointer data) {
+    auto *w = static_cast<backend_window *>(data);
+    if (!gtk_widget_get_app_paintable(toplevel)) return FALSE; /* GTK paints it */
+    int x = 0, y = 0, width = 0, height = 0;
+    if (w->area && gtk_widget_translate_coordinates(w->area, toplevel, 0, 0, &x, &y)) {
+        width = gtk_widget_get_allocated_width(w->area);
+        height = gtk_widget_get_allocated_height(w->area);
+    }
+    paint_theme_background_around(w, cr, gtk_widget_get_allocated_width(toplevel),
+                                  gtk_widget_get_allocated_height(toplevel), x, y, width, height);
+    return FALSE;
 }
 
 /* The close button or the window manager's close command: the window procedure
@@ -223,6 +247,7 @@ backend_window *open_window(const vur_platform::window_desc &desc) {
     gtk_container_add(GTK_CONTAINER(w->window), box);
 
     g_signal_connect(w->area, "draw", G_CALLBACK(on_draw), w);
+    g_signal_connect(w->window, "draw", G_CALLBACK(on_toplevel_draw), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
     g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
     connect_input(w);

@@ -33,8 +33,9 @@ bool x11_paint(x11_painter **painter, cairo_t *cr, cairo_surface_t *shown, int z
 
 /* For a server-side decorated top-level window on X (chosen when GTK realizes
  * it): GTK paints it straight onto the window, not into a pixmap copied onto it
- * after, and leaves its background to the widgets, which cover it all.  Nothing
- * changes elsewhere (Wayland; client-side decorations, whose shadows are the
+ * after, and GTK leaves its background out: the toplevel's own draw handler
+ * then paints the theme's background around the area (gtk_window.cpp), as
+ * GTK's would, but never under it.  Nothing changes elsewhere (Wayland; client-side decorations, whose shadows are the
  * window's own painting). */
 void paint_straight_on_x(GtkWidget *toplevel);
 
