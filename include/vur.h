@@ -92,7 +92,11 @@ extern vur_point view_origin;
  * none.  A raster of 0 pixels still gets a (1-byte) buffer of its own. */
 raster *create_raster(int width, int height, uint8_t *pixels);
 /* A parent of none means the current draw_target; with no target either, none is
- * returned.  The view's rectangle is trusted to lie inside the parent. */
+ * returned.  The view starts at the byte of column x, so its columns are the
+ * parent's 4*floor(x/4) onwards.  A rectangle whose pixels do not all lie inside the
+ * parent (x or y negative, 4*floor(x/4) + width or y + height beyond the parent's
+ * size) gives none and leaves record as it was, so that no view reaches outside its
+ * parent's pixels.  A negative width or height makes a view of no pixels. */
 raster *make_view(raster *parent, int x, int y, int width, int height, raster *record);
 void destroy_raster(raster *r);
 
@@ -204,8 +208,14 @@ void draw_char_rotated(int x, int y, unsigned code, int direction);
  * scrolls when full.  TW_SAVE_BACKGROUND keeps a copy of what lay under the window
  * at opening and puts it back at closing; TW_MARGIN keeps 4 pixels free on every
  * side for writing (the inner area); TW_FRAME, with TW_MARGIN, makes
- * clear_text_window draw a black outline 2 pixels inside the window's edge.  The
- * window must lie inside its parent.
+ * clear_text_window draw a black outline 2 pixels inside the window's edge.
+ *
+ * The window must lie inside its parent: 0 <= x, 0 <= y, width and height not
+ * negative, x + width and y + height at most the parent's width and height.
+ * open_text_window returns none for a rectangle that does not (checked against
+ * the draw_target current then when parent is none), and a window on none whose
+ * rectangle does not lie inside the draw_target current at a later call draws
+ * nothing in that call; so no call reads or writes outside the parent's pixels.
  *
  * open_text_window returns none, and keeps nothing allocated, when memory for the
  * record or for the saved background runs out (a saved background whose size

@@ -5,6 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Whether a view of width x height at (x, y) addresses only the parent's pixels:
+// it starts on the byte of column x, so its columns are 4*floor(x/4) onwards.  A
+// view of no pixels may start anywhere up to the parent's far edges.
+bool view_fits(const raster *parent, int x, int y, int width, int height) {
+    int64_t columns = width > 0 ? width : 0, rows = height > 0 ? height : 0;
+    return x >= 0 && y >= 0 && (static_cast<int64_t>(x) & ~int64_t(3)) + columns <= parent->width &&
+           static_cast<int64_t>(y) + rows <= parent->height;
+}
+
+} // namespace
+
 extern "C" {
 
 raster physical_screen = {0, 0, 0, 0, nullptr};
@@ -50,7 +63,7 @@ raster *create_raster(int width, int height, uint8_t *pixels) {
 
 raster *make_view(raster *parent, int x, int y, int width, int height, raster *record) {
     if (!parent) parent = draw_target;
-    if (!parent) return nullptr;
+    if (!parent || !view_fits(parent, x, y, width, height)) return nullptr;
     raster *v = record;
     uint32_t flags = 0;
     if (!v) {

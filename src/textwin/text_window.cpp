@@ -14,6 +14,8 @@ using namespace vur_textwin;
 extern "C" {
 
 text_window *open_text_window(raster *parent, int x, int y, int width, int height, unsigned flags) {
+    raster *source = parent ? parent : draw_target;
+    if (source && !window_fits(source, x, y, width, height)) return nullptr;
     text_window *w = static_cast<text_window *>(malloc(sizeof(text_window)));
     if (!w) return nullptr;
     w->parent = parent;
@@ -28,7 +30,6 @@ text_window *open_text_window(raster *parent, int x, int y, int width, int heigh
     w->line_height = 0;
     w->background = 0;
     if (flags & TW_SAVE_BACKGROUND) {
-        raster *source = parent ? parent : draw_target;
         raster *saved = create_raster(width, height, nullptr);
         if (!saved) {
             free(w);

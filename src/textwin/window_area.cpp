@@ -27,9 +27,14 @@ vur_point screen_offset_of(const raster *r) {
     return at;
 }
 
+bool window_fits(const raster *parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && static_cast<int64_t>(x) + width <= parent->width &&
+           static_cast<int64_t>(y) + height <= parent->height;
+}
+
 bool open_area(window_area &area, const text_window *w, int32_t inset) {
     raster *parent = w->parent ? w->parent : draw_target;
-    if (!parent) return false;
+    if (!parent || !window_fits(parent, w->x, w->y, w->width, w->height)) return false;
     int64_t left = static_cast<int64_t>(w->x) + inset;
     int64_t top = static_cast<int64_t>(w->y) + inset;
     area.width = static_cast<int32_t>(static_cast<int64_t>(w->width) - 2 * inset);
@@ -45,8 +50,15 @@ bool open_area(window_area &area, const text_window *w, int32_t inset) {
         }
     }
 
-    make_view(parent, static_cast<int32_t>(left), static_cast<int32_t>(top), area.width + area.offset, area.height,
-              &area.view);
+    // The view's record is filled in here rather than by make_view: the inner area
+    // of a window narrower or lower than its margins starts beyond the window, a
+    // view of no pixels that make_view would refuse when the window ends at the
+    // parent's edge.
+    area.view.flags = 0;
+    area.view.stride = parent->stride;
+    area.view.width = area.width + area.offset;
+    area.view.height = area.height;
+    area.view.pixels = parent->pixels + static_cast<ptrdiff_t>(top) * parent->stride + (left >> 2);
     vur_point parent_at = screen_offset_of(parent);
     view_origin.x = static_cast<int32_t>(left - area.offset) + parent_at.x;
     view_origin.y = static_cast<int32_t>(top) + parent_at.y;

@@ -40,9 +40,14 @@ struct window_area {
     vur_raster::target_visit visit; // the view made current, the caller's target kept
 };
 
+// Whether a window of width x height at (x, y) lies inside `parent`: then its
+// operations read and write only the parent's pixels.
+bool window_fits(const raster *parent, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // Opens the area `inset` pixels inside window w's rectangle.  Returns false, with
 // nothing pushed or changed, when there is no raster to draw on (no parent and no
-// draw_target) or the left-edge copy cannot be allocated.
+// draw_target), the window does not lie inside it, or the left-edge copy cannot be
+// allocated.
 bool open_area(window_area &area, const text_window *w, int32_t inset);
 // Puts the kept left-edge pixels back, pops the view and resets view_origin.
 void close_area(window_area &area);
