@@ -7,7 +7,7 @@
 // with random blanks, separators and empty steps between them: it must parse, to
 // exactly the steps it was built from.
 #include "fuzz_support.h"
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 #include "platform/headless/script.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // resource_table.cpp -- the program's resources, found by name through
-// platform/core/resources.h.
-#include "platform/core/resources.h"
+// platform/core/resources/resources.h.
+#include "platform/core/resources/resources.h"
 
 namespace vur_platform {
 

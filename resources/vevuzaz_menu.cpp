@@ -1,7 +1,7 @@
 // vevuzaz_menu.cpp -- the menu VEVUZAZ: a menu bar with "&Program" (Restart,
 // Stop, a separator, Exit) and "&Help" (About), with the command ids that the
 // host's WM_COMMAND handler answers.
-#include "platform/core/resources.h"
+#include "platform/core/resources/resources.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // "V" with a dark grey shadow on a checker of light grey and white in a dark grey
 // frame.  Drawn below in characters (b black, d dark grey, l light grey, w white),
 // turned into palette indices when the library is compiled.
-#include "platform/core/resources.h"
+#include "platform/core/resources/resources.h"
 
 #include <array>
 

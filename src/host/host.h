@@ -3,20 +3,22 @@
 //
 // The host is the Win32 program around the library: the entry and message loop
 // (winmain.cpp), the window procedure (window_proc.cpp), the application thread
-// (app_thread.cpp), presentation (present.cpp), the event queue (event_queue.cpp,
-// no window system), keys and key waiting (input.cpp), click regions (regions.cpp,
-// no window system), the pointer and button highlight (pointer.cpp) and the input
-// method (ime.cpp).  Everything that both threads touch is guarded by the host lock.
+// (app_thread.cpp), presentation (present.cpp) and the refresh (refresh.cpp),
+// keys and key waiting (key_input.cpp), the pointer and button highlight
+// (pointer.cpp) and the input method (ime.cpp).  The event queue and the click
+// regions, which need no window system, are a layer of their own
+// (src/host_queue).  Everything that both threads touch is guarded by the host
+// lock.
 #pragma once
 
-#include "host/event_queue.h"
 #include "host/graphics_state.h"
 #include "host/host_lock.h"
-#include "host/input.h"
+#include "host/key_input.h"
 #include "host/main_window.h"
 #include "host/pointer.h"
 #include "host/present.h"
-#include "host/regions.h"
+#include "host_queue/event_queue.h"
+#include "host_queue/regions.h"
 #include "platform/win32.h"
 
 #include <vur.h>

@@ -23,10 +23,10 @@
 //   result is the same.  Either way the inversion happens under host_lock.
 #include "host/pointer.h"
 
-#include "host/event_queue.h"
 #include "host/host_lock.h"
 #include "host/present.h"
-#include "host/regions.h"
+#include "host_queue/event_queue.h"
+#include "host_queue/regions.h"
 
 #include <string.h>
 

@@ -10,9 +10,9 @@
 
 #include "host/grey/grey_conversion.h"
 #include "host/host_lock.h"
-#include "host/ime.h"
 #include "host/main_window.h"
-#include "host/pointer.h"
+
+#include <vur.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,14 +128,6 @@ void present_rect(int x0, int y0, int x1, int y1) {
         RECT changed = {x0, y0, x1 + 1, y1 + 1};
         InvalidateRect(main_window, &changed, FALSE);
     }
-}
-
-void refresh_screen(void) {
-    place_composition_window();
-    apply_pending_highlights();
-    if (!dirty_rect.valid) return;
-    dirty_rect.valid = 0;
-    present_rect(dirty_rect.min_x, dirty_rect.min_y, dirty_rect.max_x, dirty_rect.max_y);
 }
 
 LRESULT on_paint(HWND window) {

@@ -7,11 +7,11 @@
 // on any of those: the screen buffer, the device contexts, the bitmaps and the
 // argument array are left to the end of the process (which follows at once), and
 // messages that still arrive afterwards are not handled by the host.
-#include "host/event_queue.h"
-#include "host/input.h"
+#include "host/key_input.h"
 #include "host/main_window.h"
 #include "host/pointer.h"
 #include "host/present.h"
+#include "host_queue/event_queue.h"
 
 #include <stdio.h>
 #include <stdlib.h>

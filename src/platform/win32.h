@@ -350,7 +350,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_text, i
  * library's getc may be a macro over its FILE: a font from the calling thread's
  * shelf of deleted ones, a valid font selected into a valid DC, a DC setting,
  * the deletion of a font that no DC holds.  Each works on the few fields of the
- * layer's records that it needs (the rest are in src/platform/core/gdi_objects.h)
+ * layer's records that it needs (the rest are in src/platform/core/gdi/gdi_objects.h)
  * and gives everything else to the out-of-line call of the same name, so that
  * both paths have one result.  The layer's own sources define
  * VUR_GDI_OUT_OF_LINE to define those calls.  C++ only: C callers get the

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 #include "platform/gtk/im_server.h"
 #include "platform/gtk/key_map.h"
 #include "platform/gtk/menu_text.h"

@@ -43,7 +43,7 @@
 // the codes never depend on the X server's keyboard map):
 //   vk        the Windows virtual-key code (VK_* of win32.h; letters 'A'..'Z' are
 //             0x41..0x5A whatever the case, digits '0'..'9' are 0x30..0x39).
-//             keyboard.h has the table of the keys the layer knows, with their
+//             key_table.h has the table of the keys the layer knows, with their
 //             scan codes and names.
 //   scan      the PC scan code, set 1, without the E0 prefix (Page Up 0x49,
 //             F1 0x3B, Convert 0x79, 'A' 0x1E ...); it becomes lparam bits 16..23.
@@ -63,10 +63,10 @@
 //             0x0F09; Ctrl+Tab nothing), Space 32 (also with Ctrl);
 //             Ctrl+letter 1..26 (with or without Shift), Ctrl with the key that
 //             types @ [ \ ] ^ _ 0, 27..31 (on a US layout Ctrl+Shift with 2, 6 and
-//             minus for @ ^ _).  keyboard.h's control_character() is that rule,
+//             minus for @ ^ _).  key_table.h's control_character() is that rule,
 //             for both backends.  Special keys (arrows,
 //             Page Up, F-keys, Insert, Delete, Home, End, Convert, Nonconvert) and
-//             modifiers yield nothing.  keyboard.h's key_chars() computes this for
+//             modifiers yield nothing.  key_table.h's key_chars() computes this for
 //             a US layout; a backend may use it.
 //   A character that comes from an input method (GtkIMContext "commit") is given
 //   with core_text() instead; then the key that produced it must not also carry it

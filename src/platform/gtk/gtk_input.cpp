@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/key_map.h"
 #include "platform/gtk/zoom.h"

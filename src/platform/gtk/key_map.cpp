@@ -4,7 +4,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 #include "platform/win32.h"
 
 namespace vur_gtk {
@@ -13,11 +13,11 @@ namespace {
 struct Entry {
     unsigned keyval;
     uint16_t vk;
-    bool twin; /* the layer's second key with this virtual key (keyboard.h) */
+    bool twin; /* the layer's second key with this virtual key (key_table.h) */
 };
 
 /* Keys with a fixed place on a PC keyboard, by the virtual key they have there;
- * the scan codes are the layer's (keyboard.h).  Keypad twins (KP_*) are the
+ * the scan codes are the layer's (key_table.h).  Keypad twins (KP_*) are the
  * twins of the separate keys: the same virtual key and scan code, not extended. */
 const Entry kKeys[] = {
     {GDK_KEY_Henkan, VK_CONVERT, false},

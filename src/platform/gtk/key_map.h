@@ -8,7 +8,7 @@
  * virtual key and scan code as the separate keys.
  *
  * The virtual key's scan code, and the characters keys give by the control rule,
- * are the layer's (platform/core/keyboard.h), which the headless backend uses
+ * are the layer's (platform/core/backend/key_table.h), which the headless backend uses
  * too.  Pure functions over key values: no GTK objects, so the table can be
  * tested without a display.
  */

@@ -2,7 +2,7 @@
 // the process, injecting input, waiting for idleness, reading the window.
 #include "platform/headless/headless.h"
 
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 #include "platform/headless/headless_state.h"
 
 #include <cstdlib>

@@ -62,7 +62,7 @@ struct modifiers {
     bool alt = false;
 };
 // A key press and release, by virtual-key code, with the modifier keys pressed
-// around it as on a keyboard; the key yields its character (keyboard.h,
+// around it as on a keyboard; the key yields its character (key_table.h,
 // key_chars) or none.  false when the layer does not know the key.
 bool key(unsigned vk, modifiers mods = {});
 // The same by script name with prefixes: "PageUp", "Shift+Tab", "Ctrl+Shift+a",

@@ -1,7 +1,7 @@
 // script.cpp -- the VUR_SCRIPT parser (see script.h).
 #include "platform/headless/script.h"
 
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 
 #include <cctype>
 #include <cerrno>

@@ -6,7 +6,7 @@
 //   snap FILE      the client area as a PNG file, once the application is idle
 //   expect FILE    the client area compared with a reference picture (a name
 //                  ending in .png or .qim, in any letter case)
-//   key NAME       a key press; NAME is a key name of keyboard.h's table
+//   key NAME       a key press; NAME is a key name of key_table.h's table
 //                  (PageUp ... F12 Return Tab Escape BackSpace Space Shift Ctrl
 //                  CapsLock, a..z, 0..9) after any of the prefixes Shift+ and
 //                  Ctrl+, each at most once, in any order

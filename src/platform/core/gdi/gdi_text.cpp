@@ -14,7 +14,7 @@
 // a character at a time into the same cells paints them once.
 #define VUR_GDI_OUT_OF_LINE
 #include "platform/core/core.h"
-#include "platform/core/gdi_objects.h"
+#include "platform/core/gdi/gdi_objects.h"
 #include "platform/glyphs/glyph_render.h"
 
 #include <pthread.h>

@@ -59,7 +59,9 @@ struct gdi_object_pool {
     gdi_object records[MAX_OBJECTS];
 };
 
-// Every pool lookup and every change of an object or DC is made holding it.
+// Held for the pools' bookkeeping: taking and giving back records, selecting
+// bitmaps, deleting DCs and bitmaps.  Handle checks and the settings text changes
+// for every character take no lock (above).
 struct gdi_lock {
     termination_guard guard;
     gdi_lock();

@@ -7,7 +7,7 @@
 // tree.  Records are recycled through region_free_list and never returned to the
 // heap, so a stale pointer (last_hit, pressed_region) always names a live record.
 // Nothing here calls the window system.
-#include "host/regions.h"
+#include "host_queue/regions.h"
 
 #include "host/host_lock.h"
 

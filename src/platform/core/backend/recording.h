@@ -1,7 +1,7 @@
 // recording.h -- VUR_RECORD: the input of a run in a GTK window, written as a
 // script that plays back to the same codes on the headless backend.
 //
-// The core reports every input event it has queued for a window (input.cpp);
+// The core reports every input event it has queued for a window (backend_input.cpp);
 // while a recording runs, each becomes script text that is written to the file
 // at once, so that a crash keeps the steps so far.  What is written:
 //   keys that give a code (special keys, control characters, with their Shift+
@@ -42,7 +42,7 @@ struct script_recording {
 // that cannot be created ends the process with status 2 and a message.
 void start_recording_if_asked();
 
-// From input.cpp, for each event queued (any thread); nothing without a recording.
+// From backend_input.cpp, for each event queued (any thread); nothing without a recording.
 void record_key_down(const key_event &k);
 void record_text_cp932(const unsigned char *bytes, size_t count);
 void record_pointer(pointer_kind kind, int x, int y);

@@ -8,7 +8,7 @@
 // condition variable bound to that lock.  A code that finds the queue full is
 // dropped and counted, and the count is reported on the standard error stream,
 // so that a program that does not read in time learns why codes are missing.
-#include "host/event_queue.h"
+#include "host_queue/event_queue.h"
 
 #include "host/host_lock.h"
 

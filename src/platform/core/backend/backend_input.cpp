@@ -1,12 +1,12 @@
-// input.cpp -- input from a display backend (or the headless test driver) into
+// backend_input.cpp -- input from a display backend (or the headless test driver) into
 // the core: each event becomes a queued message for the window's thread, with
 // the modifier state that GetKeyState reports while it is handled.  Input to a
 // window under a modal message box is dropped, as Windows does for a disabled
 // owner.  What is queued is also reported to a recording (VUR_RECORD), if one runs.
 #include "encoding/lead_byte.h"
+#include "platform/core/backend/recording.h"
+#include "platform/core/code_pages/cp932.h"
 #include "platform/core/core.h"
-#include "platform/core/cp932.h"
-#include "platform/core/recording.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,8 +1,8 @@
 // recording.cpp -- VUR_RECORD (see recording.h).
-#include "platform/core/recording.h"
+#include "platform/core/backend/recording.h"
 
-#include "platform/core/cp932.h"
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
+#include "platform/core/code_pages/cp932.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // recording_test.cpp -- what a recording writes for each kind of input event,
 // and that every recording parses as a script.
-#include "platform/core/keyboard.h"
-#include "platform/core/recording.h"
+#include "platform/core/backend/key_table.h"
+#include "platform/core/backend/recording.h"
 #include "platform/headless/script.h"
 
 #include <gtest/gtest.h>

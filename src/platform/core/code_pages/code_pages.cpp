@@ -4,7 +4,7 @@
 // form comes from iconv (cp932.h).
 #include "platform/win32.h"
 
-#include "platform/core/cp932.h"
+#include "platform/core/code_pages/cp932.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 // cp932.cpp -- CP932 <-> UTF-8 with iconv; one descriptor per direction, opened
 // on first use and kept (iconv_open is costly and allocates).
-#include "platform/core/cp932.h"
+#include "platform/core/code_pages/cp932.h"
 
 #include "encoding/lead_byte.h"
 #include "platform/core/core.h"

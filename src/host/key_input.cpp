@@ -1,4 +1,4 @@
-// input.cpp -- keys, characters and the wait timer on the window thread, and
+// key_input.cpp -- keys, characters and the wait timer on the window thread, and
 // wait_key on the application thread.
 //
 // A key of the key table becomes its scan code times 256, plus 0x0F with Shift and
@@ -6,16 +6,18 @@
 // 0x0F09).  Each queued value wakes a blocked wait_key.  A timed wait runs the
 // window's timer 200; a timer message counts only while such a wait is blocked,
 // so one left over from an earlier wait cannot end a wait without limit.
-#include "host/input.h"
+#include "host/key_input.h"
 
-#include "host/event_queue.h"
 #include "host/host_lock.h"
 #include "host/main_window.h"
 #include "host/pointer.h"
+#include "host_queue/event_queue.h"
 
 namespace {
 
-bool in_key_table(unsigned vk) {
+// The keys that wait_key reports as key codes; the others give nothing of their
+// own (their characters come as character messages).
+bool gives_key_code(unsigned vk) {
     switch (vk) {
     case VK_CONVERT:
     case VK_NONCONVERT:
@@ -50,7 +52,7 @@ void queue_input(int32_t code) {
 extern "C" {
 
 LRESULT on_key_down(WPARAM wparam, LPARAM lparam) {
-    if (!in_key_table(LOWORD(wparam))) return 0;
+    if (!gives_key_code(LOWORD(wparam))) return 0;
     int32_t code = int32_t((uintptr_t(lparam) >> 16) & 0xFF) * 256;
     if (held(VK_SHIFT)) code += KEY_SHIFT;
     if (held(VK_CONTROL)) code += KEY_CTRL;

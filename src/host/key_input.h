@@ -1,4 +1,4 @@
-// input.h -- the key and character messages, and the timer that ends a timed wait
+// key_input.h -- the key and character messages, and the timer that ends a timed wait
 // for a key.
 #pragma once
 

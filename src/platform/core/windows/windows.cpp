@@ -6,10 +6,10 @@
 // Calls that reach the display backend run on the window thread; made on another
 // thread (SetWindowPos, SetWindowTextA from the application thread) they wait for
 // it, as on Windows.
+#include "platform/core/code_pages/cp932.h"
 #include "platform/core/core.h"
-#include "platform/core/cp932.h"
-#include "platform/core/gdi_objects.h"
-#include "platform/core/resources.h"
+#include "platform/core/gdi/gdi_objects.h"
+#include "platform/core/resources/resources.h"
 
 #include <cstdint>
 #include <cstdio>

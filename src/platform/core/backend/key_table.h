@@ -1,4 +1,4 @@
-// keyboard.h -- the one place for what a key is and what it yields: the table of
+// key_table.h -- the one place for what a key is and what it yields: the table of
 // keys the layer knows (virtual-key code, PC scan code of set 1, name) and the
 // characters keys give, control characters included.
 //

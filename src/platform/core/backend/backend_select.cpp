@@ -6,8 +6,8 @@
 // when it first waits for input for ever, instead of waiting silently.  Opening
 // the backend of a program (not of a run driven by a test) also starts the
 // watch over the end of its process: the exit watchdog and the close signals.
+#include "platform/core/backend/recording.h"
 #include "platform/core/core.h"
-#include "platform/core/recording.h"
 
 #include <atomic>
 #include <cstdio>

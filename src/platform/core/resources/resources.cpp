@@ -1,6 +1,6 @@
 // resources.cpp -- LoadIconA, LoadCursorA and the lookup of menus and icons by
 // name, matched without regard to case.
-#include "platform/core/resources.h"
+#include "platform/core/resources/resources.h"
 
 #include "platform/win32.h"
 

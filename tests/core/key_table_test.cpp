@@ -1,8 +1,8 @@
-// keyboard_test.cpp -- the one control-character rule both backends use, by
+// key_table_test.cpp -- the one control-character rule both backends use, by
 // virtual key and by the character the key types on its layout, so that Ctrl+^
 // is 30 wherever the layout puts ^ (the headless host tests check the codes
 // that reach the application on a US layout).
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>

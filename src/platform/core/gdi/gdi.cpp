@@ -11,7 +11,7 @@
 // defines the out-of-line calls.
 #define VUR_GDI_OUT_OF_LINE
 #include "platform/core/core.h"
-#include "platform/core/gdi_objects.h"
+#include "platform/core/gdi/gdi_objects.h"
 
 #include <cstddef>
 #include <cstring>
@@ -31,13 +31,43 @@ dc_record dcs[MAX_DCS];
 int dc_limit;
 
 // Stock objects: the two brushes the program asks for, and what a new memory DC
-// holds before anything is selected (a 1x1 bitmap without pixels, a font).
-// clang-format off
-gdi_object stock_white{{gdi_kind::brush, true, true, false, 0, 0, 0}, 0, 0, 0, false, nullptr, 0, {}, 0, 0xffffff, {}, false, false, {}};
-gdi_object stock_black{{gdi_kind::brush, true, true, false, 0, 0, 0}, 0, 0, 0, false, nullptr, 0, {}, 0, 0x000000, {}, false, false, {}};
-gdi_object stock_bitmap{{gdi_kind::bitmap, true, true, false, 0, 0, 0}, 1, 1, 4, true, nullptr, 0, {}, 0, 0, {}, false, false, {}};
-gdi_object stock_font{{gdi_kind::font, true, true, false, 0, 16, 8}, 0, 0, 0, false, nullptr, 0, {}, 0, 0, {}, false, false, {}};
-// clang-format on
+// holds before anything is selected (a 1x1 bitmap without pixels, a font).  Each
+// is in use and never deleted; the fields not named are zero.
+namespace {
+
+constexpr gdi_object stock_object(gdi_kind kind) {
+    gdi_object o{};
+    o.kind = kind;
+    o.in_use = true;
+    o.stock = true;
+    return o;
+}
+constexpr gdi_object stock_brush(uint32_t rgb) {
+    gdi_object o = stock_object(gdi_kind::brush);
+    o.color = rgb;
+    return o;
+}
+constexpr gdi_object stock_bitmap_record() {
+    gdi_object o = stock_object(gdi_kind::bitmap);
+    o.width = 1;
+    o.height = 1;
+    o.stride = 4;
+    o.top_down = true;
+    return o;
+}
+constexpr gdi_object stock_font_record() {
+    gdi_object o = stock_object(gdi_kind::font);
+    o.font_height = 16;
+    o.font_width = 8;
+    return o;
+}
+
+} // namespace
+
+gdi_object stock_white = stock_brush(0xffffff);
+gdi_object stock_black = stock_brush(0x000000);
+gdi_object stock_bitmap = stock_bitmap_record();
+gdi_object stock_font = stock_font_record();
 
 gdi_lock::gdi_lock() { pthread_mutex_lock(&gdi_mutex); }
 gdi_lock::~gdi_lock() { pthread_mutex_unlock(&gdi_mutex); }

@@ -3,7 +3,7 @@
 // messages sent across threads, paint coalescing and timers.
 #include "layer_harness.h"
 
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 
 #include <atomic>
 

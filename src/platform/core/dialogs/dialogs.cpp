@@ -3,8 +3,8 @@
 // another thread the box is run by the window thread and the caller waits for
 // the answer.  The backend shows the box and reports the answer with
 // core_message_box_answer.
+#include "platform/core/code_pages/cp932.h"
 #include "platform/core/core.h"
-#include "platform/core/cp932.h"
 
 #include <cstring>
 

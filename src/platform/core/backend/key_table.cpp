@@ -1,6 +1,6 @@
-// keyboard.cpp -- the key table (virtual-key code, scan code set 1, name) and
+// key_table.cpp -- the key table (virtual-key code, scan code set 1, name) and
 // the characters keys yield: the control rule and a US layout's printable keys.
-#include "platform/core/keyboard.h"
+#include "platform/core/backend/key_table.h"
 
 #include "platform/win32.h"
 
