@@ -74,7 +74,7 @@ TEST(GlyphPlanes, CellsComeBackAsStoredAndSizesStayApart) {
 
 TEST(GlyphPlanes, StayWithinTheBudgetAndGiveUpThePlaneUsedLongestAgo) {
     glyph_planes planes;
-    planes.budget = 400 * 1024;
+    planes.budget = 300 * 1024;
     plane_cell kept;
     auto fill = [&](int h, int count) {
         for (int i = 0; i < count; ++i) {
@@ -95,6 +95,25 @@ TEST(GlyphPlanes, StayWithinTheBudgetAndGiveUpThePlaneUsedLongestAgo) {
     EXPECT_FALSE(planes_find(planes, 12, code_of(0), kept));
     ASSERT_TRUE(planes_find(planes, 32, code_of(11999), kept));
     EXPECT_TRUE(same(kept, cell_of(32, code_of(11999), 11999)));
+}
+
+// A plane costs the pages and blocks its cells need, not a table of every
+// code: a few characters at each of the 32 heights stay together in the
+// budget the renderer gives the planes.
+TEST(GlyphPlanes, AFewCellsAtEveryHeightStayTogether) {
+    glyph_planes planes;
+    planes.budget = (1 << 20) - 128 * 1024;
+    plane_cell kept;
+    const unsigned codes[] = {'A',    0x8140, 0x889F, 0x93FA, 0x967B, 0x8CEA, 0x95B6, 0x8E9A, 0x955C,
+                              0x8EA6, 0x91AC, 0x9378, 0x8C9F, 0x8DB8, 0x938C, 0x8B9E, 0x91E5, 0xFCFC};
+    for (int h = 1; h <= glyph_plane_max_height; ++h)
+        for (unsigned code : codes) ASSERT_TRUE(planes_store(planes, h, code, cell_of(h, code, h + code), kept));
+    for (int h = 1; h <= glyph_plane_max_height; ++h)
+        for (unsigned code : codes) {
+            ASSERT_TRUE(planes_find(planes, h, code, kept)) << h << " px, code " << code << " was dropped";
+            EXPECT_TRUE(same(kept, cell_of(h, code, h + code))) << h << " " << code;
+        }
+    EXPECT_LE(planes.bytes, planes.budget);
 }
 
 // The race below rarely lands inside a read; this pins the rule it relies on:

@@ -7,10 +7,13 @@
 // draw_string, which works out what its characters share once, against drawing
 // the same characters one by one with draw_char, and on targets as wide as the
 // screen and wider against the per-pixel model, character after character.
-// And the row loops that spread bits by the deposit instruction against those
-// that spread them by the table.
+// And text whose size and style change from string to string, over more
+// characters and sizes than the glyph cache holds, against the per-pixel model
+// of cells rasterized afresh.  And the row loops that spread bits by the deposit
+// instruction against those that spread them by the table.
 #include "text_fixture.h"
 
+#include "platform/glyphs/glyph_font.h"
 #include "text/glyph_rows.h"
 
 #include <algorithm>
@@ -332,6 +335,73 @@ TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
                                    << " at " << x << "," << y << " on " << t.width << " x " << t.height << " stride "
                                    << t.stride;
     }
+    set_font(0, 0);
+    select_color(3);
+    draw_target = nullptr;
+}
+
+// The per-pixel copy of a cell rasterized afresh, not read from the cache:
+// what model_copy does with the scratch, for sizes up to 32.
+void model_copy_cell(case_target &t, int64_t ox, int64_t oy, const vur_glyphs::glyph_cell &cell) {
+    const int size = font_state.font_height;
+    const int64_t everywhere[4] = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+    const int slant = (font_state.font_style & FONT_ITALIC) ? 64 : 0;
+    for (int row = 0; row < cell.height; ++row)
+        for (int col = 0; col < cell.width; ++col) {
+            if (!vur_glyphs::cell_ink(cell, row, col)) continue;
+            const int64_t px = ox + col + ((int64_t(size) - 1 - row) * slant >> 8), py = oy + row;
+            model_plot(t, px, py, everywhere);
+            if (font_state.font_style & FONT_BOLD) model_plot(t, px + 1, py, everywhere);
+        }
+}
+
+TEST(GlyphRows, TextInRotatingSettingsSetsWhatFreshCellsSet) {
+    use_screen_and_scratch();
+    ASSERT_NE(glyph_bits, nullptr);
+    std::string error, warning;
+    vur_glyphs::font_face *face = vur_glyphs::open_font_face(vur_glyphs::find_font_file(error, warning), error);
+    if (!face) GTEST_SKIP() << "no font: " << error;
+    // 3,000 kanji and kana at 32 sizes are several times what the cache
+    // holds: its planes are dropped and refilled across the settings all the
+    // time, while a few characters come back in every string.
+    std::vector<unsigned> pool;
+    for (unsigned lead = 0x82; pool.size() < 3000; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+            if (trail != 0x7F) pool.push_back(lead << 8 | trail);
+    const unsigned regulars[] = {'A', 0x8E9A, 0x91CC, 0x82A0};
+    std::mt19937 rng(20270103);
+    for (int n = 0; n < 4000; ++n) {
+        case_target t = make_target_sized(rng, 200 + int(rng() % 500), 40);
+        const int size = 1 + int(rng() % 32), style = int(rng() % 4), color = int(rng() % 4);
+        std::vector<unsigned> codes;
+        for (int i = 0; i < 12; ++i) codes.push_back(rng() % 3 ? pool[rng() % pool.size()] : regulars[rng() % 4]);
+        std::string text;
+        for (unsigned code : codes) {
+            if (code > 0xFF) text += char(code >> 8);
+            text += char(code & 0xFF);
+        }
+        const int x = -20 + int(rng() % unsigned(t.width / 2)), y = int(rng() % unsigned(40 - size + 1));
+
+        set_font(size, style);
+        select_color(color);
+        draw_target = &t.r;
+        const std::vector<uint8_t> before(t.memory);
+        draw_string(x, y, text.c_str());
+        const std::vector<uint8_t> drawn(t.memory);
+        draw_target = &physical_screen;
+
+        t.memory = before;
+        int64_t pen = x;
+        for (unsigned code : codes) {
+            vur_glyphs::glyph_cell cell;
+            vur_glyphs::rasterize_cell(face, size, code, cell);
+            model_copy_cell(t, pen + 1, y, cell);
+            pen += code > 0xFF ? font_state.char_advance : font_state.char_advance / 2;
+        }
+        ASSERT_EQ(drawn, t.memory) << "case " << n << ": size " << size << " style " << style << " colour " << color
+                                   << " at " << x << "," << y << " on " << t.width;
+    }
+    vur_glyphs::close_font_face(face);
     set_font(0, 0);
     select_color(3);
     draw_target = nullptr;

@@ -3,8 +3,11 @@
 //
 // Each height has a plane: a slot for every code that text can be cut into (the
 // 256 single bytes, and each lead byte with each of the 256 trail bytes), and the
-// cells' rows from their first inked row to their last, in blocks.  A lookup is
-// an index; a cell costs 4 bytes plus 4 a row.  All the planes together stay
+// cells' rows from their first inked row to their last, in blocks.  The slots
+// come in pages of 64, made when a code of theirs is first stored, so that a
+// plane holding a few characters costs a few pages and a block, not a table of
+// every code: text in many sizes at once keeps all of them.  A lookup is two
+// indexes; a cell costs 4 bytes plus 4 a row.  All the planes together stay
 // within their budget: the plane used longest ago goes first, and a plane that
 // alone outgrows the budget starts afresh.  So every character of code page 932
 // stays cached at one size up to 24 px and more, and cycling through all of them
@@ -12,12 +15,12 @@
 //
 // Stores and evictions are made by one thread at a time (the rasterizer's lock);
 // planes_read reads a cell without that lock.  For it, the memory of a dropped
-// plane or block is never given back while the planes live: it waits on a spare
-// list for the next plane or block, so that a reader holding a stale pointer
-// still reads memory of the planes.  Every word a reader reads is read and
-// written whole (atomically), and each store or eviction makes `generation` odd
-// while it changes anything: a reader that saw the generation change, or odd,
-// throws its copy away and asks again under the lock.
+// plane, page or block is never given back while the planes live: it waits on a
+// spare list for the next one, so that a reader holding a stale pointer still
+// reads memory of the planes.  Every word a reader reads is read and written
+// whole (atomically), and each store or eviction makes `generation` odd while it
+// changes anything: a reader that saw the generation change, or odd, throws its
+// copy away and asks again under the lock.
 #pragma once
 
 #include "encoding/lead_byte.h"
@@ -39,16 +42,20 @@ struct plane_cell {
     const uint32_t *row_bits = nullptr;
 };
 
-constexpr int plane_block_words = 4096; // 16 KiB
+constexpr int plane_block_words = 1024; // 4 KiB
 constexpr int plane_slots = 256 + 60 * 256;
-// Enough blocks for a plane holding a cell of 32 rows in every slot.
-constexpr int plane_max_blocks =
-    (plane_slots * (1 + glyph_plane_max_height) + plane_block_words - 1) / plane_block_words;
+constexpr int plane_page_slots = 64;
+constexpr int plane_pages = plane_slots / plane_page_slots;
+// Enough blocks for a plane holding a cell of 32 rows in every slot, a cell
+// never split between two blocks.
+constexpr int plane_cell_words = 1 + glyph_plane_max_height;
+constexpr int plane_max_blocks = (plane_slots * plane_cell_words + plane_block_words - plane_cell_words) /
+                                 (plane_block_words - plane_cell_words + 1);
 
 // A slot: 0 when the cell is absent, else 1 + where the cell starts in its
 // plane's blocks, with the cell's first inked row and its count of inked rows,
 // so that a read finds the rows without first reading the cell's header.
-constexpr int slot_where_bits = 19;
+constexpr int slot_where_bits = 20;
 static_assert(plane_max_blocks * plane_block_words < (1 << slot_where_bits), "a cell's place fits its slot");
 inline uint32_t slot_of_cell(uint32_t where, int first, int count) {
     return (where + 1) | uint32_t(first) << slot_where_bits | uint32_t(count) << (slot_where_bits + 5);
@@ -58,7 +65,7 @@ inline uint32_t slot_where(uint32_t slot) { return (slot & ((1u << slot_where_bi
 struct glyph_plane {
     int height = 0;
     uint64_t last_use = 0;              // written by readers too
-    uint32_t slot[plane_slots];         // slot_of_cell, or 0
+    uint32_t *pages[plane_pages];       // plane_page_slots slots each (slot_of_cell, or 0), or none
     uint32_t *blocks[plane_max_blocks]; // the cells: a header word, then the rows
     int block_count = 0;                // blocks in use
     int words_in_last = 0;              // words used in the last block
@@ -72,6 +79,7 @@ struct glyph_planes {
     int latest = 0; // the height read or stored last, whose last_use is current
     size_t budget = 0;
     std::vector<glyph_plane *> spare_planes; // dropped, kept for reuse
+    std::vector<uint32_t *> spare_pages;
     std::vector<uint32_t *> spare_blocks;
 
     glyph_planes() = default;
@@ -127,7 +135,9 @@ inline bool planes_read(glyph_planes &planes, int height, unsigned code, bool ad
     if (generation & 1) return false;
     glyph_plane *p = plane_load(planes.plane[height]);
     if (!p) return false;
-    const uint32_t slot = plane_load(p->slot[s]);
+    const uint32_t *page = plane_load(p->pages[s / plane_page_slots]);
+    if (!page) return false;
+    const uint32_t slot = plane_load(page[s % plane_page_slots]);
     const uint32_t where = slot_where(slot);
     if (!slot || where / plane_block_words >= unsigned(plane_max_blocks)) return false;
     first = int(slot >> slot_where_bits & 31);
