@@ -67,7 +67,13 @@ typedef DWORD(WINAPI *LPTHREAD_START_ROUTINE)(LPVOID);
 
 #define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
-#define MAKEINTRESOURCEA(i) ((LPSTR)((uintptr_t)((WORD)(i))))
+/* An integer resource id is a pointer into a block of 65536 bytes that the layer
+   keeps for no other use, so that no string is ever taken for one, wherever the
+   program's data lies (where static data begins at a low address, every string
+   literal lies below 0x10000).  The bytes are never read or written. */
+extern char vur_int_resource_ids[0x10000];
+#define MAKEINTRESOURCEA(i) ((LPSTR)(vur_int_resource_ids + (WORD)(i)))
+#define IS_INTRESOURCE(p) ((uintptr_t)(p) - (uintptr_t)vur_int_resource_ids < 0x10000u)
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 
 typedef struct tagPOINT {

@@ -1,7 +1,9 @@
 // glyph_font.cpp -- the text font: found with fontconfig (or $VUR_FONT), opened
-// with FreeType, characters converted from code page 932 with iconv and rendered
+// with FreeType, characters converted from code page 932 by the library's table and rendered
 // as hinted monochrome bitmaps into h-row cells.
 #include "platform/glyphs/glyph_font.h"
+
+#include "encoding/cp932.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +23,6 @@ namespace vur_glyphs {
 struct font_face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    iconv_t from_cp932 = (iconv_t)-1;
     int sized_for = 0;          // cell height the face is currently scaled to; 0 none
     void *file_bytes = nullptr; // the font file mapped into memory, read by the face
     size_t file_size = 0;
@@ -115,28 +115,6 @@ int baseline_row(const FT_Face face, int height) {
     return (int)((2L * height * ascent + total) / (2 * total));
 }
 
-// The Unicode character for a code page 932 code, or 0 when it does not convert.
-uint32_t to_unicode(font_face &f, unsigned code) {
-    char in[2];
-    size_t in_left;
-    if (code <= 0xFF) {
-        in[0] = (char)code;
-        in_left = 1;
-    } else {
-        in[0] = (char)(code >> 8);
-        in[1] = (char)(code & 0xFF);
-        in_left = 2;
-    }
-    wchar_t out[2] = {0, 0};
-    char *in_ptr = in;
-    char *out_ptr = (char *)out;
-    size_t out_left = sizeof out;
-    iconv(f.from_cp932, nullptr, nullptr, nullptr, nullptr); // back to the initial state
-    if (iconv(f.from_cp932, &in_ptr, &in_left, &out_ptr, &out_left) == (size_t)-1 || in_left != 0) return 0;
-    if (out_left != sizeof out - sizeof(wchar_t)) return 0; // one character exactly
-    return (uint32_t)out[0];
-}
-
 void clear_cell(glyph_cell &cell, int width, int height) {
     cell.width = width;
     cell.height = height;
@@ -216,18 +194,11 @@ font_face *open_font_face(const std::string &file, std::string &error) {
         close_font_face(f);
         return nullptr;
     }
-    f->from_cp932 = iconv_open("WCHAR_T", "CP932");
-    if (f->from_cp932 == (iconv_t)-1) {
-        error = std::string("iconv cannot convert from code page 932: ") + std::strerror(errno);
-        close_font_face(f);
-        return nullptr;
-    }
     return f;
 }
 
 void close_font_face(font_face *f) {
     if (!f) return;
-    if (f->from_cp932 != (iconv_t)-1) iconv_close(f->from_cp932);
     if (f->face) FT_Done_Face(f->face);
     if (f->library) FT_Done_FreeType(f->library);
     if (f->file_bytes) munmap(f->file_bytes, f->file_size);
@@ -244,7 +215,7 @@ void rasterize_cell(font_face *f, int height, unsigned code, glyph_cell &cell, g
     clear_cell(cell, width, height);
     if (!f || !size_face(*f, height)) return;
 
-    const uint32_t unicode = to_unicode(*f, code);
+    const uint32_t unicode = vur_encoding::cp932_to_code_point(code);
     if (unicode == 0) return;
     const FT_UInt index = FT_Get_Char_Index(f->face, unicode);
     if (index == 0) return; // the font lacks it: no box for a missing glyph

@@ -4,7 +4,7 @@
 // the height and width of the font selected in the DC and the DC's colours
 // already turned into palette indices of the target DIB.  The renderer finds the
 // font once per process (fontconfig "monospace:lang=ja:spacing=mono", or the file
-// named by VUR_FONT), converts the bytes with iconv (CP932), rasterizes each
+// named by VUR_FONT), converts the bytes by the library's code page 932 table, rasterizes each
 // character monochrome with FreeType and paints it into the 8-bit surface.
 //
 // Cell model: a font of height h gives an h-row cell; a single-byte character is

@@ -1,7 +1,7 @@
 // code_pages.cpp -- MultiByteToWideChar (from UTF-8) and WideCharToMultiByte (to
 // code page 932): the two calls through which text written in UTF-8 becomes the
 // library's Shift_JIS text.  Decoding UTF-8 is done here; each character's CP932
-// form comes from iconv (cp932.h).
+// form comes from the library's code page 932 table (cp932.h).
 #include "platform/win32.h"
 
 #include "platform/core/code_pages/cp932.h"

@@ -1,76 +1,75 @@
-// cp932.cpp -- CP932 <-> UTF-8 with iconv; one descriptor per direction, opened
-// on first use and kept (iconv_open is costly and allocates).
+// cp932.cpp -- CP932 <-> UTF-8 through the library's own code page 932 table
+// (encoding/cp932.h): no converter of the C library, no lock.
 #include "platform/core/code_pages/cp932.h"
 
+#include "encoding/cp932.h"
 #include "encoding/lead_byte.h"
-#include "platform/core/core.h"
 
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 namespace vur_platform {
 
 namespace {
 
-pthread_mutex_t conv_mutex = PTHREAD_MUTEX_INITIALIZER;
-iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
-iconv_t to_cp932 = reinterpret_cast<iconv_t>(-1);
-
-struct conv_lock {
-    termination_guard guard;
-    conv_lock() { pthread_mutex_lock(&conv_mutex); }
-    ~conv_lock() { pthread_mutex_unlock(&conv_mutex); }
-};
-
-bool open_once(iconv_t &cd, const char *to, const char *from) {
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open(to, from);
-    return cd != reinterpret_cast<iconv_t>(-1);
-}
-
-// Converts one piece; false when it has no form in the target.
-bool convert(iconv_t cd, const char *in, size_t n, std::string &out) {
-    char buffer[64];
-    char *src = const_cast<char *>(in);
-    size_t left = n;
-    std::string piece;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    while (left > 0) {
-        char *dst = buffer;
-        size_t room = sizeof buffer;
-        size_t r = iconv(cd, &src, &left, &dst, &room);
-        piece.append(buffer, size_t(dst - buffer));
-        if (r == size_t(-1) && errno != E2BIG) return false;
+void append_utf8(uint32_t cp, std::string &out) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | cp >> 6);
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | cp >> 12);
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     }
-    out += piece;
-    return true;
 }
 
-// The length of the CP932 character starting with byte b.
-size_t cp932_length(unsigned char b) { return is_lead_byte(b) ? 2 : 1; }
-
-size_t utf8_length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
-    return 0;
+// The character that starts at s (at most `left` bytes), and its length in n.
+// 0 for a malformed sequence: a sequence cut off or a stray continuation byte
+// (n 1), a whole sequence of an overlong form, a surrogate or beyond U+10FFFF
+// (n its length).
+uint32_t read_utf8(const unsigned char *s, size_t left, size_t &n) {
+    n = 1;
+    const unsigned b = s[0];
+    if (b < 0x80) return b;
+    size_t length;
+    uint32_t cp, least;
+    if ((b & 0xE0) == 0xC0) {
+        length = 2, cp = b & 0x1F, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        length = 3, cp = b & 0x0F, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        length = 4, cp = b & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > left) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((s[k] & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (s[k] & 0x3F);
+    }
+    n = length;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return cp;
 }
 
 } // namespace
 
 std::string cp932_to_utf8(const char *bytes, size_t count) {
     std::string out;
-    conv_lock lock;
-    bool ok = open_once(to_utf8, "UTF-8", "CP932");
     for (size_t i = 0; i < count;) {
-        size_t n = cp932_length(static_cast<unsigned char>(bytes[i]));
-        if (i + n > count) n = count - i;
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            out += bytes[i];
-        } else if (!ok || !convert(to_utf8, bytes + i, n, out)) {
-            out += "\xEF\xBF\xBD"; // U+FFFD
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        unsigned code = b;
+        size_t n = 1;
+        if (is_lead_byte(b) && i + 1 < count) {
+            code = unsigned(b) << 8 | static_cast<unsigned char>(bytes[i + 1]);
+            n = 2;
         }
+        const uint32_t cp = vur_encoding::cp932_to_code_point(code);
+        if (cp || code == 0)
+            append_utf8(cp, out);
+        else
+            out += "\xEF\xBF\xBD"; // U+FFFD
         i += n;
     }
     return out;
@@ -80,22 +79,16 @@ std::string utf8_to_cp932(const char *utf8, int *dropped) {
     std::string out;
     int lost = 0;
     if (utf8) {
-        conv_lock lock;
-        bool ok = open_once(to_cp932, "CP932", "UTF-8");
-        size_t count = strlen(utf8);
+        const auto *s = reinterpret_cast<const unsigned char *>(utf8);
+        const size_t count = strlen(utf8);
         for (size_t i = 0; i < count;) {
-            size_t n = utf8_length(static_cast<unsigned char>(utf8[i]));
-            bool whole = n > 0 && i + n <= count;
-            for (size_t k = 1; whole && k < n; ++k)
-                if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) whole = false;
-            if (!whole) {
-                ++lost;
-                ++i;
-                continue;
-            }
-            if (n == 1)
-                out += utf8[i];
-            else if (!ok || !convert(to_cp932, utf8 + i, n, out))
+            size_t n;
+            const uint32_t cp = read_utf8(s + i, count - i, n);
+            unsigned char bytes[2];
+            const int length = cp ? vur_encoding::code_point_to_cp932(cp, bytes) : 0;
+            if (length)
+                out.append(reinterpret_cast<const char *>(bytes), size_t(length));
+            else
                 ++lost;
             i += n;
         }
@@ -105,32 +98,7 @@ std::string utf8_to_cp932(const char *utf8, int *dropped) {
 }
 
 int code_point_to_cp932(uint32_t code_point, unsigned char out[2]) {
-    if (code_point < 0x80) {
-        out[0] = static_cast<unsigned char>(code_point);
-        return 1;
-    }
-    if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return 0;
-    char utf8[4];
-    size_t n;
-    if (code_point < 0x800) {
-        utf8[0] = char(0xC0 | code_point >> 6);
-        n = 2;
-    } else if (code_point < 0x10000) {
-        utf8[0] = char(0xE0 | code_point >> 12);
-        n = 3;
-    } else {
-        utf8[0] = char(0xF0 | code_point >> 18);
-        n = 4;
-    }
-    for (size_t i = 1; i < n; ++i) utf8[i] = char(0x80 | ((code_point >> (6 * (n - 1 - i))) & 0x3F));
-    std::string bytes;
-    {
-        conv_lock lock;
-        if (!open_once(to_cp932, "CP932", "UTF-8") || !convert(to_cp932, utf8, n, bytes)) return 0;
-    }
-    if (bytes.empty() || bytes.size() > 2) return 0;
-    memcpy(out, bytes.data(), bytes.size());
-    return int(bytes.size());
+    return vur_encoding::code_point_to_cp932(code_point, out);
 }
 
 } // namespace vur_platform

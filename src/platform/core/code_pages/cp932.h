@@ -1,5 +1,5 @@
 // cp932.h -- conversions between code page 932 (Shift_JIS as Windows reads it)
-// and UTF-8, with the C library's iconv.
+// and UTF-8, by the library's own table (encoding/cp932.h).
 //
 // The layer's texts (window titles, message boxes, menus, typed characters) are
 // CP932 bytes above and UTF-8 towards the display.  Bytes that do not convert

@@ -7,11 +7,9 @@
 #include <cctype>
 #include <cstdint>
 
-namespace vur_platform {
+char vur_int_resource_ids[0x10000];
 
-namespace {
-bool is_int_resource(const char *name) { return (uintptr_t(name) >> 16) == 0; }
-} // namespace
+namespace vur_platform {
 
 bool same_name(const char *a, const char *b) {
     for (;; ++a, ++b) {
@@ -22,14 +20,14 @@ bool same_name(const char *a, const char *b) {
 }
 
 const menu_resource *find_menu_resource(const char *name) {
-    if (!name || is_int_resource(name)) return nullptr;
+    if (!name || IS_INTRESOURCE(name)) return nullptr;
     for (size_t i = 0; i < menu_resource_count; ++i)
         if (same_name(menu_resources[i]->name, name)) return menu_resources[i];
     return nullptr;
 }
 
 const icon_resource *find_icon_resource(const char *name) {
-    if (!name || is_int_resource(name)) return nullptr;
+    if (!name || IS_INTRESOURCE(name)) return nullptr;
     for (size_t i = 0; i < icon_resource_count; ++i)
         if (same_name(icon_resources[i]->name, name)) return icon_resources[i];
     return nullptr;

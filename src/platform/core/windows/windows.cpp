@@ -43,10 +43,8 @@ bool copy_name(char (&dst)[128], const char *src) {
     return true;
 }
 
-bool is_int_resource(const char *name) { return (uintptr_t(name) >> 16) == 0; }
-
 class_record *find_class(const char *name) {
-    if (!name || is_int_resource(name)) return nullptr;
+    if (!name || IS_INTRESOURCE(name)) return nullptr;
     for (auto &c : classes)
         if (c.used && same_name(c.name, name)) return &c;
     return nullptr;
@@ -230,7 +228,7 @@ extern "C" {
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
-        is_int_resource(wc->lpszClassName))
+        IS_INTRESOURCE(wc->lpszClassName))
         return 0;
     core_lock lock;
     if (find_class(wc->lpszClassName)) return 0;
@@ -239,7 +237,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
         if (c.used) continue;
         if (!copy_name(c.name, wc->lpszClassName)) return 0;
         c.menu_name[0] = 0;
-        if (wc->lpszMenuName && !is_int_resource(wc->lpszMenuName) && !copy_name(c.menu_name, wc->lpszMenuName))
+        if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName) && !copy_name(c.menu_name, wc->lpszMenuName))
             return 0;
         c.proc = wc->lpfnWndProc;
         c.background = wc->hbrBackground;
