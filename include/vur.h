@@ -303,6 +303,27 @@ int wait_key(int timeout);
 #define KEY_F1 0x3B00 /* F1..F10 are 0x3B00..0x4400 */
 #define KEY_SHIFT_TAB 0x0F09
 
+/* Character codes of the keys that type control characters. */
+#define KEY_BACKSPACE 8
+#define KEY_TAB 9
+#define KEY_LINE_FEED 10 /* Ctrl+Enter */
+#define KEY_ENTER 13
+#define KEY_ESCAPE 27 /* also Ctrl+[ */
+#define KEY_SPACE 32  /* also Ctrl+Space */
+#define KEY_CTRL_BACKSPACE 127
+#define KEY_CTRL_LETTER(letter) ((letter)&0x1F) /* KEY_CTRL_LETTER('A') is Ctrl+A, 1 */
+#define KEY_CTRL_BACKSLASH 28
+#define KEY_CTRL_RIGHT_BRACKET 29
+#define KEY_CTRL_CARET 30
+#define KEY_CTRL_UNDERSCORE 31
+
+/* Whether the key is held now, as the window saw it last. */
+int key_is_down(int code);
+/* wait_key with a time-out in milliseconds. */
+int wait_key_ms(int timeout_ms);
+/* Milliseconds of a monotonic clock. */
+int64_t clock_ms(void);
+
 /* Click regions.  Codes other than NO_CODE must be greater than 0; a region
  * code of 0 or less (which would read as a coordinate in the queue) is never
  * queued.  A press or release outside the root region gives no event.  Records

@@ -30,9 +30,9 @@ packages_of() {
     test)  # GoogleTest, the private X server and its input, a locale source for localedef;
            # the desktop tests' headless Wayland compositor with its typing, picture
            # and control tools, a Japanese input method on a D-Bus session bus, and
-           # clang-format for the layout check
+           # clang-format for the layout check; doxygen for the reference
       echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales \
-           sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin clang-format ;;
+           sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin clang-format doxygen ;;
     bench)
       echo "$(packages_of demo)" libbenchmark-dev ;;
     fuzz)  # clang with the fuzzer runtime of whichever clang Debian ships

@@ -13,8 +13,6 @@
 #include "host/pointer.h"
 #include "host_queue/event_queue.h"
 
-namespace {
-
 // The keys that wait_key reports as key codes; the others give nothing of their
 // own (their characters come as character messages).
 bool gives_key_code(unsigned vk) {
@@ -34,6 +32,8 @@ bool gives_key_code(unsigned vk) {
     default: return vk >= VK_F1 && vk <= VK_F10;
     }
 }
+
+namespace {
 
 bool held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
@@ -74,24 +74,23 @@ LRESULT on_timer(WPARAM wparam) {
     return 0;
 }
 
-int wait_key(int timeout) {
+// wait_key and wait_key_ms: timeout_ms > 0 waits at most that long (the timer's
+// shortest period is 10 ms), 0 does not wait, < 0 waits without limit.
+static int wait_for_code(int64_t timeout_ms) {
     report_dropped_codes();
     refresh_screen();
     // Nothing queued and no waiting: answered without the lock, so that a program
     // that polls in a tight loop does not keep the window thread from it.
-    if (timeout == 0 && queued_values.load(std::memory_order_acquire) == 0) return -1;
+    if (timeout_ms == 0 && queued_values.load(std::memory_order_acquire) == 0) return -1;
     int result;
     {
         host_lock_guard hold;
         if (event_count > 0) return take_event();
-        if (timeout == 0) return -1;
+        if (timeout_ms == 0) return -1;
         wake_pending = false;
-        if (timeout > 0) {
+        if (timeout_ms > 0) {
             timed_wait = true;
-            // Tenths to milliseconds, kept within the timer's range.
-            int64_t ms = int64_t(timeout) * 100;
-            if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
-            SetTimer(main_window, WAIT_TIMER_ID, UINT(ms), NULL);
+            SetTimer(main_window, WAIT_TIMER_ID, UINT(timeout_ms > 0x7FFFFFFF ? 0x7FFFFFFF : timeout_ms), NULL);
         }
         // A highlight recorded since the refresh above is shown before blocking.
         apply_pending_highlights();
@@ -100,13 +99,19 @@ int wait_key(int timeout) {
             result = take_event();
             // A wait without limit ends only with an event: a wake whose event an
             // earlier call already took finds the queue empty and waits on.
-            if (result != 0 || timeout > 0) break;
+            if (result != 0 || timeout_ms > 0) break;
             wake_pending = false;
         }
         timed_wait = false;
     }
-    if (timeout > 0) KillTimer(main_window, WAIT_TIMER_ID);
+    if (timeout_ms > 0) KillTimer(main_window, WAIT_TIMER_ID);
     return result != 0 ? result : -1;
 }
+
+int wait_key(int timeout) { return wait_for_code(timeout > 0 ? int64_t(timeout) * 100 : timeout); }
+
+int wait_key_ms(int timeout_ms) { return wait_for_code(timeout_ms); }
+
+int64_t clock_ms(void) { return int64_t(GetTickCount64()); }
 
 } // extern "C"

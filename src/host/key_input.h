@@ -8,6 +8,9 @@ extern "C" {
 
 enum { WAIT_TIMER_ID = 200 };
 
+// Whether a key of this virtual-key code gives key codes (the key table).
+bool gives_key_code(unsigned vk);
+
 LRESULT on_key_down(WPARAM wparam, LPARAM lparam);
 LRESULT on_char(WPARAM wparam);
 LRESULT on_timer(WPARAM wparam);

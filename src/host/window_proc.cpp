@@ -7,6 +7,7 @@
 // on any of those: the screen buffer, the device contexts, the bitmaps and the
 // argument array are left to the end of the process (which follows at once), and
 // messages that still arrive afterwards are not handled by the host.
+#include "host/held_keys.h"
 #include "host/key_input.h"
 #include "host/main_window.h"
 #include "host/pointer.h"
@@ -79,6 +80,7 @@ LRESULT on_destroy() {
 
 extern "C" LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (window_destroyed) return DefWindowProcA(window, message, wparam, lparam);
+    note_key_message(message, wparam, lparam);
     switch (message) {
     case WM_CREATE: return on_create(window);
     case WM_DESTROY: return on_destroy();

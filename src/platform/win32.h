@@ -40,6 +40,9 @@ typedef WORD ATOM;
 typedef DWORD COLORREF;
 typedef size_t SIZE_T;
 typedef uint16_t WCHAR; /* a UTF-16 code unit */
+typedef uint64_t ULONGLONG;
+typedef short SHORT;
+typedef char CHAR;
 
 #ifndef TRUE
 #define TRUE 1
@@ -157,6 +160,7 @@ typedef struct _RTL_CONDITION_VARIABLE {
 /* Messages */
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
+#define WM_KILLFOCUS 0x0008
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
@@ -276,6 +280,10 @@ BOOL WINAPI SetWindowTextA(HWND w, LPCSTR text);
 UINT_PTR WINAPI SetTimer(HWND w, UINT_PTR id, UINT elapse_ms, void *timer_proc);
 BOOL WINAPI KillTimer(HWND w, UINT_PTR id);
 short WINAPI GetKeyState(int virtual_key);
+/* The key that types the character on the keyboard's layout: its virtual key in
+ * the low byte and the modifiers it needs in the high byte (1 Shift, 2 Ctrl);
+ * -1 when no key types it. */
+SHORT WINAPI VkKeyScanA(CHAR character);
 HWND WINAPI SetCapture(HWND w);
 BOOL WINAPI ReleaseCapture(void);
 
@@ -313,6 +321,9 @@ int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, const WCHAR *wide, i
 HANDLE WINAPI CreateThread(SECURITY_ATTRIBUTES *security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID param,
                            DWORD flags, DWORD *thread_id);
 BOOL WINAPI TerminateThread(HANDLE thread, DWORD exit_code);
+/* Milliseconds since the system started, from a clock that never goes back; the
+ * clock that message times and timers follow. */
+ULONGLONG WINAPI GetTickCount64(void);
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalFree(HGLOBAL mem);
 void WINAPI InitializeCriticalSection(CRITICAL_SECTION *cs);

@@ -72,7 +72,8 @@
 //   with core_text() instead; then the key that produced it must not also carry it
 //   in `chars`, and keys consumed by the input method while composing are not
 //   reported as key events at all.  Deliver key releases with core_key_up (chars
-//   ignored).
+//   ignored).  When the window loses the keyboard focus, call core_focus_lost:
+//   the keys held then are released without key-ups, as far as the program sees.
 //
 // Pointer: client coordinates in pixels, (0, 0) the top-left of the client area
 // (the surface); outside the client area only while the core has asked for a grab
@@ -230,6 +231,7 @@ struct key_event {
 
 void core_key_down(HWND w, const key_event &key);
 void core_key_up(HWND w, const key_event &key);
+void core_focus_lost(HWND w);
 // Characters typed (input method commit, pasted text): WM_CHAR per CP932 byte.
 // Characters with no CP932 form are dropped.  Returns the number dropped.
 int core_text(HWND w, const char *utf8);
@@ -273,7 +275,19 @@ bool core_idle();
 // True when the window thread is blocked in GetMessageA with nothing queued or
 // sent: it has handled all input so far (the application may still be busy).
 bool core_input_handled();
-// Milliseconds of the monotonic clock that the core's timers run on.
+// Milliseconds of the monotonic clock, for a driver's own deadlines (never the
+// virtual clock below).
 uint64_t core_now_ms();
+
+// The virtual clock: from core_use_virtual_clock on, message times, timers and
+// GetTickCount64 follow a clock that starts at 0 and moves only with
+// core_set_clock, which wakes the window thread so that timers due by then
+// fire.  The clock never goes back (an earlier time is ignored).
+void core_use_virtual_clock();
+void core_set_clock(uint64_t ms);
+// The time message times and timers follow now (virtual or not).
+uint64_t core_clock_ms();
+// The earliest time a timer is due; false when no timer runs.
+bool core_next_timer_due(uint64_t *due);
 
 } // namespace vur_platform

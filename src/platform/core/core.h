@@ -55,8 +55,15 @@ extern pthread_mutex_t core_mutex;
 // returning early when the thread is asked to stop.
 void core_wait(pthread_cond_t *cond, int ms);
 
-// Milliseconds of a monotonic clock.
+// Milliseconds of the clock that message times, timers and GetTickCount64
+// follow: the monotonic clock, or the driver's virtual clock once it is in use
+// (clock.cpp).
 uint64_t now_ms();
+// Milliseconds of the monotonic clock, for the layer's own waits, which never
+// follow the virtual clock.
+uint64_t steady_ms();
+// True once a driver has put the virtual clock in place of the monotonic one.
+bool clock_is_virtual();
 
 // ---- message queues (messages.cpp) -------------------------------------------
 
@@ -206,6 +213,9 @@ enum { FRAME_WIDTH = 8, CAPTION_HEIGHT = 23, MENU_HEIGHT = 20 };
 // Queues a message for the window's thread and wakes it (core_mutex held).
 // false when the queue is full.
 bool post_locked(thread_record *t, const queued_message &m);
+// Queues WM_KILLFOCUS for the window (input.cpp): it lost the keyboard focus to
+// another window or to a modal box.  Null does nothing.
+void post_focus_lost_locked(window_record *w);
 // Wakes a thread blocked in GetMessageA or a modal loop (core_mutex held).
 void wake_thread_locked(thread_record *t);
 // Runs fn(context) on the thread `t`, waiting for it; directly when t is the
@@ -219,6 +229,8 @@ int get_message(MSG *msg, const bool *stop);
 int run_message_box(window_record *owner, const char *caption_utf8, const char *text_utf8);
 
 // ---- idle (messages.cpp) -----------------------------------------------------
+// The earliest time any timer is due (core_mutex held); false when none runs.
+bool next_timer_due_locked(uint64_t *due);
 // The headless test interface's idle condition (see headless.h), under core_mutex.
 bool idle_locked();
 // The window thread waits for events with no message posted or sent to it.

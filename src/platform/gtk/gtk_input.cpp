@@ -153,6 +153,8 @@ gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data) {
 gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     if (w->im) gtk_im_context_focus_out(w->im);
+    /* The keys held now are released elsewhere, where this window sees no key-up. */
+    vur_platform::core_focus_lost(w->hwnd);
     return FALSE;
 }
 

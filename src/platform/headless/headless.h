@@ -84,6 +84,18 @@ void click(int x, int y); // press and release
 // The close button (WM_CLOSE) and a menu item (WM_COMMAND).
 void close();
 void menu(int id);
+// The window loses the keyboard focus: the keys held then read as released.
+void focus_out();
+
+// ---- the clock -------------------------------------------------------------
+// From use_virtual_clock on, the program's clock, timers and timed waits follow
+// a clock that starts at 0 and moves only with set_clock (forward only), which
+// lets the timers due by then fire.  clock_now is that clock (or the monotonic
+// one before); next_timer_due the earliest time a timer is due (false: none).
+void use_virtual_clock();
+void set_clock(uint64_t ms);
+uint64_t clock_now();
+bool next_timer_due(uint64_t *due);
 
 // ---- message boxes ---------------------------------------------------------
 struct message_box_record {

@@ -66,6 +66,22 @@ void core_key_down(HWND w, const key_event &key) {
 
 void core_key_up(HWND w, const key_event &key) { post_input(w, key_message(key, true)); }
 
+void core_focus_lost(HWND hwnd) {
+    core_lock lock;
+    post_focus_lost_locked(window_from_handle(hwnd));
+}
+
+void post_focus_lost_locked(window_record *w) {
+    // Not input: it reaches the window under a modal box too, so that a key
+    // released while the box has the focus does not read as held for good.
+    if (!w) return;
+    queued_message m{};
+    m.msg.message = WM_KILLFOCUS;
+    m.msg.hwnd = handle_of(w);
+    m.msg.time = DWORD(now_ms());
+    post_locked(w->thread, m);
+}
+
 void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
     // A double-byte character is queued as its two WM_CHAR messages together, so
     // that a full queue or a box opening meanwhile never leaves its lead byte alone.

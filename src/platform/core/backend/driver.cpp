@@ -20,6 +20,6 @@ bool core_input_handled() {
     return input_handled_locked();
 }
 
-uint64_t core_now_ms() { return now_ms(); }
+uint64_t core_now_ms() { return steady_ms(); }
 
 } // namespace vur_platform

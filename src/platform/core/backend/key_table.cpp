@@ -187,3 +187,19 @@ int key_chars(unsigned vk, bool shift, bool ctrl, bool caps_lock, unsigned char 
 }
 
 } // namespace vur_platform
+
+extern "C" SHORT WINAPI VkKeyScanA(CHAR character) {
+    // The first key of the table that types it, bare keys before those that need
+    // Shift, then Ctrl, then both, as the keyboard's layout has them.
+    unsigned char wanted = static_cast<unsigned char>(character);
+    size_t count;
+    const vur_platform::key_info *keys = vur_platform::key_table(&count);
+    for (int mods = 0; mods < 4; ++mods)
+        for (size_t i = 0; i < count; ++i) {
+            if (!keys[i].name) continue;
+            unsigned char out[2];
+            if (vur_platform::key_chars(keys[i].vk, mods & 1, mods & 2, false, out) == 1 && out[0] == wanted)
+                return SHORT(keys[i].vk | unsigned(mods) << 8);
+        }
+    return -1;
+}

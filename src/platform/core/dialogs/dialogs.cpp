@@ -49,6 +49,8 @@ int run_message_box(window_record *owner, const char *caption, const char *text)
         if (owner && window_from_handle(handle_of(owner))) {
             box->owner = owner;
             ++owner->modal_depth;
+            // The box takes the keyboard focus from its owner.
+            post_focus_lost_locked(owner);
             bw = owner->backend_handle;
         } else {
             owner = nullptr;

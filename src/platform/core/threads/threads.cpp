@@ -236,7 +236,7 @@ void core_wait(pthread_cond_t *cond, int ms) {
     pthread_cond_timedwait(cond, &core_mutex, &ts);
 }
 
-uint64_t now_ms() {
+uint64_t steady_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec / 1000000L);
@@ -478,11 +478,11 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
             spin_pause();
 
         pthread_mutex_lock(&core_mutex);
-        uint64_t deadline = ms == INFINITE ? 0 : now_ms() + ms;
+        uint64_t deadline = ms == INFINITE ? 0 : steady_ms() + ms;
         while (!node.woken && !stop_pending) {
             int left = -1;
             if (ms != INFINITE) {
-                uint64_t now = now_ms();
+                uint64_t now = steady_ms();
                 if (now >= deadline) break;
                 left = int(deadline - now);
             }

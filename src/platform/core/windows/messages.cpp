@@ -241,7 +241,9 @@ look take_due_timer_locked(thread_record *t, MSG *out, int *wait_ms) {
         fill_message(out, due->hwnd, WM_TIMER, due->id);
         return look::message;
     }
-    if (next) *wait_ms = int(next - now);
+    // On the virtual clock time moves only when the driver moves it, and it wakes
+    // this thread then: until that, there is nothing to wait for.
+    if (next && !clock_is_virtual()) *wait_ms = int(next - now);
     return look::nothing;
 }
 
@@ -290,6 +292,16 @@ int get_message(MSG *out, const bool *stop) {
     }
 }
 
+bool next_timer_due_locked(uint64_t *due) {
+    bool any = false;
+    for (auto &tm : timers) {
+        if (!tm.used || (any && tm.due >= *due)) continue;
+        *due = tm.due;
+        any = true;
+    }
+    return any;
+}
+
 bool input_handled_locked() {
     thread_record *u = ui_thread;
     return u && u->waiting_for_messages && u->queue_count == 0 && !u->sent_head && !u->quit_posted && !u->close_pending;
@@ -299,6 +311,10 @@ bool idle_locked() {
     thread_record *u = ui_thread;
     if (!input_handled_locked()) return false;
     if (first_window_to_paint(u)) return false;
+    // A timer that is due (the clock has just been moved past it) is about to
+    // give the window thread a message.
+    uint64_t due;
+    if (next_timer_due_locked(&due) && due <= now_ms()) return false;
     if (!any_live_window()) return false;
     return layer_threads_asleep_locked();
 }
