@@ -107,6 +107,15 @@ void destroy_raster(raster *r);
 raster *push_target(raster *r);
 raster *pop_target(void);
 void select_color(int color);
+/* Grows dirty_rect by (x, y) + view_origin, clamped into the screen, when the
+ * point's byte in the draw_target is one of physical_screen's; other points are
+ * ignored.  The drawing calls below report what they change through the same test,
+ * but a corner of theirs whose byte falls outside the screen's memory is first
+ * clamped into the draw_target (whose pixels are all they can change) instead of
+ * being dropped: every pixel a drawing call sets on the screen, or in a text window
+ * on it, lies inside dirty_rect and reaches the window with the next refresh.
+ * plot_quiet and draw_span report nothing; a program that draws with them reports
+ * the pixels itself. */
 void mark_dirty(int x, int y);
 
 /* Pixels, lines and clearing.  Before init_graphics there is no draw_target, and
@@ -193,7 +202,8 @@ int utf8_to_sjis(char *out, int out_size, const char *utf8);
  * nothing and report nothing.  Only the low 16 bits of a code count.  draw_char
  * and draw_char_rotated report the character's cell from its origin column,
  * widened to the pixels that the slant, the bold column or a turn put beyond it,
- * so that every pixel set reaches the window with the next refresh;
+ * with corners beyond the screen clamped into the draw_target (see mark_dirty), so
+ * that every pixel set reaches the window with the next refresh;
  * draw_char_clipped reports its whole rectangle. */
 void draw_char(int x, int y, unsigned code);
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom);

@@ -104,7 +104,7 @@ void select_color(int color) {
     fill_byte = static_cast<uint8_t>(color_bytes[color & 3]);
 }
 
-void mark_dirty(int x, int y) { vur_raster::mark_dirty64(x, y); }
+void mark_dirty(int x, int y) { vur_raster::mark_dirty_as_given(x, y); }
 
 } // extern "C"
 
@@ -116,6 +116,7 @@ namespace {
 // target's first byte.
 struct dirty_context {
     int64_t stride, low, high;
+    int64_t width, height; // the target's
     // The screen lies within 2^61 bytes of the target (any two buffers of one
     // process do): then a point's offset from the target that does not fit in
     // 64 bits lies far outside the screen, and one that fits is compared as it is.
@@ -127,6 +128,8 @@ struct dirty_context {
         const raster *t = draw_target;
         if (!t || !physical_screen.pixels) return false;
         stride = t->stride;
+        width = t->width;
+        height = t->height;
         wide_low = static_cast<__int128>(reinterpret_cast<intptr_t>(physical_screen.pixels)) -
                    reinterpret_cast<intptr_t>(t->pixels);
         wide_high = wide_low + static_cast<__int128>(physical_screen.stride) * physical_screen.height;
@@ -154,6 +157,28 @@ struct dirty_context {
     // Adds the point, on the screen's memory, to r.
     void report(int64_t x, int64_t y, vur_dirty_rect &r) const {
         if (!on_screen(x, y)) return;
+        add(x, y, r);
+    }
+
+    // A drawing operation's report: a point off the screen's memory is first
+    // clamped into the target, whose pixels are the only ones the operation can
+    // have set, so that a corner above, below or beyond a target on the screen
+    // still reaches the rectangle instead of being dropped.  Clamping each
+    // corner of a box into the target keeps every set pixel inside the box.
+    void report_drawn(int64_t x, int64_t y, vur_dirty_rect &r) const {
+        if (on_screen(x, y)) {
+            add(x, y, r);
+            return;
+        }
+        if (width <= 0 || height <= 0) return;
+        x = x < 0 ? 0 : x >= width ? width - 1 : x;
+        y = y < 0 ? 0 : y >= height ? height - 1 : y;
+        if (on_screen(x, y)) add(x, y, r);
+    }
+
+    // Adds a point accepted by the memory test, moved by view_origin and clamped
+    // into the screen.
+    void add(int64_t x, int64_t y, vur_dirty_rect &r) const {
         x += view_origin.x;
         y += view_origin.y;
         int32_t px = static_cast<int32_t>(x < 0 ? 0 : x > SCREEN_WIDTH - 1 ? SCREEN_WIDTH - 1 : x);
@@ -173,7 +198,7 @@ struct dirty_context {
 
 } // namespace
 
-void mark_dirty64(int64_t x, int64_t y) {
+void mark_dirty_as_given(int64_t x, int64_t y) {
     dirty_context c;
     if (!c.load()) return;
     vur_dirty_rect r = dirty_rect;
@@ -181,12 +206,20 @@ void mark_dirty64(int64_t x, int64_t y) {
     dirty_rect = r;
 }
 
+void mark_dirty64(int64_t x, int64_t y) {
+    dirty_context c;
+    if (!c.load()) return;
+    vur_dirty_rect r = dirty_rect;
+    c.report_drawn(x, y, r);
+    dirty_rect = r;
+}
+
 void mark_dirty_corners64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     dirty_context c;
     if (!c.load()) return;
     vur_dirty_rect r = dirty_rect;
-    c.report(x0, y0, r);
-    c.report(x1, y1, r);
+    c.report_drawn(x0, y0, r);
+    c.report_drawn(x1, y1, r);
     dirty_rect = r;
 }
 

@@ -74,8 +74,15 @@ int span64(raster *r, int64_t xa, int64_t xb, int64_t y);
 // draw_span would fill them one by one.
 void fill_rows(raster *r, int64_t xa, int64_t xb, int64_t top, int64_t bottom);
 
-// mark_dirty for points whose coordinates may not fit in 32 bits (far corners of
-// rectangles and blits): the same memory test, computed without overflow.
+// mark_dirty exactly as the public call makes it: a point whose byte is not one
+// of the screen's is dropped.
+void mark_dirty_as_given(int64_t x, int64_t y);
+
+// A drawing operation's report of a point whose coordinates may not fit in 32
+// bits (far corners of rectangles and blits), computed without overflow: the
+// memory test of mark_dirty, but a point that fails it is clamped into the draw
+// target and tested again, so that no pixel an operation sets on the screen is
+// left out of the dirty rectangle.
 void mark_dirty64(int64_t x, int64_t y);
 
 // The two reports of a rectangle's corners, (x0, y0) then (x1, y1), made in one

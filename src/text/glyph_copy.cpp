@@ -51,7 +51,7 @@ void plot64(int64_t x, int64_t y) {
     if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) plot_quiet((int)x, (int)y);
 }
 
-void mark64(int64_t x, int64_t y) { mark_dirty(to_int(x), to_int(y)); }
+void mark64(int64_t x, int64_t y) { vur_raster::mark_dirty64(to_int(x), to_int(y)); }
 
 // The two reports (x0, y0) then (x1, y1), as mark64 makes them; inline when
 // both lie inside the target in order, the common case.
@@ -316,7 +316,7 @@ void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right
     const int64_t ox = (int64_t)x + 1, oy = y;
     // Each pixel, the bold one included, is kept when it lies in the rectangle.
     copy_rows(s, ox, oy, left, top, right, bottom);
-    mark_dirty(left, top);
+    mark64(left, top);
     mark64((int64_t)right - 1, (int64_t)bottom - 1);
 }
 

@@ -218,7 +218,9 @@ TEST_F(Blit, EdgesAndNegativeArguments) {
     for (int y = 237; y < 240; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel(x, y), value_at(src, x + 2, y - 237));
     EXPECT_EQ(pixel(8, 237), 0);
-    expect_dirty(0, 0, 237, 237); // (-2, 237) shares row 236's last byte; the far corner lies past the end
+    // (-2, 237) shares row 236's last byte; the far corner (7, 242) lies past the
+    // screen's end and is clamped into it, so the rows written are all reported.
+    expect_dirty(0, 7, 237, 239);
 
     // A negative source origin starts at source column/row 0, further right/down.
     std::fill(screen_bytes.begin(), screen_bytes.end(), 0);

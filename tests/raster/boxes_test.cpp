@@ -135,7 +135,7 @@ TEST_F(Boxes, HugeArgumentsStayInsideAndReportClampedCorners) {
     dirty_rect.valid = 0;
     fill_box(0, 0, INT_MAX, INT_MAX);
     EXPECT_EQ(count_set(), 640 * 240);
-    expect_dirty(0, 0, 0, 0); // the far corner's byte lies far beyond the screen
+    expect_dirty(0, 639, 0, 239); // the far corner lies far beyond the screen and is clamped into it
 }
 
 TEST(BoxesRandom, MatchTheModel) {
