@@ -12,6 +12,15 @@
  * application's main on the application thread.  A program that only uses rasters
  * and files (vur-qim) links vur alone and keeps its main as it is.  VUR_MAIN_HANDLED
  * is accepted and changes nothing (older sources define it).
+ *
+ * None (NULL) is never a fault.  A text of none is the empty text (draw_string,
+ * print_in_window, utf8_to_sjis, debug_message); a file name of none names no file
+ * (save_raster returns -1, load_raster none).  A record of none means what each
+ * call below says where it gives none a meaning (the current draw_target for a
+ * raster, the root for a region's parent, a new record for make_view's storage);
+ * elsewhere the call does nothing and returns its failure result: a text window of
+ * none, save_raster of no raster, scroll_up of none, put_raster_in_window from
+ * none, detach_region and hit_test of none (hit_test returns 1, bare ground).
  */
 #ifndef VUR_H
 #define VUR_H

@@ -27,7 +27,8 @@ const char about_banner[] = "Vur -- graphics and input library\n"
                             "--------------------------------\n"
                             "Written by the Vur developers.";
 
-int debug_message(const char *text) { return MessageBoxA(main_window, text, "Vur Debug Message", MB_OK); }
+// A text of none shows an empty box, as an empty text would.
+int debug_message(const char *text) { return MessageBoxA(main_window, text ? text : "", "Vur Debug Message", MB_OK); }
 
 } // extern "C"
 

@@ -28,6 +28,6 @@ int font_height_of(void) { return font_state.font_height; }
 void draw_string(int x, int y, const char *text) {
     upright_run run;
     start_upright_run(run, y);
-    draw_upright_text(run, x, text);
+    draw_upright_text(run, x, text ? text : ""); // none is the empty text
     end_upright_run(run);
 }

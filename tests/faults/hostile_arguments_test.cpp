@@ -160,3 +160,37 @@ TEST_F(HostileArguments, ViewsOutsideTheirParentAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A text of none is the empty text; a record of none means what the call gives
+// it, or nothing happens.
+TEST_F(HostileArguments, NoneIsTheEmptyTextOrNothing) {
+    std::vector<uint8_t> before = screen;
+    dirty_rect.valid = 0;
+    draw_string(10, 10, nullptr);
+    print_in_window(nullptr, nullptr, 0);
+    text_window *w = open_text_window(nullptr, 10, 10, 40, 30, TW_MARGIN);
+    ASSERT_NE(w, nullptr);
+    print_in_window(w, nullptr, 0);
+    put_raster_in_window(w, nullptr, 0, 0, -1, -1, 0);
+    close_text_window(w);
+    clear_text_window(nullptr);
+    locate_cursor(nullptr, 1, 1);
+    set_window_color(nullptr, 2);
+    close_text_window(nullptr);
+    scroll_up(nullptr, 3);
+    destroy_raster(nullptr);
+    EXPECT_EQ(screen, before);
+    EXPECT_EQ(dirty_rect.valid, 0);
+    char out[4] = "xyz";
+    EXPECT_EQ(utf8_to_sjis(out, sizeof out, nullptr), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(save_raster(nullptr, &physical_screen), -1);
+    EXPECT_EQ(save_raster("never-written", nullptr), -1);
+    EXPECT_EQ(load_raster(nullptr), nullptr);
+    EXPECT_EQ(hit_test(nullptr, 1, 1), 1);
+    detach_region(nullptr, 1);
+}
+
+} // namespace
