@@ -18,49 +18,19 @@
 #include <cstring>
 #include <utility>
 
-#include "raster/vector_intrinsics.h"
+#include "processor/processor.h"
+#include "raster/row_transfer_kernels.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are read in little-endian byte order");
 
 namespace vur_raster {
 namespace {
 
-constexpr uint64_t low_bit_of_each_pixel = 0x5555555555555555ull;
-
-inline uint64_t load_word(const uint8_t *p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-inline void store_word(uint8_t *p, uint64_t v) { std::memcpy(p, &v, 8); }
-
-// The bits of the pixels of v whose value is not the key (keyword: the key in
-// every pixel).
-inline uint64_t differing_pixels(uint64_t v, uint64_t keyword) {
-    uint64_t x = v ^ keyword;
-    uint64_t any = (x | (x >> 1)) & low_bit_of_each_pixel;
-    return any | (any << 1);
-}
-
-// The destination value o with the bits of mask m taken from v.
-inline uint64_t merged(uint64_t o, uint64_t v, uint64_t m) { return o ^ ((o ^ v) & m); }
-
 template <bool Transparent>
 inline void put_byte(uint8_t *d, uint8_t v, uint8_t mask, uint64_t keyword) {
     uint64_t m = mask;
     if (Transparent) m &= differing_pixels(v, keyword);
     *d = static_cast<uint8_t>(merged(*d, v, m));
-}
-
-template <bool Transparent>
-inline void put_word(uint8_t *d, uint64_t v, uint64_t keyword) {
-    if (Transparent) {
-        uint64_t o = load_word(d);
-        store_word(d, merged(o, v, differing_pixels(v, keyword)));
-    } else {
-        store_word(d, v);
-    }
 }
 
 // Bytes 0 .. n-1 of a row's middle, every pixel inside the rectangle: d[i] takes
@@ -78,25 +48,7 @@ inline void middle_byte(uint8_t *d, const uint8_t *p, size_t i, unsigned shift, 
     put_byte<Transparent>(d + i, static_cast<uint8_t>(v), 0xFF, keyword);
 }
 
-template <bool Transparent>
-inline __attribute__((always_inline)) void middle_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift,
-                                                        uint64_t keyword) {
-    if (shift == 0) {
-        for (size_t w = 0; w < words; ++w) put_word<Transparent>(d + 8 * w, load_word(p + 8 * w), keyword);
-        return;
-    }
-    unsigned up = 64 - shift;
-    for (size_t w = 0; w < words; ++w) {
-        uint64_t v = (load_word(p + 8 * w) >> shift) | (load_word(p + 8 * w + 8) << up);
-        put_word<Transparent>(d + 8 * w, v, keyword);
-    }
-}
-
-// The word loops, compiled once for the baseline processor and, on x86-64, once
-// more for AVX2 (four words an instruction) and written for AVX-512 (eight); the
-// widest the processor has is chosen at start-up.
-using words_kernel = void (*)(uint8_t *, const uint8_t *, size_t, unsigned, uint64_t);
-
+// The baseline word loops, and the widest kernel the processor has.
 void opaque_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
     middle_words<false>(d, p, words, shift, keyword);
 }
@@ -106,70 +58,26 @@ void keyed_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uin
 
 struct word_kernels {
     words_kernel opaque = opaque_words, keyed = keyed_words;
-    word_kernels();
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void opaque_words_avx2(uint8_t *d, const uint8_t *p, size_t words, unsigned shift,
-                                                       uint64_t keyword) {
-    middle_words<false>(d, p, words, shift, keyword);
-}
-__attribute__((target("avx2"))) void keyed_words_avx2(uint8_t *d, const uint8_t *p, size_t words, unsigned shift,
-                                                      uint64_t keyword) {
-    middle_words<true>(d, p, words, shift, keyword);
-}
-// With AVX-512 (and its double shifts) a shifted word is one instruction on the
-// two overlapping loads, and each merge one ternary-logic step.  The last words
-// of a run, fewer than eight, go through the plain loop.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline __m512i shifted_source(const uint8_t *p, __m512i shift) {
-    return _mm512_shrdv_epi64(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 8), shift);
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void
-opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
-    size_t w = 0;
-    if (shift) {
-        const __m512i by = _mm512_set1_epi64(shift);
-        for (; w + 8 <= words; w += 8) _mm512_storeu_si512(d + 8 * w, shifted_source(p + 8 * w, by));
+word_kernels widest_kernels() {
+    word_kernels k;
+#if defined(__x86_64__)
+    if (processor().avx512vbmi2) {
+        k.opaque = opaque_words_avx512;
+        k.keyed = keyed_words_avx512;
+    } else if (processor().avx2) {
+        k.opaque = opaque_words_avx2;
+        k.keyed = keyed_words_avx2;
     }
-    middle_words<false>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) void
-keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
-    const __m512i by = _mm512_set1_epi64(shift);
-    const __m512i key = _mm512_set1_epi64(static_cast<long long>(keyword));
-    const __m512i low_bits = _mm512_set1_epi64(static_cast<long long>(low_bit_of_each_pixel));
-    size_t w = 0;
-    for (; w + 8 <= words; w += 8) {
-        __m512i v = shift ? shifted_source(p + 8 * w, by) : _mm512_loadu_si512(p + 8 * w);
-        __m512i x = _mm512_xor_si512(v, key);
-        __m512i any = _mm512_ternarylogic_epi64(x, _mm512_srli_epi64(x, 1), low_bits, 0xA8); // (a | b) & c
-        __m512i m = _mm512_or_si512(any, _mm512_slli_epi64(any, 1));
-        __m512i o = _mm512_loadu_si512(d + 8 * w);
-        _mm512_storeu_si512(d + 8 * w, _mm512_ternarylogic_epi64(m, v, o, 0xCA)); // m ? v : o
-    }
-    middle_words<true>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
-}
-
-word_kernels::word_kernels() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2")) {
-        opaque = opaque_words_avx512;
-        keyed = keyed_words_avx512;
-    } else if (__builtin_cpu_supports("avx2")) {
-        opaque = opaque_words_avx2;
-        keyed = keyed_words_avx2;
-    }
-}
-#else
-word_kernels::word_kernels() {}
 #endif
+    return k;
+}
 
 // Chosen on first use, so that a transfer made while the program's static
 // objects are still being constructed finds them chosen too.
 const word_kernels &kernels() {
-    static const word_kernels chosen;
+    static const word_kernels chosen = widest_kernels();
     return chosen;
 }
 

@@ -33,6 +33,7 @@
 #include "encoding/lead_byte.h"
 #include "platform/painted_text.h"
 #include "platform/win32.h"
+#include "processor/processor.h"
 #include "raster/raster_internal.h"
 #include "text/glyph_copy.h"
 #include "text/glyph_rows.h"
@@ -135,8 +136,7 @@ struct lit_rows {
 // Reads the lit rows back from the scratch, once GdiFlush has written it.
 __attribute__((noinline)) void read_lit_rows_back(const glyph_shape &s, lit_rows &out) {
     GdiFlush();
-    for (int row = 0; row < s.rows; ++row)
-        out.read_back[row] = scratch_row_bits(glyph_bits + row * GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_WIDTH);
+    scratch_rows_bits(glyph_bits, s.rows, out.read_back);
     out.rows = out.read_back;
     out.first = 0;
     out.last = s.rows;
@@ -209,7 +209,7 @@ void start_upright_run(upright_run &run, int y) {
     }
     const glyph_row_target &t = run.target;
     const bool on_screen = draw_target == &physical_screen && physical_screen.pixels;
-    static const bool deposit = glyph_rows_detail::deposit_is_fast();
+    static const bool deposit = processor().fast_bit_deposit;
     for (int k = 0; k < 2; ++k) {
         const glyph_shape &s = run.shape[k];
         // The copy: every row from its first byte on, eight bytes of it, inside.

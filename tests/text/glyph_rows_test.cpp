@@ -14,6 +14,7 @@
 #include "text_fixture.h"
 
 #include "platform/glyphs/glyph_font.h"
+#include "processor/processor.h"
 #include "text/glyph_rows.h"
 
 #include <algorithm>
@@ -247,7 +248,7 @@ std::string wide_text(std::mt19937 &rng) {
 // The row loops that spread bits with the deposit instruction against those
 // that spread them by the table, on random rows, places and colours.
 TEST(GlyphRows, DepositingRowWritersWriteWhatTheTableOnesWrite) {
-    if (!glyph_rows_detail::can_deposit()) GTEST_SKIP() << "this processor has no bit deposit instruction (BMI2)";
+    if (!processor().bmi2) GTEST_SKIP() << "this processor has no bit deposit instruction (BMI2)";
     std::mt19937 rng(20261223);
     constexpr int stride = 24;
     for (int n = 0; n < 4000; ++n) {

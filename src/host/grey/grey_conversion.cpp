@@ -3,24 +3,15 @@
 #include "host/grey/grey_conversion.h"
 
 #include "host/grey/grey_kernels.h"
+#include "processor/processor.h"
 
 namespace {
 
 bool always() { return true; }
 bool sse2_runs() { return grey_have_sse2; }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-bool avx2_runs() {
-    __builtin_cpu_init();
-    return grey_have_wide && __builtin_cpu_supports("avx2");
-}
-bool avx512_runs() {
-    __builtin_cpu_init();
-    return grey_have_wide && __builtin_cpu_supports("avx512bw");
-}
-#else
-bool avx2_runs() { return false; }
-bool avx512_runs() { return false; }
+#if defined(__x86_64__)
+bool avx2_runs() { return processor().avx2; }
+bool avx512_runs() { return processor().avx512bw; }
 #endif
 
 } // namespace
@@ -29,8 +20,10 @@ bool avx512_runs() { return false; }
 const grey_kernel grey_kernels[] = {
     {"scalar", 1, always, grey_convert_scalar},
     {"sse2", 16, sse2_runs, grey_convert_sse2},
+#if defined(__x86_64__)
     {"avx2", 32, avx2_runs, grey_convert_avx2},
     {"avx512", 64, avx512_runs, grey_convert_avx512},
+#endif
 };
 const int grey_kernel_count = sizeof grey_kernels / sizeof grey_kernels[0];
 

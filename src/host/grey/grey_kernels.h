@@ -1,5 +1,6 @@
 // grey_kernels.h -- the kernels of the grey conversion, each in a file of its own
-// so that its instruction set stays in that file.
+// so that its instruction set stays in that file (the AVX2 and AVX-512 ones are
+// compiled with their flags, and only on x86-64).
 #pragma once
 
 #include <stdint.h>
@@ -10,7 +11,5 @@ void grey_convert_sse2(const uint8_t *src, int count, uint8_t *dst);   // block 
 void grey_convert_avx2(const uint8_t *src, int count, uint8_t *dst);   // block 32
 void grey_convert_avx512(const uint8_t *src, int count, uint8_t *dst); // block 64
 
-// Whether the build has the kernel's instructions at all (the processor is asked
-// at run time as well).
+// Whether the build has the SSE2 kernel's instructions (every x86-64 build does).
 extern const bool grey_have_sse2;
-extern const bool grey_have_wide; // AVX2 and AVX-512 kernels
