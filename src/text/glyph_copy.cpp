@@ -64,9 +64,12 @@ void mark_corners(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
         vur_raster::mark_dirty_corners64(to_int(x0), to_int(y0), to_int(x1), to_int(y1));
 }
 
+bool have_scratch() { return glyph_dc && glyph_bits; }
+
 // Renders the character at the top-left of the scratch; false before init_graphics.
 bool render_glyph(unsigned code) {
-    if (!glyph_dc || !glyph_bits) return false;
+    if (!have_scratch()) return false;
+    ++glyphs_rendered;
     HFONT font = CreateFontA(font_state.font_height, font_state.font_height / 2, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE,
                              SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                              FF_MODERN | FIXED_PITCH, NULL);
@@ -239,19 +242,37 @@ void start_upright_run(upright_run &run, int y) {
     }
 }
 
+uint64_t glyphs_rendered;
+
 namespace {
 
+// Whether a glyph whose column 0 lands at left can set a pixel of the target:
+// its ink lies in columns left .. left + reach and the run's rows.
+inline bool can_reach_target(const upright_run &run, const glyph_shape &s, int64_t left) {
+    const glyph_row_target &t = run.target;
+    return run.has_target && has_ink_area(s) && left + s.reach >= 0 && left < t.width && run.y + s.rows > 0 &&
+           run.y < t.height;
+}
+
 // One character of the run: rendered, copied, and its box reported or gathered.
-__attribute__((always_inline)) inline void draw_upright(upright_run &run, int x, unsigned code) {
+// A character that cannot set a pixel of the target is not rendered (its box is
+// still reported, as it does not depend on the ink), unless it is the run's
+// last, which the scratch must hold afterwards: so a string's cost does not grow
+// with the font size beyond the characters that land on the target.
+__attribute__((always_inline)) inline void draw_upright(upright_run &run, int x, unsigned code, bool last) {
     code &= 0xFFFF;
-    if (!render_glyph(code)) return;
     const int k = code > 0xFF;
     const glyph_shape &s = run.shape[k];
     const int64_t left = (int64_t)x + 1, top = run.y;
     if ((uint64_t)left < run.inside_bound[k]) {
+        if (!render_glyph(code)) return;
         lit_rows lit;
         find_lit_rows(s, lit);
         run.rows_inside[k](run.inside[k], lit.rows, lit.first, lit.last, left);
+    } else if (!last && !can_reach_target(run, s, left)) {
+        if (!have_scratch()) return; // as render_glyph: nothing drawn, nothing reported
+    } else if (!render_glyph(code)) {
+        return;
     } else if (run.has_target && has_ink_area(s)) {
         const glyph_row_target &t = run.target;
         lit_rows lit;
@@ -283,12 +304,12 @@ void draw_upright_text(upright_run &run, int x, const char *text) {
     while (*p) {
         if (is_lead_byte(*p)) {
             const unsigned char trail = p[1];
-            draw_upright(run, (int)pen, (unsigned)*p << 8 | trail);
+            draw_upright(run, (int)pen, (unsigned)*p << 8 | trail, !trail || !p[2]);
             pen += full;
             if (!trail) break; // the terminator served as the trail byte
             p += 2;
         } else {
-            draw_upright(run, (int)pen, *p);
+            draw_upright(run, (int)pen, *p, !p[1]);
             pen += half;
             p += 1;
         }
@@ -304,7 +325,7 @@ void end_upright_run(upright_run &run) {
 void draw_char(int x, int y, unsigned code) {
     upright_run run;
     start_upright_run(run, y);
-    draw_upright(run, x, code);
+    draw_upright(run, x, code, true);
     end_upright_run(run);
 }
 

@@ -45,6 +45,10 @@ struct upright_run {
     int64_t pending_left, pending_right, pending_bottom;
 };
 
+// How many characters the copy has had the platform render, for tests that
+// check which characters cost a rendering.
+extern uint64_t glyphs_rendered;
+
 // Reads the current font settings, draw target and colour for a line at y.
 void start_upright_run(upright_run &run, int y);
 

@@ -4,6 +4,10 @@
 // pictures of letters.
 #include "text_fixture.h"
 
+#include "text/glyph_copy.h"
+
+#include <string>
+
 namespace {
 
 using namespace text_test;
@@ -416,6 +420,57 @@ TEST_F(GlyphCopy, DrawingOffScreenRastersReportsNothing) {
     pop_target();
     EXPECT_FALSE(dirty_rect.valid);
     destroy_raster(r);
+}
+
+} // namespace
+
+namespace {
+
+// A string at a size far above the screen's: only the characters that can set a
+// pixel of the target are rendered (and the last, which the scratch holds
+// afterwards), and the pixels and the dirty rectangle are those that drawing
+// each character with draw_char gives.
+class LargeStrings : public text_test::screen_test {};
+
+TEST_F(LargeStrings, CharactersOffTheTargetAreNotRenderedAndDrawAsDrawCharWould) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += i % 3 ? "\x82\xa0" : "W";
+    struct place {
+        int size, style, x, y;
+    };
+    for (const place &p : std::vector<place>{{1000, 0, 0, 0},
+                                             {1000, FONT_ITALIC | FONT_BOLD, -1200, -990},
+                                             {1000, 0, 5, 300},
+                                             {40, FONT_ITALIC, -700, 220},
+                                             {40, FONT_BOLD, 600, -39}}) {
+        SCOPED_TRACE(std::to_string(p.size) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        set_font(p.size, p.style);
+        wipe();
+        uint64_t rendered = glyphs_rendered;
+        draw_string(p.x, p.y, text.c_str());
+        if (p.size == 1000) {
+            EXPECT_LE(glyphs_rendered - rendered, 3u); // at most two land, and the last
+        }
+        std::vector<uint8_t> by_string = screen();
+        vur_dirty_rect string_dirty = dirty_rect;
+
+        wipe();
+        int pen = p.x;
+        for (size_t i = 0; i < text.size();) {
+            unsigned char b = static_cast<unsigned char>(text[i]);
+            bool lead = b >= 0x81 && b <= 0x9f;
+            draw_char(pen, p.y, lead ? b << 8 | static_cast<unsigned char>(text[i + 1]) : b);
+            pen += lead ? font_advance() : font_advance() / 2;
+            i += lead ? 2 : 1;
+        }
+        EXPECT_EQ(by_string, screen());
+        EXPECT_EQ(string_dirty.valid, dirty_rect.valid);
+        if (string_dirty.valid && dirty_rect.valid) {
+            EXPECT_EQ(
+                (text_test::dirty_box{string_dirty.min_x, string_dirty.min_y, string_dirty.max_x, string_dirty.max_y}),
+                (text_test::dirty_box{dirty_rect.min_x, dirty_rect.min_y, dirty_rect.max_x, dirty_rect.max_y}));
+        }
+    }
 }
 
 } // namespace
