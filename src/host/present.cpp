@@ -70,7 +70,7 @@ int init_graphics(void) {
     HDC window_dc = BeginPaint(main_window, &paint);
     if (screen_dc == NULL) {
         screen_dc = CreateCompatibleDC(window_dc);
-        screen_bitmap = create_gray_bitmap(window_dc, SCREEN_WIDTH, SCREEN_HEIGHT, &screen_bits);
+        screen_bitmap = create_grey_bitmap(window_dc, SCREEN_WIDTH, SCREEN_HEIGHT, &screen_bits);
         SelectObject(screen_dc, screen_bitmap);
         make_glyph_scratch(screen_dc);
     }

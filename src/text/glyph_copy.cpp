@@ -66,8 +66,9 @@ void mark_corners(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 
 bool have_scratch() { return glyph_dc && glyph_bits; }
 
-// Renders the character at the top-left of the scratch; false before init_graphics.
-bool render_glyph(unsigned code) {
+// Draws the character at the top-left of the scratch with TextOutA, in a font made
+// for the current setting; false before init_graphics.
+bool text_out_into_scratch(unsigned code) {
     if (!have_scratch()) return false;
     ++glyphs_rendered;
     HFONT font = CreateFontA(font_state.font_height, font_state.font_height / 2, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE,
@@ -265,13 +266,13 @@ __attribute__((always_inline)) inline void draw_upright(upright_run &run, int x,
     const glyph_shape &s = run.shape[k];
     const int64_t left = (int64_t)x + 1, top = run.y;
     if ((uint64_t)left < run.inside_bound[k]) {
-        if (!render_glyph(code)) return;
+        if (!text_out_into_scratch(code)) return;
         lit_rows lit;
         find_lit_rows(s, lit);
         run.rows_inside[k](run.inside[k], lit.rows, lit.first, lit.last, left);
     } else if (!last && !can_reach_target(run, s, left)) {
-        if (!have_scratch()) return; // as render_glyph: nothing drawn, nothing reported
-    } else if (!render_glyph(code)) {
+        if (!have_scratch()) return; // as text_out_into_scratch: nothing drawn, nothing reported
+    } else if (!text_out_into_scratch(code)) {
         return;
     } else if (run.has_target && has_ink_area(s)) {
         const glyph_row_target &t = run.target;
@@ -331,7 +332,7 @@ void draw_char(int x, int y, unsigned code) {
 
 void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right, int bottom) {
     code &= 0xFFFF;
-    if (!render_glyph(code)) return;
+    if (!text_out_into_scratch(code)) return;
     GdiFlush();
     const glyph_shape s = shape_of(code);
     const int64_t ox = (int64_t)x + 1, oy = y;
@@ -343,7 +344,7 @@ void draw_char_clipped(int x, int y, unsigned code, int left, int top, int right
 
 void draw_char_rotated(int x, int y, unsigned code, int direction) {
     code &= 0xFFFF;
-    if (!render_glyph(code)) return;
+    if (!text_out_into_scratch(code)) return;
     GdiFlush(); // the turns read the scratch's bytes
     const glyph_shape s = shape_of(code);
     const int64_t ox = direction == 2 ? (int64_t)x : (int64_t)x + 1, oy = y;

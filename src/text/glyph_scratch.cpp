@@ -18,7 +18,7 @@ namespace {
 
 // The description of a top-down 8-bit bitmap with a palette of the 256 greys, in
 // memory of GlobalAlloc; none when it cannot be had.
-BITMAPINFO *make_gray_bitmap_info(int width, int height) {
+BITMAPINFO *make_grey_bitmap_info(int width, int height) {
     const size_t size = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD); // 1,064 bytes
     BITMAPINFO *info = static_cast<BITMAPINFO *>(GlobalAlloc(GMEM_ZEROINIT, size));
     if (info == NULL) return NULL;
@@ -41,8 +41,8 @@ BITMAPINFO *make_gray_bitmap_info(int width, int height) {
 
 extern "C" {
 
-HBITMAP create_gray_bitmap(HDC dc, int width, int height, uint8_t **bits) {
-    BITMAPINFO *info = make_gray_bitmap_info(width, height);
+HBITMAP create_grey_bitmap(HDC dc, int width, int height, uint8_t **bits) {
+    BITMAPINFO *info = make_grey_bitmap_info(width, height);
     void *memory = NULL;
     HBITMAP bitmap = NULL;
     if (info != NULL) {
@@ -57,7 +57,7 @@ HBITMAP create_gray_bitmap(HDC dc, int width, int height, uint8_t **bits) {
 void make_glyph_scratch(HDC like) {
     if (glyph_dc != NULL) return;
     glyph_dc = CreateCompatibleDC(like);
-    glyph_scratch = create_gray_bitmap(glyph_dc, GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT, &glyph_bits);
+    glyph_scratch = create_grey_bitmap(glyph_dc, GLYPH_SCRATCH_WIDTH, GLYPH_SCRATCH_HEIGHT, &glyph_bits);
     SelectObject(glyph_dc, glyph_scratch);
 }
 

@@ -28,7 +28,7 @@ void make_glyph_scratch(HDC like);
 
 // Creates a top-down 8-bit DIB section on `dc` whose palette entry i is grey i;
 // its pixel memory goes to *bits (none on failure).
-HBITMAP create_gray_bitmap(HDC dc, int width, int height, uint8_t **bits);
+HBITMAP create_grey_bitmap(HDC dc, int width, int height, uint8_t **bits);
 
 #ifdef __cplusplus
 }

@@ -13,7 +13,7 @@
 
 namespace vur_glyphs {
 
-// Cell heights above this are not rasterized (render_text paints their cells
+// Cell heights above this are not rasterized (rasterize_text paints their cells
 // blank): the rasterizer's bitmap for one glyph grows with the square of the size.
 constexpr int max_cell_height = 2048;
 

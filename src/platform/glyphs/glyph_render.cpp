@@ -412,8 +412,8 @@ bool describe_cached(int x, int y, int font_height, unsigned code, uint8_t ink, 
     return true;
 }
 
-bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
-                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted, bool defer_described) {
+bool rasterize_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
+                    uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted, bool defer_described) {
     (void)font_width; // cells are h / 2 and h columns wide whatever width was asked
     if (!dst.pixels || !text || length <= 0 || font_height <= 0) return false;
     if (font_height > max_cell_height) {

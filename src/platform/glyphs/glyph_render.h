@@ -1,6 +1,6 @@
 // glyph_render.h -- the layer's text rasterizer, behind TextOutA.
 //
-// TextOutA (gdi) hands the code-page-932 bytes of its text to render_text, with
+// TextOutA (gdi) hands the code-page-932 bytes of its text to rasterize_text, with
 // the height and width of the font selected in the DC and the DC's colours
 // already turned into palette indices of the target DIB.  The renderer finds the
 // font once per process (fontconfig "monospace:lang=ja:spacing=mono", or the file
@@ -15,7 +15,7 @@
 // nothing: their cells are painted with `background` alone.  A font that cannot be found or opened
 // is reported once on standard error and gives blank cells.
 //
-// When painted is given, render_text also describes what it painted as bit rows
+// When painted is given, rasterize_text also describes what it painted as bit rows
 // (painted_text.h) and returns true, if the description holds: an opaque output
 // whose cells lie wholly inside the surface, at most 32 rows and columns in all.
 // Otherwise it returns false and painted is left unspecified.  With
@@ -37,9 +37,9 @@ struct surface {
     int stride; // bytes from one row to the next
 };
 
-bool render_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
-                 uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted = nullptr,
-                 bool defer_described = false);
+bool rasterize_text(const surface &dst, int x, int y, int font_height, int font_width, const char *text, int length,
+                    uint8_t ink, uint8_t background, bool opaque, vur_painted_text *painted = nullptr,
+                    bool defer_described = false);
 
 // The width of the cells of the text at height h: h / 2 columns for a single
 // byte, h for a lead byte with a byte after it.
@@ -53,7 +53,7 @@ inline long text_width(int h, const char *text, int length) {
     return width;
 }
 
-// Whether render_text with a record describes an output whose cells are
+// Whether rasterize_text with a record describes an output whose cells are
 // `width` columns wide in all.
 inline bool describable_cells(const surface &dst, int x, int y, int font_height, long width, bool opaque) {
     if (!dst.pixels || !opaque || font_height <= 0 || font_height > VUR_PAINTED_TEXT_MAX) return false;
@@ -61,7 +61,7 @@ inline bool describable_cells(const surface &dst, int x, int y, int font_height,
     return width <= VUR_PAINTED_TEXT_MAX && x + width <= dst.width;
 }
 
-// Whether render_text with a record describes this output, and then the width
+// Whether rasterize_text with a record describes this output, and then the width
 // of its cells in *width.  Inline: TextOutA asks for every character.
 inline bool describable(const surface &dst, int x, int y, int font_height, const char *text, int length, bool opaque,
                         long *width) {
@@ -82,7 +82,7 @@ inline unsigned single_character(const char *text, int length) {
 // The width of the cell of one character at height h.
 inline long character_width(int h, unsigned code) { return code <= 0xFF ? h / 2 : h; }
 
-// What render_text with a record and defer_described does for an output that
+// What rasterize_text with a record and defer_described does for an output that
 // is describable (width as describable gave it): the record filled, no byte
 // written.  With `over`, the output lies over the record's wider cells at the
 // same place, height and colours, and the record then describes both: this
@@ -98,7 +98,7 @@ void describe_output(int x, int y, int font_height, long width, const char *text
 bool describe_cached(int x, int y, int font_height, unsigned code, uint8_t ink, uint8_t background,
                      vur_painted_text &painted, bool over = false);
 
-// Writes into the surface the bytes that an output described by render_text
+// Writes into the surface the bytes that an output described by rasterize_text
 // paints (the record's cells lie inside the surface).
 void paint_text_description(const surface &dst, const vur_painted_text &painted);
 

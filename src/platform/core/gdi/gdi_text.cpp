@@ -186,7 +186,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
         // Rendering (the rasterizer's own lock, FreeType, malloc) is never cut
         // off by TerminateThread.
         termination_guard guard;
-        vur_glyphs::render_text(s, x, y, height, font->font_width, text, length, ink, background, opaque);
+        vur_glyphs::rasterize_text(s, x, y, height, font->font_width, text, length, ink, background, opaque);
         return TRUE;
     }
     // A character the cache holds is described without the rasterizer's lock.

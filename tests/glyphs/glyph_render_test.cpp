@@ -1,5 +1,5 @@
 // glyph_render_test.cpp -- the layer's text rasterizer: where glyphs sit in their
-// cells, what render_text paints and leaves alone, the glyph cache's bound, and
+// cells, what rasterize_text paints and leaves alone, the glyph cache's bound, and
 // what a missing font does.
 #include "platform/glyphs/glyph_cache.h"
 #include "platform/glyphs/glyph_font.h"
@@ -156,7 +156,7 @@ TEST(GlyphRender, OpaqueCellsCoverExactlyTheCells) {
     // "A" (6 columns at 12), then 字 (12 columns), then "B": 24 columns in all.
     const char text[] = "A\x8E\x9A"
                         "B";
-    render_text(s.view(), 2, 3, 12, 6, text, 4, 255, 0, true);
+    rasterize_text(s.view(), 2, 3, 12, 6, text, 4, 255, 0, true);
     int ink = 0;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
@@ -174,8 +174,8 @@ TEST(GlyphRender, OpaqueCellsCoverExactlyTheCells) {
 
 TEST(GlyphRender, TransparentTextChangesOnlyInk) {
     guarded_surface opaque(40, 16, 9), clear(40, 16, 9);
-    render_text(opaque.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, true);
-    render_text(clear.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, false);
+    rasterize_text(opaque.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, true);
+    rasterize_text(clear.view(), 0, 0, 16, 8, "Vu", 2, 200, 0, false);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 40; ++x) EXPECT_EQ(clear.at(x, y), opaque.at(x, y) == 200 ? 200 : 9) << x << "," << y;
 }
@@ -183,10 +183,10 @@ TEST(GlyphRender, TransparentTextChangesOnlyInk) {
 TEST(GlyphRender, RowsFollowTheStrideEitherWay) {
     // A bottom-up bitmap is handed over as its last row with a negative stride.
     guarded_surface down(48, 16, 0);
-    render_text(down.view(), 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
+    rasterize_text(down.view(), 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
     guarded_surface up(48, 16, 0);
     const surface flipped{&up.at(0, 15), 48, 16, -up.stride};
-    render_text(flipped, 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
+    rasterize_text(flipped, 1, 0, 16, 8, "V\x8E\x9A", 3, 255, 0, true);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 48; ++x) EXPECT_EQ(up.at(x, 15 - y), down.at(x, y)) << x << "," << y;
     EXPECT_TRUE(up.guard_intact());
@@ -200,23 +200,23 @@ TEST(GlyphRender, CellsAreCutToTheSurface) {
                  {14, 0, 32},  {1 << 30, 0, 12}, {0, -(1 << 30), 12}, {3, 3, 200}};
     for (const placement &p : cases) {
         guarded_surface s(16, 16, 1);
-        render_text(s.view(), p.x, p.y, p.h, p.h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+        rasterize_text(s.view(), p.x, p.y, p.h, p.h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
         EXPECT_TRUE(s.guard_intact()) << p.x << "," << p.y << " size " << p.h;
     }
 }
 
 TEST(GlyphRender, ALeadByteAtTheEndIsAHalfWidthCell) {
     guarded_surface s(32, 12, 3);
-    render_text(s.view(), 0, 0, 12, 6, "\x82", 1, 255, 0, true);
+    rasterize_text(s.view(), 0, 0, 12, 6, "\x82", 1, 255, 0, true);
     for (int x = 0; x < 32; ++x) EXPECT_EQ(s.at(x, 5) != 3, x < 6) << x;
 }
 
 TEST(GlyphRender, NothingIsDrawnForEmptyTextOrNoSize) {
     guarded_surface s(16, 16, 4);
-    render_text(s.view(), 0, 0, 12, 6, "A", 0, 255, 0, true);
-    render_text(s.view(), 0, 0, 0, 0, "A", 1, 255, 0, true);
-    render_text(s.view(), 0, 0, -12, 0, "A", 1, 255, 0, true);
-    render_text(s.view(), 0, 0, 12, 6, nullptr, 1, 255, 0, true);
+    rasterize_text(s.view(), 0, 0, 12, 6, "A", 0, 255, 0, true);
+    rasterize_text(s.view(), 0, 0, 0, 0, "A", 1, 255, 0, true);
+    rasterize_text(s.view(), 0, 0, -12, 0, "A", 1, 255, 0, true);
+    rasterize_text(s.view(), 0, 0, 12, 6, nullptr, 1, 255, 0, true);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) EXPECT_EQ(s.at(x, y), 4);
 }
@@ -227,20 +227,20 @@ TEST(GlyphRender, CellsTallerThanTheRasterizerTakesArePaintedBlank) {
     // through; without the background nothing changes.
     for (int h : {max_cell_height + 1, 1 << 30, INT32_MAX}) {
         guarded_surface s(40, 20, 255);
-        render_text(s.view(), 3, 2, h, h / 2, "A\x8E\x9A", 3, 255, 0, true);
+        rasterize_text(s.view(), 3, 2, h, h / 2, "A\x8E\x9A", 3, 255, 0, true);
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x)
                 EXPECT_EQ(s.at(x, y), x >= 3 && y >= 2 ? 0 : 255) << h << " " << x << "," << y;
         EXPECT_TRUE(s.guard_intact()) << h;
         guarded_surface clear(40, 20, 9);
-        render_text(clear.view(), 3, 2, h, h / 2, "A\x8E\x9A", 3, 255, 0, false);
+        rasterize_text(clear.view(), 3, 2, h, h / 2, "A\x8E\x9A", 3, 255, 0, false);
         for (int y = 0; y < clear.height; ++y)
             for (int x = 0; x < clear.width; ++x) EXPECT_EQ(clear.at(x, y), 9) << h;
     }
     // Cells that start beyond the surface, or end before it, paint nothing.
     guarded_surface s(40, 20, 7);
-    render_text(s.view(), 40, 0, max_cell_height + 1, 0, "A", 1, 255, 0, true);
-    render_text(s.view(), 0, -(max_cell_height + 1), max_cell_height + 1, 0, "A", 1, 255, 0, true);
+    rasterize_text(s.view(), 40, 0, max_cell_height + 1, 0, "A", 1, 255, 0, true);
+    rasterize_text(s.view(), 0, -(max_cell_height + 1), max_cell_height + 1, 0, "A", 1, 255, 0, true);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) EXPECT_EQ(s.at(x, y), 7) << x << "," << y;
     EXPECT_TRUE(s.guard_intact());
@@ -249,8 +249,8 @@ TEST(GlyphRender, CellsTallerThanTheRasterizerTakesArePaintedBlank) {
 TEST(GlyphRender, CachedAndFreshCellsAgree) {
     // The second drawing comes from the cache; it must match the first.
     guarded_surface first(200, 16, 0), second(200, 16, 0);
-    render_text(first.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
-    render_text(second.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+    rasterize_text(first.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+    rasterize_text(second.view(), 0, 0, 16, 8, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
     EXPECT_EQ(first.buffer, second.buffer);
 }
 
@@ -261,17 +261,17 @@ TEST(GlyphRender, ThreadsDrawingAtOnceGetTheSameCells) {
     std::vector<guarded_surface> alone, together;
     for (int h : sizes) {
         alone.emplace_back(340, 32, 0);
-        render_text(alone.back().view(), 0, 0, h, h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
+        rasterize_text(alone.back().view(), 0, 0, h, h / 2, sample_text, (int)sizeof sample_text - 1, 255, 0, true);
         together.emplace_back(340, 32, 0);
     }
     auto draw_half = [&](int first) {
         guarded_surface other_size(340, 64, 0); // more sizes, rasterized and cached meanwhile
         for (int round = 0; round < 20; ++round)
             for (int i = first; i < 4; i += 2) {
-                render_text(other_size.view(), 0, 0, sizes[i] + 30, sizes[i] / 2 + 15, sample_text,
-                            (int)sizeof sample_text - 1, 255, 0, true);
-                render_text(together[i].view(), 0, 0, sizes[i], sizes[i] / 2, sample_text, (int)sizeof sample_text - 1,
-                            255, 0, true);
+                rasterize_text(other_size.view(), 0, 0, sizes[i] + 30, sizes[i] / 2 + 15, sample_text,
+                               (int)sizeof sample_text - 1, 255, 0, true);
+                rasterize_text(together[i].view(), 0, 0, sizes[i], sizes[i] / 2, sample_text,
+                               (int)sizeof sample_text - 1, 255, 0, true);
             }
     };
     std::thread other(draw_half, 1);
@@ -283,7 +283,7 @@ TEST(GlyphRender, ThreadsDrawingAtOnceGetTheSameCells) {
 TEST_F(GlyphFontTest, PaintedTextIsWhatAPixelByPixelPaintSetsAndItsRecordTellsIt) {
     // Seeded: surfaces of every width mod 8, text across every edge, opaque and
     // transparent, against painting each cell pixel by pixel.  Whenever
-    // render_text describes what it painted, the record matches the pixels.
+    // rasterize_text describes what it painted, the record matches the pixels.
     std::mt19937 rng(20261222);
     const unsigned pieces[] = {'A', 'W', ' ', 0xA6, 0x8E9A, 0x91CC, 0x84A9, 0x81A1, 0x889F, 0x4142};
     int described = 0;
@@ -306,8 +306,8 @@ TEST_F(GlyphFontTest, PaintedTextIsWhatAPixelByPixelPaintSetsAndItsRecordTellsIt
         for (int yy = 0; yy < height; ++yy)
             for (int xx = 0; xx < width; ++xx) drawn.at(xx, yy) = model.at(xx, yy) = uint8_t(rng());
         vur_painted_text record;
-        const bool told =
-            render_text(drawn.view(), x, y, h, h / 2, text.data(), int(text.size()), ink, background, opaque, &record);
+        const bool told = rasterize_text(drawn.view(), x, y, h, h / 2, text.data(), int(text.size()), ink, background,
+                                         opaque, &record);
         long pen = x;
         for (const unsigned code : codes_of(text.c_str())) {
             glyph_cell cell;

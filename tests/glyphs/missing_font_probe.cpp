@@ -9,7 +9,7 @@ int main() {
     const int width = 64, height = 16, stride = 80;
     std::vector<uint8_t> buffer(stride * (height + 2), 9);
     vur_glyphs::surface s{buffer.data() + stride, width, height, stride};
-    for (int i = 0; i < 3; ++i) vur_glyphs::render_text(s, 0, 0, 16, 8, "AB\x8E\x9A", 4, 255, 0, true);
+    for (int i = 0; i < 3; ++i) vur_glyphs::rasterize_text(s, 0, 0, 16, 8, "AB\x8E\x9A", 4, 255, 0, true);
     for (int y = 0; y < height + 2; ++y)
         for (int x = 0; x < stride; ++x) {
             const uint8_t v = buffer[y * stride + x];
