@@ -1,14 +1,14 @@
 # The two commands: `make demo` and `make test`.  Each installs what it is
 # missing (`make demo` the build set, `make test` the test tools as well),
 # configures and builds with CMake, then runs.  Also: `make bench`, `make fuzz`,
-# `make test-asan`, `make test-tsan`, `make install PREFIX=...`.
+# `make test-asan`, `make test-tsan`, `make docs`, `make install PREFIX=...`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo bench fuzz test-asan test-tsan install clean
+.PHONY: all deps configure build test demo docs bench fuzz test-asan test-tsan install clean
 
 # The steps of each command run in order in its recipe, so that `make -j`
 # never configures before the packages are in place.
@@ -60,12 +60,19 @@ test-tsan: deps
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	@tools/run-tests.sh $(BUILD)-tsan -j $(JOBS) -L host
 
-# Builds what is installed (the two libraries and vur-qim), then installs it.
+# The reference of vur.h, in $(BUILD)/docs/html/; fails on an undocumented name.
+docs:
+	@tools/install-deps.sh docs
+	$(CONFIGURE)
+	cmake --build $(BUILD) --target docs
+
+# Builds what is installed (the two libraries and vur-qim) in a folder of its
+# own, so that it never mixes with the build that make test uses, then installs it.
 install:
 	@tools/install-deps.sh demo
-	$(CONFIGURE)
-	cmake --build $(BUILD) -j $(JOBS) --target vur vur_main vur-qim
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake -S . -B $(BUILD)-install $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-install -j $(JOBS) --target vur vur_main vur-qim
+	cmake --install $(BUILD)-install --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan $(BUILD)-install

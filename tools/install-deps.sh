@@ -3,7 +3,7 @@
 # are missing, so that `make demo` and `make test` work on a fresh machine that
 # has only make.  Recommended packages are left out: the sets below name all
 # that is used.
-#   tools/install-deps.sh [SET]      SET: demo (the default), test, bench, fuzz
+#   tools/install-deps.sh [SET]      SET: demo (the default), test, bench, fuzz, docs
 #
 # As root it runs apt-get itself; otherwise through sudo, which may ask for a
 # password when there is a terminal to ask on.  When neither works it names the
@@ -35,6 +35,8 @@ packages_of() {
            sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin clang-format doxygen ;;
     bench)
       echo "$(packages_of demo)" libbenchmark-dev ;;
+    docs)  # the reference of vur.h
+      echo "$(packages_of core)" doxygen ;;
     fuzz)  # clang with the fuzzer runtime of whichever clang Debian ships
       echo "$(packages_of core)" clang libclang-rt-dev ;;
     *)
@@ -44,7 +46,7 @@ packages_of() {
 
 set_name=${1:-demo}
 if ! package_list=$(packages_of "$set_name") || [[ $set_name == core ]]; then
-  echo "usage: tools/install-deps.sh [demo|test|bench|fuzz]" >&2
+  echo "usage: tools/install-deps.sh [demo|test|bench|fuzz|docs]" >&2
   exit 2
 fi
 read -r -a packages <<<"$package_list"

@@ -493,7 +493,7 @@ __attribute__((noinline)) void general_blit(raster *dest, int dx, int dy, const 
 
 } // namespace
 
-extern "C" void blit(raster *dest, int dx, int dy, raster *src, int sx, int sy, int w, int h, uint32_t mode) {
+extern "C" void blit(raster *dest, int dx, int dy, const raster *src, int sx, int sy, int w, int h, uint32_t mode) {
     if (!src) src = draw_target;
     if (!dest && stamp(draw_target, src, dx, dy, sx, sy, w, h, mode)) {
         mark_dirty_inside(dx, dy, static_cast<int64_t>(dx) + w - 1, static_cast<int64_t>(dy) + h - 1);

@@ -53,7 +53,7 @@ bool write_pixels(vur_raster::file_replacement &f, const raster *r, int64_t row_
 
 extern "C" {
 
-int save_raster(const char *stem, raster *r) {
+int save_raster(const char *stem, const raster *r) {
     if (!stem || !r) return -1;
     if (r->width < 0 || r->height < 0 || r->width > max_dimension || r->height > max_dimension) return -1;
     int64_t row_bytes = (static_cast<int64_t>(r->width) + 3) / 4;

@@ -1,5 +1,6 @@
 /* main.c -- checks that vur.h is plain C99: draws into an off-screen raster and
- * reads the pixels back, and converts a UTF-8 text.  Exits 0 when they are right. */
+ * reads the pixels back, copies it through a const pointer, and converts a UTF-8
+ * text.  Exits 0 when they are right. */
 #define VUR_MAIN_HANDLED
 #include <vur.h>
 
@@ -17,6 +18,15 @@ int main(void) {
     ok = read_pixel(0, 0) == 2 && read_pixel(15, 7) == 2 && read_pixel(5, 6) == 2 && read_pixel(0, 1) == 0;
     pop_target();
     ok = ok && draw_target == previous && r->stride == 4;
+    {
+        /* blit only reads its source: a const raster is one. */
+        const raster *source = r;
+        raster *copy = create_raster(16, 8, NULL);
+        if (!copy) return 1;
+        blit(copy, 0, 0, source, 0, 0, -1, -1, 0);
+        ok = ok && copy->pixels[0] == r->pixels[0] && copy->pixels[31] == r->pixels[31];
+        destroy_raster(copy);
+    }
     destroy_raster(r);
     if (!ok) fprintf(stderr, "c_header: unexpected pixels\n");
     {
