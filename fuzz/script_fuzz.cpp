@@ -8,7 +8,7 @@
 // exactly the steps it was built from.
 #include "fuzz_support.h"
 #include "platform/core/backend/key_table.h"
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,10 +16,10 @@
 #include <strings.h>
 #include <vector>
 
-using vur_headless::parse_result;
-using vur_headless::parse_script;
-using vur_headless::step;
-using vur_headless::step_kind;
+using vur_script::parse_result;
+using vur_script::parse_script;
+using vur_script::step;
+using vur_script::step_kind;
 
 namespace {
 

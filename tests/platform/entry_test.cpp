@@ -2,6 +2,7 @@
 // backend: the command text, VUR_SCRIPT's snaps and keys, a refused script, and
 // the end of the process when the script closes the window.
 #include "platform/headless/headless.h"
+#include "platform/script/png_files.h"
 
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
@@ -39,7 +40,7 @@ TEST(Entry, ScriptSnapsAndTypesThenTheProgramEndsByItself) {
     EXPECT_NE(o.out.find("key=13\nkey=65\n"), std::string::npos) << o.out;
     vur_headless::picture p;
     std::string error;
-    ASSERT_TRUE(vur_headless::read_png(snap, &p, &error)) << error;
+    ASSERT_TRUE(vur_script::read_png(snap, &p, &error)) << error;
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 240);
     EXPECT_EQ(p.at(10, 20), 0x000000u);

@@ -11,7 +11,7 @@ int screen_value(uint32_t rgb) {
 
 bool read_screen_picture(const std::string &path, screen_picture *p, std::string *why) {
     vur_headless::picture read;
-    if (!vur_headless::read_png(path, &read, why)) return false;
+    if (!vur_script::read_png(path, &read, why)) return false;
     p->width = read.width;
     p->height = read.height;
     p->value.resize(read.pixels.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/headless/headless.h"
+#include "platform/script/png_files.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ bool read_screen_picture(const std::string &path, screen_picture *p, std::string
 
 // As the library reads it: 0x00RRGGBB pixels.
 inline bool read_picture(const std::string &path, vur_headless::picture *p, std::string *why = nullptr) {
-    return vur_headless::read_png(path, p, why);
+    return vur_script::read_png(path, p, why);
 }
 
 } // namespace test_support

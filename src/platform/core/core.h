@@ -255,7 +255,8 @@ void note_wait_without_limit();
 void prepare_exit_watchdog();
 // The message loop took the quit message with this code: if a thread was
 // stopped outside the layer, the process ends with `status` a bounded time from
-// now, whatever exit processing still waits on.
+// now, whatever exit processing still waits on.  A script step's file being
+// written is finished first (script_hooks.h).
 void end_begins(int status);
 // True once the backend said the window system went away (core_display_lost):
 // the quit message then carries status 1.

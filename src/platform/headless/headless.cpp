@@ -96,7 +96,6 @@ int run(app_entry app_main, const char *command_text, std::function<void()> driv
     {
         state_lock lock;
         the_state().app = app_main;
-        the_state().driven = true;
         the_state().ended = false;
     }
     vur_platform::core_force_backend(vur_platform::headless_backend());

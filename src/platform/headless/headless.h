@@ -3,8 +3,8 @@
 // Tests run the real host and layer with no display: they start WinMain with
 // vur_headless::run, drive it from a thread of their own (inject keys, text, pointer
 // presses, menu commands, close the window), wait until the application is idle
-// and read back what the window shows.  The same steps serve VUR_SCRIPT
-// (script.h) for whole programs.
+// and read back what the window shows.  The script player (platform/script)
+// drives whole programs through the same calls for VUR_SCRIPT.
 //
 // A test program that runs the host defines the application entry once, with
 //     VUR_HEADLESS_APP_ENTRY()
@@ -141,11 +141,6 @@ std::vector<menu_entry> menu_entries();
 bool pointer_grabbed();
 // The window's outer rectangle (as GetWindowRect reports it).
 RECT window_rect();
-
-// PNG files (8-bit RGB), for snaps and for comparing pictures.  On failure the
-// message says why.
-bool write_png(const picture &p, const std::string &path, std::string *error = nullptr);
-bool read_png(const std::string &path, picture *p, std::string *error = nullptr);
 
 // ---- input method ----------------------------------------------------------
 // Whether windows created from now on have an input context (default: none, as

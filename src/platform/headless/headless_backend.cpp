@@ -4,7 +4,6 @@
 // their caption and text to standard error and are answered with OK at once
 // (or, for tests that ask, when the test answers).
 #include "platform/headless/headless_state.h"
-#include "platform/headless/whole_files.h"
 
 #include <cerrno>
 #include <ctime>
@@ -29,10 +28,7 @@ using vur_platform::backend_window;
 
 window *of(backend_window *bw) { return reinterpret_cast<window *>(bw); }
 
-bool init() {
-    start_script_if_any();
-    return true;
-}
+bool init() { return true; }
 
 backend_window *open_window(const vur_platform::window_desc &desc) {
     state_lock lock;
@@ -57,21 +53,12 @@ backend_window *open_window(const vur_platform::window_desc &desc) {
 }
 
 void destroy_window(backend_window *bw) {
-    // May run right after another thread was stopped inside malloc: flags only,
-    // and a bounded wait that allocates nothing.
-    bool last = true;
-    {
-        state_lock lock;
-        of(bw)->destroyed = true;
-        of(bw)->visible = false;
-        of(bw)->grabbed = false;
-        for (auto &w : the_state().windows)
-            if (w.used && !w.destroyed) last = false;
-        pthread_cond_broadcast(&the_state().changed);
-    }
-    // The process ends with its last window: a snap being written is finished
-    // first, so that it is whole rather than cut off.
-    if (last) finish_file_writes();
+    // May run right after another thread was stopped inside malloc: flags only.
+    state_lock lock;
+    of(bw)->destroyed = true;
+    of(bw)->visible = false;
+    of(bw)->grabbed = false;
+    pthread_cond_broadcast(&the_state().changed);
 }
 
 void show_window(backend_window *bw, bool visible) {

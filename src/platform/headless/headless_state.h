@@ -51,7 +51,6 @@ struct state {
     bool ended = false; // vur_headless::run's WinMain has returned
     bool caps_lock = false;
     vur_headless::app_entry app = nullptr;
-    bool driven = false; // vur_headless::run drives the program: no VUR_SCRIPT player
 };
 
 // The one state, made on first use and never destroyed (threads may still use
@@ -67,11 +66,5 @@ struct state_lock {
 
 // The record of a window by the core's handle (state_mutex held), or null.
 window *find_window(HWND hwnd);
-
-// Starts VUR_SCRIPT's steps on a thread of their own, when a script is set and no
-// test drives the program (script_runner.cpp).  Called as the backend opens, at
-// the program's first window and so before the program runs: a script that cannot
-// be parsed ends the process there with status 2 and a message naming the bad step.
-void start_script_if_any();
 
 } // namespace vur_headless

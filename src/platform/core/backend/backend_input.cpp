@@ -4,9 +4,9 @@
 // window under a modal message box is dropped, as Windows does for a disabled
 // owner.  What is queued is also reported to a recording (VUR_RECORD), if one runs.
 #include "encoding/lead_byte.h"
-#include "platform/core/backend/recording.h"
 #include "platform/core/code_pages/cp932.h"
 #include "platform/core/core.h"
+#include "platform/script/script_hooks.h"
 
 #include <atomic>
 #include <cstring>
@@ -61,7 +61,7 @@ LPARAM point_lparam(int x, int y) { return LPARAM((uintptr_t(uint16_t(x))) | (ui
 } // namespace
 
 void core_key_down(HWND w, const key_event &key) {
-    if (post_input(w, key_message(key, false))) record_key_down(key);
+    if (post_input(w, key_message(key, false))) vur_script::record_key_down(key);
 }
 
 void core_key_up(HWND w, const key_event &key) { post_input(w, key_message(key, true)); }
@@ -97,7 +97,7 @@ void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
         if (post_inputs(w, m, n)) queued.append(reinterpret_cast<const char *>(bytes + i), size_t(n));
         i += size_t(n);
     }
-    record_text_cp932(reinterpret_cast<const unsigned char *>(queued.data()), queued.size());
+    if (vur_script::recording_runs()) vur_script::record_text(cp932_to_utf8(queued.data(), queued.size()));
 }
 
 int core_text(HWND w, const char *utf8) {
@@ -121,7 +121,7 @@ void core_pointer_event(HWND w, pointer_kind kind, int x, int y, bool shift, boo
     m.has_key_state = true;
     m.shift = shift;
     m.ctrl = ctrl;
-    if (post_input(w, m)) record_pointer(kind, x, y);
+    if (post_input(w, m)) vur_script::record_pointer(kind, x, y);
 }
 
 namespace {
@@ -146,14 +146,14 @@ void core_close_request(HWND hwnd) {
             wake_thread_locked(w->thread);
         }
     }
-    record_close();
+    vur_script::record_close();
 }
 
 void core_menu_command(HWND w, int id) {
     queued_message m{};
     m.msg.message = WM_COMMAND;
     m.msg.wParam = WPARAM(uint16_t(id));
-    if (post_input(w, m)) record_menu(id);
+    if (post_input(w, m)) vur_script::record_menu(id);
 }
 
 } // namespace vur_platform

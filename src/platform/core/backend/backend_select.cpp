@@ -6,8 +6,8 @@
 // when it first waits for input for ever, instead of waiting silently.  Opening
 // the backend of a program (not of a run driven by a test) also starts the
 // watch over the end of its process: the exit watchdog and the close signals.
-#include "platform/core/backend/recording.h"
 #include "platform/core/core.h"
+#include "platform/script/script_hooks.h"
 
 #include <atomic>
 #include <cstdio>
@@ -110,13 +110,15 @@ const backend *open_backend() {
             fprintf(stderr, "vur: this build has no GTK backend; using the headless backend\n");
         const backend *b = active_backend();
         if (b->init()) {
+            if (!forced && b == headless_backend()) vur_script::start_script_if_any();
             note_ignored_settings(b, false);
-            if (!forced && b != headless_backend()) start_recording_if_asked();
+            if (!forced && b != headless_backend()) vur_script::start_recording_if_asked();
         } else {
             fprintf(stderr, "vur: the %s backend cannot start (no display?); using the headless backend\n", b->name);
             b = headless_backend();
             note_ignored_settings(b, true);
             b->init();
+            if (!forced) vur_script::start_script_if_any();
         }
         nothing_answers =
             !forced && b == headless_backend() && !(v && strcmp(v, "headless") == 0) && !set("VUR_SCRIPT");

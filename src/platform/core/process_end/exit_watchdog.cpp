@@ -13,6 +13,7 @@
 // that flushes streams first, needing the very locks that are lost.  A process
 // whose exit processing finishes first ends before.
 #include "platform/core/core.h"
+#include "platform/script/script_hooks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -58,6 +59,9 @@ void start_watchdog() {
 void prepare_exit_watchdog() { pthread_once(&prepare_once, start_watchdog); }
 
 void end_begins(int status) {
+    // A script step's file being written is finished first, so that it is whole
+    // rather than cut off by the bound below.
+    vur_script::finish_file_writes();
     if (!prepared.load() || !thread_stopped_anywhere()) return;
     final_status.store(status);
     sem_post(&armed);

@@ -1,8 +1,8 @@
 // recording_test.cpp -- what a recording writes for each kind of input event,
 // and that every recording parses as a script.
 #include "platform/core/backend/key_table.h"
-#include "platform/core/backend/recording.h"
-#include "platform/headless/script.h"
+#include "platform/script/recording.h"
+#include "platform/script/script.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 using vur_platform::key_event;
 using vur_platform::pointer_kind;
-using vur_platform::script_recording;
+using vur_script::script_recording;
 
 // A key press as the GTK backend reports it: control characters in chars, a
 // printable key's character not (it comes as typed text).
@@ -84,7 +84,7 @@ TEST(Recording, EachEventBecomesTheStepThatReplaysIt) {
         for (const auto &e : c.events) out += e(r);
         out += r.end_text();
         EXPECT_EQ(out, c.script) << c.what;
-        auto parsed = vur_headless::parse_script(out);
+        auto parsed = vur_script::parse_script(out);
         EXPECT_TRUE(parsed.ok) << c.what << ": " << parsed.error;
     }
 }
@@ -95,7 +95,7 @@ TEST(Recording, AnOpenTextStepIsAWholeStepAtEveryMoment) {
     std::string out = r.typed("ab");
     out += r.typed("c");
     EXPECT_EQ(out, "text abc");
-    auto parsed = vur_headless::parse_script(out);
+    auto parsed = vur_script::parse_script(out);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.steps.at(0).argument, "abc");
 }

@@ -1,8 +1,8 @@
 // recording.cpp -- VUR_RECORD (see recording.h).
-#include "platform/core/backend/recording.h"
+#include "platform/script/recording.h"
 
 #include "platform/core/backend/key_table.h"
-#include "platform/core/code_pages/cp932.h"
+#include "platform/script/script_hooks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,7 +13,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
-namespace vur_platform {
+namespace vur_script {
+
+using vur_platform::key_event;
+using vur_platform::key_info;
+using vur_platform::pointer_kind;
 
 namespace {
 
@@ -80,10 +84,10 @@ std::string script_recording::typed(const std::string &utf8) {
 
 std::string script_recording::key_down(const key_event &k) {
     if (k.alt || k.vk == VK_F10 || is_modifier(k.vk)) return ""; // the menu's, or nothing
-    const key_info *info = find_key_by_vk(k.vk);
+    const key_info *info = vur_platform::find_key_by_vk(k.vk);
     if (!info || !info->name) return ""; // a key that scripts do not name (the keypad's digits)
     unsigned char replayed[2];
-    int replayed_count = key_chars(k.vk, k.shift, k.ctrl, false, replayed);
+    int replayed_count = vur_platform::key_chars(k.vk, k.shift, k.ctrl, false, replayed);
     // A key without a character of its own whose replay would give one: its
     // character came as typed text, which is recorded instead.
     if (k.char_count == 0 && replayed_count > 0) return "";
@@ -168,9 +172,11 @@ void record_key_down(const key_event &k) {
     record([&](script_recording &r) { return r.key_down(k); });
 }
 
-void record_text_cp932(const unsigned char *bytes, size_t count) {
-    if (count == 0) return;
-    record([&](script_recording &r) { return r.typed(cp932_to_utf8(reinterpret_cast<const char *>(bytes), count)); });
+bool recording_runs() { return recording.load(std::memory_order_acquire); }
+
+void record_text(const std::string &utf8) {
+    if (utf8.empty()) return;
+    record([&](script_recording &r) { return r.typed(utf8); });
 }
 
 void record_pointer(pointer_kind kind, int x, int y) {
@@ -185,4 +191,4 @@ void record_close() {
     record([&](script_recording &r) { return r.close(); });
 }
 
-} // namespace vur_platform
+} // namespace vur_script

@@ -1,11 +1,11 @@
 // script_test.cpp -- the VUR_SCRIPT parser: good scripts and the steps they
 // give, bad scripts and the step their error names.
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 #include <gtest/gtest.h>
 
-using vur_headless::parse_script;
-using vur_headless::step_kind;
+using vur_script::parse_script;
+using vur_script::step_kind;
 
 namespace {
 

@@ -2,9 +2,10 @@
 // reference_pictures.h).  The raster file is read and written here rather than
 // with load_raster and save_raster: the platform layer sits below the raster
 // library, and a reference needs only the format's header and packed rows.
-#include "platform/headless/reference_pictures.h"
+#include "platform/script/reference_pictures.h"
 
-#include "platform/headless/whole_files.h"
+#include "platform/script/png_files.h"
+#include "platform/script/whole_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace vur_headless {
+namespace vur_script {
 
 using vur_headless::picture;
 
@@ -128,11 +129,11 @@ bool read_reference(const std::string &path, picture *p, bool *missing, std::str
     static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 8 || memcmp(bytes.data(), png_signature, 8) != 0)
         return fail("neither a PNG picture nor a raster file");
-    return vur_headless::read_png(path, p, error);
+    return read_png(path, p, error);
 }
 
 bool write_reference(const std::string &path, const picture &p, std::string *error) {
-    return is_raster_name(path) ? write_raster(path, p, error) : vur_headless::write_png(p, path, error);
+    return is_raster_name(path) ? write_raster(path, p, error) : write_png(p, path, error);
 }
 
 difference compare_pictures(const picture &actual, const picture &reference) {
@@ -175,4 +176,4 @@ std::string actual_name(const std::string &reference) {
 
 std::string difference_name(const std::string &reference) { return stem_of(reference) + ".diff.png"; }
 
-} // namespace vur_headless
+} // namespace vur_script

@@ -1,11 +1,11 @@
 // script_player.h -- plays a parsed VUR_SCRIPT against the program's window.
 #pragma once
 
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 #include <vector>
 
-namespace vur_headless {
+namespace vur_script {
 
 // The exit status of a program whose expect step did not hold.
 enum { EXPECT_FAILED_STATUS = 3 };
@@ -13,7 +13,7 @@ enum { EXPECT_FAILED_STATUS = 3 };
 // Plays the steps in order on the calling thread; returns after the last one or
 // once the window is gone.  An expect step that does not hold ends the process
 // with EXPECT_FAILED_STATUS.
-void play_script(const std::vector<vur_headless::step> &steps);
+void play_script(const std::vector<step> &steps);
 
 // The settings beside a script: VUR_EXPECT_WRITE ("missing" writes a missing
 // reference from the window, "all" also replaces one that differs) and
@@ -21,4 +21,4 @@ void play_script(const std::vector<vur_headless::step> &steps);
 // the program to be idle).  false (with *why) for a value that is neither.
 bool script_settings_ok(std::string *why);
 
-} // namespace vur_headless
+} // namespace vur_script

@@ -2,14 +2,17 @@
 // simplified interface), for VUR_SCRIPT's snap and for tests.  A picture is
 // encoded in memory and written whole (whole_files.h): a snap file is complete or
 // absent, also when the process ends meanwhile.
-#include "platform/headless/headless.h"
-#include "platform/headless/whole_files.h"
+#include "platform/script/png_files.h"
+
+#include "platform/script/whole_files.h"
 
 #include <png.h>
 
 #include <cstring>
 
-namespace vur_headless {
+namespace vur_script {
+
+using vur_headless::picture;
 
 bool write_png(const picture &p, const std::string &path, std::string *error) {
     if (p.width <= 0 || p.height <= 0 || p.pixels.size() < size_t(p.width) * size_t(p.height)) {
@@ -40,7 +43,7 @@ bool write_png(const picture &p, const std::string &path, std::string *error) {
         png_image_free(&image);
         return false;
     }
-    return vur_headless::write_whole_file(path, encoded.data(), size, error);
+    return write_whole_file(path, encoded.data(), size, error);
 }
 
 bool read_png(const std::string &path, picture *p, std::string *error) {
@@ -71,4 +74,4 @@ bool read_png(const std::string &path, picture *p, std::string *error) {
     return true;
 }
 
-} // namespace vur_headless
+} // namespace vur_script

@@ -1,5 +1,7 @@
 // whole_files.cpp -- writing script files whole (see whole_files.h).
-#include "platform/headless/whole_files.h"
+#include "platform/script/whole_files.h"
+
+#include "platform/script/script_hooks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +12,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-namespace vur_headless {
+namespace vur_script {
 
 namespace {
 
@@ -116,4 +118,4 @@ void finish_file_writes() {
     pthread_mutex_unlock(&writes_mutex);
 }
 
-} // namespace vur_headless
+} // namespace vur_script

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace vur_headless {
+namespace vur_script {
 
 // A regular file holding a PNG picture or a raster file ("#QIM", chosen by its
 // first bytes; raster pixel v reads as the grey 255 - 85 v).  false with *error
@@ -32,4 +32,4 @@ vur_headless::picture difference_picture(const vur_headless::picture &actual, co
 std::string actual_name(const std::string &reference);
 std::string difference_name(const std::string &reference);
 
-} // namespace vur_headless
+} // namespace vur_script

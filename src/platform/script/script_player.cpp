@@ -17,11 +17,12 @@
 // then the player waits as above before it sends more.  So a long text step
 // arrives whole and in order while the program reads, and the window's message
 // queue and the event queue never overflow because of the script.
-#include "platform/headless/script_player.h"
+#include "platform/script/script_player.h"
 
 #include "platform/headless/headless.h"
-#include "platform/headless/reference_pictures.h"
-#include "platform/headless/whole_files.h"
+#include "platform/script/png_files.h"
+#include "platform/script/reference_pictures.h"
+#include "platform/script/whole_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +30,9 @@
 #include <ctime>
 #include <unistd.h>
 
-namespace vur_headless {
+namespace vur_script {
 
 namespace {
-
-using vur_headless::step;
-using vur_headless::step_kind;
 
 const int DEFAULT_PATIENCE_TENTHS = 300;
 const int BUSY_LOOK_MS = 100;
@@ -135,7 +133,7 @@ void snap(const step &s) {
     vur_headless::picture p = vur_headless::client_area();
     if (p.pixels.empty())
         say(named(s) + ": the window is gone");
-    else if (!vur_headless::write_png(p, s.argument, &error))
+    else if (!write_png(p, s.argument, &error))
         say(named(s) + ": " + error);
     end_file_writes();
 }
@@ -187,7 +185,7 @@ void expect(const step &s) {
     std::string actual_path = actual_name(path), difference_path = difference_name(path);
     std::string written;
     if (write_reference(actual_path, actual, &error) &&
-        vur_headless::write_png(difference_picture(actual, reference), difference_path, &error))
+        write_png(difference_picture(actual, reference), difference_path, &error))
         written = "; wrote " + actual_path + " and " + difference_path;
     else
         written = "; " + error;
@@ -267,4 +265,4 @@ void play_script(const std::vector<step> &steps) {
     }
 }
 
-} // namespace vur_headless
+} // namespace vur_script

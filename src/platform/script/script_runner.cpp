@@ -1,12 +1,11 @@
 // script_runner.cpp -- VUR_SCRIPT's check and its player's thread.  The player
-// (script_player.cpp) starts when the headless backend opens (the program's
-// first window, before main runs) unless a test drives the program with
-// vur_headless::run; after the last step the program goes on by itself.
-#include "platform/headless/headless.h"
-#include "platform/headless/headless_state.h"
-#include "platform/headless/script.h"
-#include "platform/headless/script_player.h"
-#include "platform/headless/whole_files.h"
+// (script_player.cpp) starts when the headless backend of a program opens (the
+// program's first window, before main runs; never in a run a test drives with
+// vur_headless::run); after the last step the program goes on by itself.
+#include "platform/script/script.h"
+#include "platform/script/script_hooks.h"
+#include "platform/script/script_player.h"
+#include "platform/script/whole_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-namespace vur_headless {
+namespace vur_script {
 
 namespace {
 
@@ -30,7 +29,7 @@ void say(const std::string &text) {
 }
 
 void *play_and_free(void *steps) {
-    auto *owned = static_cast<std::vector<vur_headless::step> *>(steps);
+    auto *owned = static_cast<std::vector<step> *>(steps);
     play_script(*owned);
     delete owned;
     return nullptr;
@@ -40,11 +39,8 @@ void *play_and_free(void *steps) {
 
 void start_script_if_any() {
     const char *text = script_text();
-    {
-        state_lock lock;
-        if (!text || the_state().driven) return; // a test drives this program
-    }
-    vur_headless::parse_result r = vur_headless::parse_script(text);
+    if (!text) return;
+    parse_result r = parse_script(text);
     std::string why;
     if (r.ok && !script_settings_ok(&why)) r.error = why, r.ok = false;
     if (!r.ok) {
@@ -57,7 +53,7 @@ void start_script_if_any() {
     // The player is born detached: a script that closes the window at once can
     // end the process before a detach made after the start would run, and a
     // finished thread that was never detached counts as leaked.
-    auto *steps = new std::vector<vur_headless::step>(std::move(r.steps));
+    auto *steps = new std::vector<step>(std::move(r.steps));
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -71,4 +67,4 @@ void start_script_if_any() {
     }
 }
 
-} // namespace vur_headless
+} // namespace vur_script

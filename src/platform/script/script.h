@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace vur_headless {
+namespace vur_script {
 
 enum class step_kind { snap, expect, key, text, character, click, press, move, release, menu, close, wait };
 
@@ -44,4 +44,4 @@ struct parse_result {
 
 parse_result parse_script(const std::string &text);
 
-} // namespace vur_headless
+} // namespace vur_script

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <string>
 
-namespace vur_headless {
+// finish_file_writes, the end of the writes, is in script_hooks.h.
+
+namespace vur_script {
 
 // Writes `size` bytes as the file `path` (created with mode 0666 less the umask,
 // replacing what was there); false with *error saying why.
@@ -22,8 +24,4 @@ bool write_whole_file(const std::string &path, const void *data, size_t size, st
 bool begin_file_writes();
 void end_file_writes();
 
-// The process is ending (the window is gone, or exit was called): waits at most
-// a few seconds for the writes in progress, then removes any temporary file left.
-void finish_file_writes();
-
-} // namespace vur_headless
+} // namespace vur_script

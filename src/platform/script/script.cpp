@@ -1,5 +1,5 @@
 // script.cpp -- the VUR_SCRIPT parser (see script.h).
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 #include "platform/core/backend/key_table.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
-namespace vur_headless {
+namespace vur_script {
 
 namespace {
 
@@ -229,4 +229,4 @@ parse_result parse_script(const std::string &text) {
     return r;
 }
 
-} // namespace vur_headless
+} // namespace vur_script

@@ -3,6 +3,7 @@
 // report of dropped codes, expect with its reference pictures, and snaps that
 // are whole or absent when the program ends.
 #include "platform/headless/headless.h"
+#include "platform/script/png_files.h"
 
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
@@ -116,9 +117,9 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     // One pixel off: the step, the count and the box, and the two pictures.
     vur_headless::picture p;
     std::string error;
-    ASSERT_TRUE(vur_headless::read_png(png, &p, &error)) << error;
+    ASSERT_TRUE(vur_script::read_png(png, &p, &error)) << error;
     p.pixels[size_t(7) * 640 + 300] = 0x555555;
-    ASSERT_TRUE(vur_headless::write_png(p, png, &error)) << error;
+    ASSERT_TRUE(vur_script::write_png(p, png, &error)) << error;
     o = run_app({"picture"}, script);
     EXPECT_EQ(o.status, 3);
     EXPECT_NE(o.err.find("step 1 \"expect " + png + "\": 1 pixel differs from " + png +
@@ -127,8 +128,8 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
               std::string::npos)
         << o.err;
     vur_headless::picture actual, diff;
-    ASSERT_TRUE(vur_headless::read_png(s / "box.actual.png", &actual, &error)) << error;
-    ASSERT_TRUE(vur_headless::read_png(s / "box.diff.png", &diff, &error)) << error;
+    ASSERT_TRUE(vur_script::read_png(s / "box.actual.png", &actual, &error)) << error;
+    ASSERT_TRUE(vur_script::read_png(s / "box.diff.png", &diff, &error)) << error;
     EXPECT_EQ(actual.at(300, 7), 0xffffffu);
     EXPECT_EQ(actual.at(10, 20), 0x000000u);
     EXPECT_EQ(diff.at(300, 7), 0xff0000u) << "the differing pixel is marked";
@@ -149,7 +150,7 @@ TEST(ScriptPlay, ASnapIsWholeOrAbsentWhenTheProgramEndsMeanwhile) {
         vur_headless::picture p;
         std::string error;
         if (exists(s / "blink.png")) {
-            EXPECT_TRUE(vur_headless::read_png(s / "blink.png", &p, &error)) << error;
+            EXPECT_TRUE(vur_script::read_png(s / "blink.png", &p, &error)) << error;
         }
         for (auto &name : s.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
