@@ -124,6 +124,12 @@ bool block_copy(const transfer &t, int64_t first_byte_x_src, int64_t first_byte_
 __attribute__((noinline)) void whole_byte_rows(const transfer &t) {
     size_t n = static_cast<size_t>(t.w / 4);
     if (block_copy(t, t.sx / 4, t.dx / 4, t.w / 4, 0xFF, 0xFF)) return;
+    if (t.src == t.dst && t.w / 4 == t.dst->stride) {
+        // Whole rows within one raster lie end to end: one move of the block
+        // leaves them as the moves row by row, in either order, would.
+        std::memmove(row_of(t.dst, t.dy), row_of(t.src, t.sy), n * static_cast<size_t>(t.h));
+        return;
+    }
     for (int64_t k = 0; k < t.h; ++k) {
         int64_t i = t.backward ? t.h - 1 - k : k;
         std::memmove(row_of(t.dst, t.dy + i) + t.dx / 4, row_of(t.src, t.sy + i) + t.sx / 4, n);

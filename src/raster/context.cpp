@@ -214,6 +214,19 @@ void mark_dirty64(int64_t x, int64_t y) {
     dirty_rect = r;
 }
 
+bool dirty_reports_alike() {
+    dirty_context c;
+    if (!c.load()) return true;
+    const raster *t = draw_target;
+    if (t->width <= 0 || t->height <= 0) return true;
+    if (!c.near) return false;
+    // The bytes of the points inside lie between the rows' first and last bytes.
+    const int64_t last_column = (static_cast<int64_t>(t->width) - 1) >> 2;
+    const int64_t last_row = (static_cast<int64_t>(t->height) - 1) * t->stride;
+    const int64_t lo = last_row < 0 ? last_row : 0, hi = (last_row > 0 ? last_row : 0) + last_column;
+    return (lo >= c.low && hi < c.high) || hi < c.low || lo >= c.high;
+}
+
 void mark_dirty_corners64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     dirty_context c;
     if (!c.load()) return;

@@ -89,6 +89,13 @@ void mark_dirty64(int64_t x, int64_t y);
 // call: the same as mark_dirty64 for each in turn.
 void mark_dirty_corners64(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
+// Whether the dirty report treats every point inside the draw target alike:
+// the target's pixel bytes all lie in the screen's memory, or none does (or
+// there is nothing to report to).  Then one report of the corners of the box
+// around points inside the target leaves the dirty rectangle as the reports of
+// each point would.
+bool dirty_reports_alike();
+
 // The same for corners that lie inside the draw target, x0 <= x1 and y0 <= y1,
 // inline: when the target is the screen's own record such points are on the
 // screen's memory without working out their addresses (as long as its rows

@@ -35,6 +35,7 @@
 #include "platform/win32.h"
 #include "processor/processor.h"
 #include "raster/raster_internal.h"
+#include "text/cell_run.h"
 #include "text/glyph_copy.h"
 #include "text/glyph_rows.h"
 #include "text/glyph_scratch.h"
@@ -212,7 +213,11 @@ void start_upright_run(upright_run &run, int y) {
         run.row_bytes = (run.target.width + 3) >> 2;
     }
     const glyph_row_target &t = run.target;
-    const bool on_screen = draw_target == &physical_screen && physical_screen.pixels;
+    // Boxes are gathered where every point inside the target is reported alike:
+    // on the screen, or on a view into it or a raster apart from it.
+    const raster *dt = draw_target;
+    const bool gather = (dt == &physical_screen && physical_screen.pixels) ||
+                        (run.has_target && physical_screen.pixels && vur_raster::dirty_reports_alike());
     static const bool deposit = processor().fast_bit_deposit;
     for (int k = 0; k < 2; ++k) {
         const glyph_shape &s = run.shape[k];
@@ -235,9 +240,8 @@ void start_upright_run(upright_run &run, int y) {
         run.box_right[k] = right;
         run.box_bottom[k] = bottom;
         run.box_bound[k] = 0;
-        if (on_screen && right >= 0 && top >= 0 && top <= bottom && bottom < physical_screen.height) {
-            const int64_t columns =
-                physical_screen.width < 4 * physical_screen.stride ? physical_screen.width : 4 * physical_screen.stride;
+        if (gather && right >= 0 && top >= 0 && top <= bottom && bottom < dt->height) {
+            const int64_t columns = dt->width < 4 * int64_t(dt->stride) ? dt->width : 4 * int64_t(dt->stride);
             run.box_bound[k] = columns - right > 0 ? (uint64_t)(columns - right) : 0;
         }
     }
@@ -315,6 +319,87 @@ void draw_upright_text(upright_run &run, int x, const char *text) {
             p += 1;
         }
     }
+}
+
+namespace {
+
+// Fills columns x .. x + w - 1 (inside the target, w >= 1) of `rows` rows from
+// top_row on with the colour byte `colour`, as fill_box does: one read and
+// write of eight bytes a row where the row holds eight bytes from the first.
+inline void fill_cell(uint8_t *top_row, int64_t stride, int64_t row_bytes, int64_t x, int64_t w, int rows,
+                      uint8_t colour) {
+    uint8_t *at = top_row + (x >> 2);
+    const int64_t first = x & 3, end = first + w; // pixels from at's first on
+    if (end <= 32 && (x >> 2) + 8 <= row_bytes) {
+        const uint64_t mask =
+            (end == 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * end)) - 1) & ~((uint64_t(1) << (2 * first)) - 1);
+        const uint64_t paint = uint64_t(0x0101010101010101) * colour & mask;
+        for (int r = 0; r < rows; ++r, at += stride) {
+            uint64_t eight;
+            memcpy(&eight, at, 8);
+            eight = (eight & ~mask) | paint;
+            memcpy(at, &eight, 8);
+        }
+        return;
+    }
+    const int64_t bytes = (end + 3) >> 2;
+    const uint8_t left = uint8_t(0xFF << (2 * first)), right = uint8_t(0xFF >> (2 * ((4 - (end & 3)) & 3)));
+    for (int r = 0; r < rows; ++r, at += stride) {
+        if (bytes == 1) {
+            const uint8_t m = left & right;
+            at[0] = uint8_t((at[0] & ~m) | (colour & m));
+            continue;
+        }
+        at[0] = uint8_t((at[0] & ~left) | (colour & left));
+        memset(at + 1, colour, size_t(bytes - 2));
+        at[bytes - 1] = uint8_t((at[bytes - 1] & ~right) | (colour & right));
+    }
+}
+
+} // namespace
+
+bool draw_cell_run(int x, int y, const char *text, size_t length, int full_advance, int cell_height, int background,
+                   bool transparent) {
+    const raster *t = draw_target;
+    const int half_advance = full_advance / 2;
+    if (!glyph_dc || !glyph_bits || !t || !t->pixels || !text || !length || half_advance < 1 || cell_height < 1 ||
+        (!transparent && (background < 0 || background > 3)))
+        return false;
+    int64_t pen = x;
+    for (size_t i = 0; i < length; ++i) {
+        const bool pair = is_lead_byte((unsigned char)text[i]);
+        pen += pair ? full_advance : half_advance;
+        i += pair;
+    }
+    if (x < 0 || y < 0 || pen > t->width || int64_t(y) + cell_height > t->height) return false;
+    if (!transparent && !vur_raster::dirty_reports_alike()) return false; // the cells' reports are gathered
+    upright_run run;
+    start_upright_run(run, y);
+
+    const int64_t stride = t->stride, row_bytes = (int64_t(t->width) + 3) >> 2;
+    uint8_t *const top_row = t->pixels + int64_t(y) * stride;
+    const uint8_t colour = uint8_t(color_bytes[background & 3]);
+    pen = x;
+    for (size_t i = 0; i < length;) {
+        const unsigned char b = (unsigned char)text[i];
+        const bool pair = is_lead_byte(b);
+        const unsigned code = pair ? unsigned(b) << 8 | (i + 1 < length ? (unsigned char)text[i + 1] : 0u) : b;
+        const int advance = pair ? full_advance : half_advance;
+        const size_t bytes = pair ? 2 : 1;
+        if (!transparent) fill_cell(top_row, stride, row_bytes, pen, advance, cell_height, colour);
+        draw_upright(run, int(pen), code, i + bytes >= length);
+        pen += advance;
+        i += bytes;
+    }
+    if (!transparent) {
+        // The cells' reports, one box: they lie inside the target.
+        run.pending_left = run.pending_left < x ? run.pending_left : x;
+        run.pending_right = run.pending_right > pen - 1 ? run.pending_right : pen - 1;
+        run.pending_bottom =
+            run.pending_bottom > int64_t(y) + cell_height - 1 ? run.pending_bottom : int64_t(y) + cell_height - 1;
+    }
+    end_upright_run(run);
+    return true;
 }
 
 void end_upright_run(upright_run &run) {

@@ -4,6 +4,7 @@
 // it and scroll the inner area up by just the missing rows; each keeps its own
 // rules for the break, the line height, the scroll and the cell background.
 #include "encoding/lead_byte.h"
+#include "text/cell_run.h"
 #include "textwin/window_area.h"
 #include "textwin/written_cursor.h"
 
@@ -57,7 +58,9 @@ void print_in_window(text_window *w, const char *text, int transparent) {
     const int32_t iw = area.width;
     const int32_t ih = area.height;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    bool runs = true; // false once a run was refused: the rest goes cell by cell
     while (*p) {
+        const unsigned char *first = p;
         unsigned code = *p++;
         int32_t advance;
         if (is_lead_byte(static_cast<unsigned char>(code))) {
@@ -82,8 +85,29 @@ void print_in_window(text_window *w, const char *text, int transparent) {
             scroll_columns(area.offset, iw, ih, missing);
             w->cursor_y = static_cast<int32_t>(static_cast<int64_t>(ih) - lh);
         }
-        if (!transparent)
-            paint_cell(view_column(w->cursor_x, area), w->cursor_y, advance, max32(w->line_height, lh), w->background);
+        const int32_t cell_height = max32(w->line_height, lh);
+        // This character and those after it that stay on the line go in as one
+        // run when they lie inside the area, as they mostly do.
+        const unsigned char *end = p;
+        int64_t run_end = static_cast<int64_t>(w->cursor_x) + advance;
+        while (*end >= 32) {
+            const bool pair = is_lead_byte(*end);
+            const int32_t next = pair ? full_advance : full_advance / 2;
+            if (run_end + next > iw) break;
+            end += pair && end[1] ? 2 : 1;
+            run_end += next;
+        }
+        if (runs && draw_cell_run(view_column(w->cursor_x, area), w->cursor_y, reinterpret_cast<const char *>(first),
+                                  static_cast<size_t>(end - first), full_advance, cell_height, w->background,
+                                  transparent != 0)) {
+            if (!transparent) select_color(current_color); // as paint_cell leaves it
+            w->cursor_x = static_cast<int32_t>(run_end);
+            w->line_height = max32(w->line_height, lh);
+            p = end;
+            continue;
+        }
+        runs = false;
+        if (!transparent) paint_cell(view_column(w->cursor_x, area), w->cursor_y, advance, cell_height, w->background);
         draw_char(view_column(w->cursor_x, area), w->cursor_y, code);
         w->cursor_x = static_cast<int32_t>(static_cast<int64_t>(w->cursor_x) + advance);
         w->line_height = max32(w->line_height, lh);

@@ -114,4 +114,80 @@ TEST_F(Glyphs, NothingIsDrawnOutsideTheInnerArea) {
     }
 }
 
+// A string written in one call, whose characters on a line go in as one run,
+// against the same characters written one call each: the same pixels (cells
+// painted over the ink of the characters before them, ink cut at the area's
+// edge), the same dirty rectangle and the same cursor.  Seeded cases over
+// sizes, styles, colours (invert mode too), window backgrounds, transparency,
+// places at every x mod 4, line breaks, scrolls, and windows on the screen
+// and on a raster apart from it.
+TEST_F(Glyphs, AStringDrawsWhatItsCharactersDrawOneCallEach) {
+    static uint8_t apart_bytes[64 * 200];
+    raster apart{0, 64, 256, 200, apart_bytes};
+    static const unsigned pieces[] = {'A', 'W', '|', ' ', 0xA6, 0x8E9A, 0x91CC, 0x84A9, 0x82A0, 0x8140, '\n', 0x01};
+    std::mt19937 rng(20270104);
+    for (int n = 0; n < 600; ++n) {
+        const bool on_screen = rng() % 4 != 0;
+        raster *parent = on_screen ? &physical_screen : &apart;
+        const int wx = int(rng() % 120), wy = int(rng() % 100), ww = 20 + int(rng() % 130), wh = 10 + int(rng() % 90);
+        const unsigned flags = rng() % 2 ? TW_MARGIN : 0;
+        const int size = rng() % 8 ? 1 + int(rng() % 32) : 33 + int(rng() % 6), style = int(rng() % 4);
+        const int colour = int(rng() % 5), background = int(rng() % 4), transparent = int(rng() % 3 == 0);
+        std::string text;
+        for (int i = 0, count = 1 + int(rng() % 30); i < count; ++i) {
+            const unsigned piece = pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+            if (piece > 0xFF) text += char(piece >> 8);
+            text += char(piece & 0xFF);
+        }
+        const unsigned seed = rng();
+        const int cx = int(rng() % 40), cy = int(rng() % 60);
+
+        struct result {
+            picture pixels;
+            vur_dirty_rect dirty;
+            int cursor_x, cursor_y, line_height;
+        };
+        const auto write = [&](bool one_call) {
+            randomize(physical_screen, seed);
+            randomize(apart, seed + 1);
+            set_font(size, style);
+            text_window *w = open_text_window(parent, wx, wy, ww, wh, flags);
+            if (!w) return result{};
+            set_window_color(w, background);
+            locate_cursor(w, cx, cy);
+            select_color(colour);
+            dirty_rect = vur_dirty_rect{0, 0, 0, 0, 0};
+            if (one_call) {
+                print_in_window(w, text.c_str(), transparent);
+            } else {
+                for (size_t i = 0; i < text.size();) {
+                    const unsigned char b = (unsigned char)text[i];
+                    const size_t bytes = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+                    print_in_window(w, text.substr(i, bytes).c_str(), transparent);
+                    i += bytes;
+                }
+            }
+            result r{picture_of(*parent), dirty_rect, w->cursor_x, w->cursor_y, w->line_height};
+            select_color(3);
+            close_text_window(w);
+            return r;
+        };
+        const result whole = write(true), apart_calls = write(false);
+        const std::string where = "case " + std::to_string(n) + ": size " + std::to_string(size) + " style " +
+                                  std::to_string(style) + " colour " + std::to_string(colour) + " background " +
+                                  std::to_string(background) + " transparent " + std::to_string(transparent);
+        ASSERT_EQ(first_difference(whole.pixels, apart_calls.pixels, parent->width), "") << where;
+        ASSERT_EQ(whole.dirty.valid, apart_calls.dirty.valid) << where;
+        if (whole.dirty.valid) {
+            EXPECT_EQ(whole.dirty.min_x, apart_calls.dirty.min_x) << where;
+            EXPECT_EQ(whole.dirty.max_x, apart_calls.dirty.max_x) << where;
+            EXPECT_EQ(whole.dirty.min_y, apart_calls.dirty.min_y) << where;
+            EXPECT_EQ(whole.dirty.max_y, apart_calls.dirty.max_y) << where;
+        }
+        EXPECT_EQ(whole.cursor_x, apart_calls.cursor_x) << where;
+        EXPECT_EQ(whole.cursor_y, apart_calls.cursor_y) << where;
+        EXPECT_EQ(whole.line_height, apart_calls.line_height) << where;
+    }
+}
+
 } // namespace
