@@ -403,8 +403,8 @@ void blit(raster *dest, int dx, int dy, const raster *src, int sx, int sy, int w
  *        byte, at most 9999 x 9999 pixels.
  *
  * Failures of the file system are reported on the standard error stream through
- * perror() with the prefix "open", "write" or "read".  Any thread that owns the
- * raster.
+ * perror() with the prefix "open", "write" or "read", and vur_last_error() then
+ * names the operation, the file and the reason.  Any thread that owns the raster.
  * @{
  */
 
@@ -437,6 +437,20 @@ int save_raster(const char *stem, const raster *r);
  *         not checked; bytes after the rows are not read.
  */
 raster *load_raster(const char *path);
+
+/**
+ * @brief What the calling thread's last failed call could not do, and why.
+ *
+ * One line of text such as "cannot open pic.qim: No such file or directory": set
+ * by save_raster() and load_raster() when they fail (the operation, the file's
+ * name and the system's reason, beside the perror() line they print), and by
+ * create_raster(), make_view() and open_text_window() when they return NULL.
+ * Each thread has its own; a call that succeeds leaves it as it was.  Any thread.
+ *
+ * @return the message, "" until a call has failed on this thread; valid until the
+ *         thread's next failing call.
+ */
+const char *vur_last_error(void);
 
 /** @} */
 

@@ -1,5 +1,6 @@
 // context.cpp -- the process-wide drawing context, raster records and views, the
 // target stack, colour selection and the dirty rectangle of the screen.
+#include "raster/last_error.h"
 #include "raster/raster_internal.h"
 
 #include <cstdlib>
@@ -30,19 +31,28 @@ vur_dirty_rect dirty_rect = {0, 0, 0, 0, 0};
 vur_point view_origin = {0, 0};
 
 raster *create_raster(int width, int height, uint8_t *pixels) {
-    if (width < 0 || height < 0) return nullptr;
+    if (width < 0 || height < 0) {
+        vur_raster::set_last_error("cannot create a raster of %d x %d: a size is negative", width, height);
+        return nullptr;
+    }
     int64_t stride = (static_cast<int64_t>(width) + 3) / 4;
     // Both factors are below 2^31, so the product fits; refuse what no
     // allocation could ever hold rather than let a size wrap.
     uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
-    if (bytes > static_cast<uint64_t>(PTRDIFF_MAX)) return nullptr;
+    if (bytes > static_cast<uint64_t>(PTRDIFF_MAX)) {
+        vur_raster::set_last_error("cannot create a raster of %d x %d: too large for memory", width, height);
+        return nullptr;
+    }
 
     uint8_t *buffer = pixels;
     uint32_t flags = RASTER_OWNS_RECORD;
     if (!buffer) {
         // At least one byte, so that an empty raster still has a buffer of its own.
         buffer = static_cast<uint8_t *>(std::calloc(bytes ? static_cast<size_t>(bytes) : 1, 1));
-        if (!buffer) return nullptr;
+        if (!buffer) {
+            vur_raster::set_last_error("cannot create a raster of %d x %d: out of memory", width, height);
+            return nullptr;
+        }
         flags |= RASTER_OWNS_PIXELS;
     } else if (bytes) {
         std::memset(buffer, 0, static_cast<size_t>(bytes));
@@ -51,6 +61,7 @@ raster *create_raster(int width, int height, uint8_t *pixels) {
     raster *r = static_cast<raster *>(std::malloc(sizeof(raster)));
     if (!r) {
         if (flags & RASTER_OWNS_PIXELS) std::free(buffer);
+        vur_raster::set_last_error("cannot create a raster of %d x %d: out of memory", width, height);
         return nullptr;
     }
     r->flags = flags;
@@ -63,12 +74,24 @@ raster *create_raster(int width, int height, uint8_t *pixels) {
 
 raster *make_view(raster *parent, int x, int y, int width, int height, raster *record) {
     if (!parent) parent = draw_target;
-    if (!parent || !view_fits(parent, x, y, width, height)) return nullptr;
+    if (!parent) {
+        vur_raster::set_last_error("cannot make a view: no parent and no draw target");
+        return nullptr;
+    }
+    if (!view_fits(parent, x, y, width, height)) {
+        vur_raster::set_last_error(
+            "cannot make a view of %d x %d at (%d, %d): it reaches outside its parent of %d x %d", width, height, x, y,
+            static_cast<int>(parent->width), static_cast<int>(parent->height));
+        return nullptr;
+    }
     raster *v = record;
     uint32_t flags = 0;
     if (!v) {
         v = static_cast<raster *>(std::malloc(sizeof(raster)));
-        if (!v) return nullptr;
+        if (!v) {
+            vur_raster::set_last_error("cannot make a view: out of memory");
+            return nullptr;
+        }
         flags = RASTER_OWNS_RECORD;
     }
     v->flags = flags;

@@ -3,6 +3,7 @@
 // pixel rows, raw.  Failed file operations are reported through perror.  A save
 // replaces the old file only when the new one is complete (file_replace.h).
 #include "raster/file_replace.h"
+#include "raster/last_error.h"
 #include "raster/raster_internal.h"
 
 #include <cerrno>
@@ -33,9 +34,22 @@ ssize_t read_full(int fd, void *data, size_t n) {
     return static_cast<ssize_t>(got);
 }
 
-void report_short_read(ssize_t got) {
-    if (got >= 0) errno = EIO; // the file ended early: no system error to show
+void report_short_read(ssize_t got, const char *path) {
+    if (got >= 0) {
+        errno = EIO; // the file ended early: no system error to show
+        vur_raster::set_last_error("cannot read %s: the file ends early", path);
+    } else {
+        vur_raster::set_last_system_error("read", path, errno);
+    }
     std::perror("read");
+}
+
+// The perror of a failed operation on path, and the same for vur_last_error.
+void report_failure(const char *operation, const char *path) {
+    int error = errno;
+    vur_raster::set_last_system_error(operation, path, error);
+    errno = error;
+    std::perror(operation);
 }
 
 bool write_pixels(vur_raster::file_replacement &f, const raster *r, int64_t row_bytes) {
@@ -54,15 +68,29 @@ bool write_pixels(vur_raster::file_replacement &f, const raster *r, int64_t row_
 extern "C" {
 
 int save_raster(const char *stem, const raster *r) {
-    if (!stem || !r) return -1;
-    if (r->width < 0 || r->height < 0 || r->width > max_dimension || r->height > max_dimension) return -1;
+    if (!stem || !r) {
+        vur_raster::set_last_error("cannot save: %s", stem ? "no raster" : "no file name");
+        return -1;
+    }
+    if (r->width < 0 || r->height < 0 || r->width > max_dimension || r->height > max_dimension) {
+        vur_raster::set_last_error("cannot save %s.qim: a raster of %d x %d does not fit the file (0 to 9999 each)",
+                                   stem, static_cast<int>(r->width), static_cast<int>(r->height));
+        return -1;
+    }
     int64_t row_bytes = (static_cast<int64_t>(r->width) + 3) / 4;
     // Rows narrower than a file row cannot be stored without reading past them.
-    if (r->height > 0 && r->stride < row_bytes) return -1;
+    if (r->height > 0 && r->stride < row_bytes) {
+        vur_raster::set_last_error("cannot save %s.qim: its rows are %d bytes apart, closer than its width needs", stem,
+                                   static_cast<int>(r->stride));
+        return -1;
+    }
 
     size_t stem_length = std::strlen(stem);
     char *name = static_cast<char *>(std::malloc(stem_length + 5));
-    if (!name) return -1;
+    if (!name) {
+        vur_raster::set_last_system_error("save", stem, ENOMEM);
+        return -1;
+    }
     std::memcpy(name, stem, stem_length);
     std::memcpy(name + stem_length, ".qim", 5);
 
@@ -71,7 +99,7 @@ int save_raster(const char *stem, const raster *r) {
     // fails leaves nothing.
     vur_raster::file_replacement file;
     if (vur_raster::replace_begin(file, name) != vur_raster::replace_step::none) {
-        std::perror("open");
+        report_failure("open", name);
         vur_raster::replace_end(file);
         std::free(name);
         return -1;
@@ -81,7 +109,7 @@ int save_raster(const char *stem, const raster *r) {
                   static_cast<int>(r->height));
     if (!vur_raster::replace_write(file, header, header_size) || !write_pixels(file, r, row_bytes) ||
         !vur_raster::replace_commit(file)) {
-        std::perror("write");
+        report_failure("write", name);
         vur_raster::replace_end(file);
         std::free(name);
         return -1;
@@ -92,34 +120,39 @@ int save_raster(const char *stem, const raster *r) {
 }
 
 raster *load_raster(const char *path) {
-    if (!path) return nullptr;
+    if (!path) {
+        vur_raster::set_last_error("cannot load: no file name");
+        return nullptr;
+    }
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::perror("open");
+        report_failure("open", path);
         return nullptr;
     }
     // The header is read as a zero-terminated text: one byte more for the zero.
     char header[header_size + 1] = {0};
     ssize_t got = read_full(fd, header, header_size);
     if (got != header_size) {
-        report_short_read(got);
+        report_short_read(got, path);
         close(fd);
         return nullptr;
     }
     int version = 0, width = 0, height = 0;
     if (std::sscanf(header, "#QIM%4d%4d%4d", &version, &width, &height) != 3 || width < 0 || height < 0) {
+        vur_raster::set_last_error("cannot load %s: not a raster file (no #QIM header with its size)", path);
         close(fd);
         return nullptr;
     }
     raster *r = create_raster(width, height, nullptr);
     if (!r) {
+        vur_raster::set_last_system_error("load", path, ENOMEM);
         close(fd);
         return nullptr;
     }
     size_t bytes = static_cast<size_t>(r->stride) * static_cast<size_t>(height);
     got = read_full(fd, r->pixels, bytes);
     if (got != static_cast<ssize_t>(bytes)) {
-        report_short_read(got);
+        report_short_read(got, path);
         close(fd);
         destroy_raster(r);
         return nullptr;

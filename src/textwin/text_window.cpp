@@ -2,6 +2,7 @@
 // what lies under the window), closing (putting that copy back), clearing with
 // the background colour and the frame, the cursor and colour setters, and
 // scroll_up, which the writing operations use to scroll an inner area.
+#include "raster/last_error.h"
 #include "textwin/window_area.h"
 #include "textwin/written_cursor.h"
 
@@ -15,9 +16,17 @@ extern "C" {
 
 text_window *open_text_window(raster *parent, int x, int y, int width, int height, unsigned flags) {
     raster *source = parent ? parent : draw_target;
-    if (source && !window_fits(source, x, y, width, height)) return nullptr;
+    if (source && !window_fits(source, x, y, width, height)) {
+        vur_raster::set_last_error(
+            "cannot open a text window of %d x %d at (%d, %d): it does not lie inside its parent of %d x %d", width,
+            height, x, y, static_cast<int>(source->width), static_cast<int>(source->height));
+        return nullptr;
+    }
     text_window *w = static_cast<text_window *>(malloc(sizeof(text_window)));
-    if (!w) return nullptr;
+    if (!w) {
+        vur_raster::set_last_error("cannot open a text window: out of memory");
+        return nullptr;
+    }
     w->parent = parent;
     w->saved_background = nullptr;
     w->flags = flags;

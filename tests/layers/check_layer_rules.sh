@@ -25,6 +25,7 @@ cases=(
   "text     may-not platform/core/core.h"
   "text     may-not platform/glyphs/glyph_render.h"
   "textwin  may     raster/target_visit.h"
+  "textwin  may     raster/last_error.h"
   "textwin  may     encoding/lead_byte.h"
   "textwin  may-not platform/win32.h"
   "host     may     host/host.h"

@@ -211,4 +211,20 @@ TEST_F(Process, WithoutADisplayOrAScriptTheFirstEndlessWaitSaysThatNothingCanAns
     EXPECT_EQ(slurp(record), everything_written);
 }
 
+// A display that cannot be opened is named in the line that says the program
+// runs headless, so that a wrong DISPLAY can be told from a missing one.
+TEST_F(Process, ADisplayThatCannotBeOpenedIsNamedWhenTheProgramRunsHeadless) {
+    // No X server listens on this display number; GDK is kept to X so that a
+    // Wayland compositor of another run is not found instead.
+    ASSERT_NO_FATAL_FAILURE(start("wait", {"DISPLAY=:48813", "GDK_BACKEND=x11"}));
+    ASSERT_EQ(read_line(), "ready");
+    ASSERT_TRUE(stderr_shows(nothing_answers_hint)) << slurp(errors);
+    kill(pid, SIGTERM);
+    ending e = wait_end();
+    ASSERT_TRUE(e.ended);
+    std::string err = slurp(errors);
+    EXPECT_NE(err.find("cannot open the display (DISPLAY=:48813); using the headless backend"), std::string::npos)
+        << err;
+}
+
 } // namespace

@@ -12,10 +12,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace raster_test;
@@ -329,4 +331,59 @@ TEST_F(RasterFiles, MissingFileAndDirectory) {
     EXPECT_EQ(message.rfind("open: ", 0), 0u);
     EXPECT_EQ(load(dir, message), nullptr); // a directory opens but cannot be read
     EXPECT_EQ(message.rfind("read: ", 0), 0u) << message;
+}
+
+// Each failure prints its perror line as before and leaves vur_last_error saying
+// what could not be done to which file, and why.
+TEST_F(RasterFiles, FailuresSayWhatAndWhyThroughLastError) {
+    write_file(path("short.qim"), "#QIM0001");
+    write_file(path("cut.qim"), "#QIM000100120012abc");
+    write_file(path("text.qim"), "hello, this is no picture");
+    raster *r = create_raster(12, 12, nullptr);
+    raster *wide = create_raster(10000, 1, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(wide, nullptr);
+    struct failure {
+        std::function<bool(std::string &)> call; // true when the call failed
+        std::string printed, said;
+    };
+    const std::string missing = path("missing.qim"), nowhere = path("no/such/dir/pic");
+    const std::vector<failure> failures = {
+        {[&](std::string &m) { return load(missing, m) == nullptr; }, "open: No such file or directory",
+         "cannot open " + missing + ": No such file or directory"},
+        {[&](std::string &m) { return save(nowhere, r, m) == -1; }, "open: No such file or directory",
+         "cannot open " + nowhere + ".qim: No such file or directory"},
+        {[&](std::string &m) { return load(path("short.qim"), m) == nullptr; }, "read: Input/output error",
+         "cannot read " + path("short.qim") + ": the file ends early"},
+        {[&](std::string &m) { return load(path("cut.qim"), m) == nullptr; }, "read: Input/output error",
+         "cannot read " + path("cut.qim") + ": the file ends early"},
+        {[&](std::string &m) { return load(path("text.qim"), m) == nullptr; }, "",
+         "cannot load " + path("text.qim") + ": not a raster file (no #QIM header with its size)"},
+        {[&](std::string &m) { return save(path("wide"), wide, m) == -1; }, "",
+         "cannot save " + path("wide") + ".qim: a raster of 10000 x 1 does not fit the file (0 to 9999 each)"},
+        {[&](std::string &) { return load_raster(nullptr) == nullptr; }, "", "cannot load: no file name"},
+        {[&](std::string &) { return save_raster(nullptr, r) == -1; }, "", "cannot save: no file name"},
+        {[&](std::string &) { return create_raster(-1, 5, nullptr) == nullptr; }, "",
+         "cannot create a raster of -1 x 5: a size is negative"},
+    };
+    for (const failure &f : failures) {
+        SCOPED_TRACE(f.said);
+        std::string printed;
+        ASSERT_TRUE(f.call(printed));
+        if (!f.printed.empty()) {
+            EXPECT_EQ(printed, f.printed + "\n");
+        }
+        EXPECT_STREQ(vur_last_error(), f.said.c_str());
+    }
+    // Each thread has its own: a failure on another leaves this one's as it was.
+    testing::internal::CaptureStderr();
+    std::thread([] { load_raster("/nonexistent-vur-file"); }).join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(vur_last_error(), failures.back().said.c_str());
+    // A call that succeeds leaves it too.
+    std::string printed;
+    ASSERT_EQ(save(path("fine"), r, printed), 0);
+    EXPECT_STREQ(vur_last_error(), failures.back().said.c_str());
+    destroy_raster(wide);
+    destroy_raster(r);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vur_platform {
 
@@ -59,6 +60,18 @@ void note_ignored_settings(const backend *b, bool fell_back) {
             "vur: VUR_SCRIPT: played by the headless backend, which runs because the GTK backend could not start\n");
     if (b == headless_backend() && set("VUR_RECORD"))
         fprintf(stderr, "vur: VUR_RECORD: ignored: recordings are made by the GTK backend\n");
+}
+
+// The displays a window would have been shown on, as the environment names them,
+// for the line that says the program runs headless instead.
+std::string displays_named() {
+    std::string names;
+    for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (!set(name)) continue;
+        if (!names.empty()) names += ", ";
+        names += std::string(name) + "=" + getenv(name);
+    }
+    return names.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : names;
 }
 
 } // namespace
@@ -114,7 +127,9 @@ const backend *open_backend() {
             note_ignored_settings(b, false);
             if (!forced && b != headless_backend()) vur_script::start_recording_if_asked();
         } else {
-            fprintf(stderr, "vur: the %s backend cannot start (no display?); using the headless backend\n", b->name);
+            fprintf(stderr,
+                    "vur: the %s backend cannot start: cannot open the display (%s); using the headless backend\n",
+                    b->name, displays_named().c_str());
             b = headless_backend();
             note_ignored_settings(b, true);
             b->init();
