@@ -358,20 +358,14 @@ inline void fill_cell(uint8_t *top_row, int64_t stride, int64_t row_bytes, int64
 
 } // namespace
 
-bool draw_cell_run(int x, int y, const char *text, size_t length, int full_advance, int cell_height, int background,
-                   bool transparent) {
+bool draw_cell_run(int x, int y, const char *text, size_t length, int width, int full_advance, int cell_height,
+                   int background, bool transparent) {
     const raster *t = draw_target;
     const int half_advance = full_advance / 2;
     if (!glyph_dc || !glyph_bits || !t || !t->pixels || !text || !length || half_advance < 1 || cell_height < 1 ||
         (!transparent && (background < 0 || background > 3)))
         return false;
-    int64_t pen = x;
-    for (size_t i = 0; i < length; ++i) {
-        const bool pair = is_lead_byte((unsigned char)text[i]);
-        pen += pair ? full_advance : half_advance;
-        i += pair;
-    }
-    if (x < 0 || y < 0 || pen > t->width || int64_t(y) + cell_height > t->height) return false;
+    if (x < 0 || y < 0 || int64_t(x) + width > t->width || int64_t(y) + cell_height > t->height) return false;
     if (!transparent && !vur_raster::dirty_reports_alike()) return false; // the cells' reports are gathered
     upright_run run;
     start_upright_run(run, y);
@@ -379,7 +373,7 @@ bool draw_cell_run(int x, int y, const char *text, size_t length, int full_advan
     const int64_t stride = t->stride, row_bytes = (int64_t(t->width) + 3) >> 2;
     uint8_t *const top_row = t->pixels + int64_t(y) * stride;
     const uint8_t colour = uint8_t(color_bytes[background & 3]);
-    pen = x;
+    int64_t pen = x;
     for (size_t i = 0; i < length;) {
         const unsigned char b = (unsigned char)text[i];
         const bool pair = is_lead_byte(b);

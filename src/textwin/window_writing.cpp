@@ -98,8 +98,8 @@ void print_in_window(text_window *w, const char *text, int transparent) {
             run_end += next;
         }
         if (runs && draw_cell_run(view_column(w->cursor_x, area), w->cursor_y, reinterpret_cast<const char *>(first),
-                                  static_cast<size_t>(end - first), full_advance, cell_height, w->background,
-                                  transparent != 0)) {
+                                  static_cast<size_t>(end - first), static_cast<int>(run_end - w->cursor_x),
+                                  full_advance, cell_height, w->background, transparent != 0)) {
             if (!transparent) select_color(current_color); // as paint_cell leaves it
             w->cursor_x = static_cast<int32_t>(run_end);
             w->line_height = max32(w->line_height, lh);
