@@ -65,6 +65,11 @@ void *deliver_close_request(void *) {
 }
 
 void install() {
+#ifdef __EMSCRIPTEN__
+    // A page sends its program no signals (and has no pipe2): closing the page is
+    // the web backend's close request.
+    return;
+#endif
     if (pipe2(signal_pipe, O_CLOEXEC) != 0) return;
     pthread_attr_t attr;
     pthread_attr_init(&attr);

@@ -35,6 +35,7 @@ std::atomic<int> final_status{0};
 std::atomic<bool> prepared{false};
 pthread_once_t prepare_once = PTHREAD_ONCE_INIT;
 
+#ifndef __EMSCRIPTEN__
 void *watch(void *) {
     while (sem_wait(&armed) != 0 && errno == EINTR) {}
     struct timespec bound = {BOUND_MS / 1000, (BOUND_MS % 1000) * 1000000L};
@@ -42,8 +43,10 @@ void *watch(void *) {
     syscall(SYS_exit_group, final_status.load());
     return nullptr;
 }
+#endif
 
 void start_watchdog() {
+#ifndef __EMSCRIPTEN__
     if (sem_init(&armed, 0, 0) != 0) return;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -52,11 +55,19 @@ void start_watchdog() {
     pthread_t thread;
     if (pthread_create(&thread, &attr, watch, nullptr) == 0) prepared.store(true);
     pthread_attr_destroy(&attr);
+#endif
 }
 
 } // namespace
 
-void prepare_exit_watchdog() { pthread_once(&prepare_once, start_watchdog); }
+void prepare_exit_watchdog() {
+#ifdef __EMSCRIPTEN__
+    // In a page a stop never parks a thread outside the layer's code (threads.cpp):
+    // a thread it gave up on still runs, so nothing it holds stays held.
+    return;
+#endif
+    pthread_once(&prepare_once, start_watchdog);
+}
 
 void end_begins(int status) {
     // A script step's file being written is finished first, so that it is whole

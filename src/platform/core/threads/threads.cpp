@@ -56,8 +56,27 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 
 int stop_signal() { return SIGRTMAX - 1; }
 
+// In WebAssembly a signal does not interrupt a worker's code (pthread_kill ends
+// the worker outright, whatever it held, and there is no sigsuspend): there the
+// stop is a request in the thread's record, which the thread takes as its
+// outermost guard ends or as it waits inside one, like a signal that arrived
+// inside a guard.  A thread that never calls the layer again is not stopped;
+// the page's end takes it.
+bool stop_asked() {
+#ifdef __EMSCRIPTEN__
+    if (self_record && self_record->stop_requested.load(std::memory_order_relaxed)) return true;
+#endif
+    return stop_pending != 0;
+}
+
 [[noreturn]] void park_forever() {
     if (self_record) self_record->parked.store(true);
+#ifdef __EMSCRIPTEN__
+    static pthread_mutex_t parking = PTHREAD_MUTEX_INITIALIZER;
+    static pthread_cond_t never = PTHREAD_COND_INITIALIZER;
+    pthread_mutex_lock(&parking);
+    for (;;) pthread_cond_wait(&never, &parking);
+#endif
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, nullptr);
@@ -219,10 +238,10 @@ termination_guard::termination_guard() {
 
 termination_guard::~termination_guard() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (--guard_depth == 0 && stop_pending) park_forever();
+    if (--guard_depth == 0 && stop_asked()) park_forever();
 }
 
-bool termination_requested() { return stop_pending != 0; }
+bool termination_requested() { return stop_asked(); }
 
 bool thread_stopped_anywhere() { return stopped_anywhere.load(); }
 
@@ -230,7 +249,7 @@ core_lock::core_lock() { pthread_mutex_lock(&core_mutex); }
 core_lock::~core_lock() { pthread_mutex_unlock(&core_mutex); }
 
 void core_wait(pthread_cond_t *cond, int ms) {
-    if (stop_pending) return;
+    if (stop_asked()) return;
     int slice = (ms < 0 || ms > SLICE_MS) ? SLICE_MS : ms;
     struct timespec ts = deadline_after(slice);
     pthread_cond_timedwait(cond, &core_mutex, &ts);
@@ -337,7 +356,9 @@ BOOL WINAPI TerminateThread(HANDLE thread, DWORD) {
     if (t == self_record) park_forever();
     if (t->finished.load() || t->parked.load() || t->given_up.load()) return TRUE;
     t->stop_requested.store(true);
+#ifndef __EMSCRIPTEN__
     pthread_kill(t->pthread, stop_signal());
+#endif
     // Wait until it is parked; a thread inside a termination_guard gets there
     // within a slice.  Never wait for ever.
     for (int i = 0; i < 300 && !t->parked.load() && !t->finished.load(); ++i) {
@@ -421,7 +442,7 @@ void WINAPI EnterCriticalSection(CRITICAL_SECTION *cs) {
             struct timespec ts = deadline_after(SLICE_MS);
             int rc = pthread_mutex_timedlock(&c->mutex, &ts);
             if (rc == 0) {
-                if (stop_pending) {
+                if (stop_asked()) {
                     pthread_mutex_unlock(&c->mutex);
                     continue; // the guard ends: the thread parks
                 }
@@ -474,12 +495,12 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
         // A wake often follows within microseconds (a key handed over while the
         // application is between two waits): look for it briefly before sleeping,
         // which would cost a trip through the scheduler.
-        for (int i = 0; i < SPIN_ROUNDS && !node.woken.load(std::memory_order_acquire) && !stop_pending; ++i)
+        for (int i = 0; i < SPIN_ROUNDS && !node.woken.load(std::memory_order_acquire) && !stop_asked(); ++i)
             spin_pause();
 
         pthread_mutex_lock(&core_mutex);
         uint64_t deadline = ms == INFINITE ? 0 : steady_ms() + ms;
-        while (!node.woken && !stop_pending) {
+        while (!node.woken && !stop_asked()) {
             int left = -1;
             if (ms != INFINITE) {
                 uint64_t now = steady_ms();
@@ -492,7 +513,7 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
         if (!woken) remove_waiter(v, &node);
         me->sleeping_on_condition = false;
         pthread_mutex_unlock(&core_mutex);
-        if (stop_pending) return FALSE; // parks as the guard ends, owning nothing
+        if (stop_asked()) return FALSE; // parks as the guard ends, owning nothing
     }
     EnterCriticalSection(cs);
     c->count = saved_count;
