@@ -1,14 +1,16 @@
 # The two commands: `make demo` and `make test`.  Each installs what it is
 # missing (`make demo` the build set, `make test` the test tools as well),
 # configures and builds with CMake, then runs.  Also: `make bench`, `make fuzz`,
-# `make test-asan`, `make test-tsan`, `make docs`, `make install PREFIX=...`.
+# `make test-asan`, `make test-tsan`, `make docs`, `make install PREFIX=...`, and
+# the web build: `make web` (into build-web/), `make web-demo`, `make web-install PREFIX=...`.
 BUILD ?= build
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo docs bench fuzz test-asan test-tsan install clean
+.PHONY: all deps configure build test demo docs bench fuzz test-asan test-tsan install clean web web-demo web-install
 
 # The steps of each command run in order in its recipe, so that `make -j`
 # never configures before the packages are in place.
@@ -74,5 +76,20 @@ install:
 	cmake --build $(BUILD)-install -j $(JOBS) --target vur vur_main vur-qim
 	cmake --install $(BUILD)-install --prefix $(PREFIX)
 
+# The library, the demonstration and the examples as web pages (build-web/vur/);
+# web-demo serves the demonstration on 127.0.0.1 with the headers a page with
+# threads needs, and prints its address.
+web:
+	@VUR_WEB_BUILD=$(WEB_BUILD) tools/install-deps.sh web
+	@tools/build-web.sh $(WEB_BUILD) $(JOBS)
+
+web-demo: web
+	@echo "Serving the demonstration (Ctrl+C stops):"
+	@tools/serve-web.py $(WEB_BUILD)/vur/demo vur_demo.html
+
+# The web package (Vur::vur and Vur::vur_main for emcmake, vur.pc) under PREFIX.
+web-install: web
+	cmake --install $(WEB_BUILD)/vur --prefix $(PREFIX)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan $(BUILD)-install
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan $(BUILD)-install $(WEB_BUILD)

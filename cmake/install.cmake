@@ -12,6 +12,9 @@ install(EXPORT VurTargets NAMESPACE Vur:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cm
 # The system libraries that the static libraries use, as pkg-config modules:
 # PREFIX:module, the prefix being the one of pkg_check_modules in the root.
 set(VUR_PKG_MODULES FREETYPE:freetype2 FONTCONFIG:fontconfig PNG:libpng)
+if(EMSCRIPTEN)
+  set(VUR_PKG_MODULES "") # the web build's libraries are installed beside vur's
+endif()
 if(TARGET PkgConfig::GTK3)
   list(APPEND VUR_PKG_MODULES GTK3:gtk+-3.0)
 endif()
@@ -30,6 +33,22 @@ string(REPLACE ";" " " VUR_CONFIG_MODULES "${VUR_PKG_MODULES}")
 # their modules: `pkg-config --static` would otherwise expand every private
 # dependency of GTK down to static libraries that a system need not have.
 set(VUR_PC_DEPENDENCY_LIBS "")
+if(EMSCRIPTEN)
+  # The web package: FreeType, libpng and zlib for WebAssembly beside the
+  # libraries, and what makes a program a page (the page shell, its script, the
+  # font) in share/vur/web; vur.pc gives the same link options as the CMake
+  # package.
+  install(FILES ${VUR_WEB_LIBRARIES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${VUR_WEB_PAGE_DIR}/vur_page.js ${VUR_WEB_PAGE_DIR}/shell.html ${VUR_WEB_FONT}
+    DESTINATION ${VUR_WEB_INSTALL_DIR})
+  list(APPEND VUR_PC_DEPENDENCY_LIBS -lfreetype -lpng -lz -pthread)
+  set(VUR_PC_CFLAGS " -pthread")
+  foreach(_vur_option ${VUR_WEB_LINK_OPTIONS})
+    string(REGEX REPLACE "\\$<BUILD_INTERFACE:[^>]*>" "" _vur_option "${_vur_option}")
+    string(REGEX REPLACE "\\$<INSTALL_INTERFACE:\\\${_IMPORT_PREFIX}/([^>]*)>" "\${prefix}/\\1" _vur_option "${_vur_option}")
+    list(APPEND VUR_PC_DEPENDENCY_LIBS "${_vur_option}")
+  endforeach()
+endif()
 foreach(_vur_module ${VUR_PKG_MODULES})
   string(REGEX REPLACE ":.*" "" _vur_prefix "${_vur_module}")
   list(APPEND VUR_PC_DEPENDENCY_LIBS ${${_vur_prefix}_LDFLAGS})

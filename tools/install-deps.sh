@@ -3,7 +3,11 @@
 # are missing, so that `make demo` and `make test` work on a fresh machine that
 # has only make.  Recommended packages are left out: the sets below name all
 # that is used.
-#   tools/install-deps.sh [SET]      SET: demo (the default), test, bench, fuzz, docs
+#   tools/install-deps.sh [SET]      SET: demo (the default), test, bench, fuzz, docs, web
+#
+# The web set (make web) also brings what no binary package gives, into the web
+# build's folder (VUR_WEB_BUILD, default build-web): the Debian sources of
+# FreeType, libpng and zlib and npm's playwright-core (tools/web-sources.sh).
 #
 # As root it runs apt-get itself; otherwise through sudo, which may ask for a
 # password when there is a terminal to ask on.  When neither works it names the
@@ -30,7 +34,8 @@ packages_of() {
     test)  # GoogleTest, the private X server and its input, a locale source for localedef;
            # the desktop tests' headless Wayland compositor with its typing, picture
            # and control tools, a Japanese input method on a D-Bus session bus, and
-           # clang-format for the layout check; doxygen for the reference
+           # clang-format for the layout check; doxygen for the reference (make test
+           # installs the web set too)
       echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales \
            sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin clang-format doxygen ;;
     bench)
@@ -39,6 +44,10 @@ packages_of() {
       echo "$(packages_of core)" doxygen ;;
     fuzz)  # clang with the fuzzer runtime of whichever clang Debian ships
       echo "$(packages_of core)" clang libclang-rt-dev ;;
+    web)   # the web build: the compiler to WebAssembly (its optimizer runs on node
+           # with Debian's acorn), dpkg-source for the library sources, fontTools for
+           # the font subset, and the two browsers the page tests run in
+      echo "$(packages_of core)" emscripten node-acorn dpkg-dev python3-fonttools chromium firefox-esr ;;
     *)
       return 1 ;;
   esac
@@ -46,7 +55,7 @@ packages_of() {
 
 set_name=${1:-demo}
 if ! package_list=$(packages_of "$set_name") || [[ $set_name == core ]]; then
-  echo "usage: tools/install-deps.sh [demo|test|bench|fuzz|docs]" >&2
+  echo "usage: tools/install-deps.sh [demo|test|bench|fuzz|docs|web]" >&2
   exit 2
 fi
 read -r -a packages <<<"$package_list"
@@ -57,7 +66,24 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# What the web build needs beyond Debian's binary packages, in its own folder.
+web_sources() {
+  [[ $set_name == web ]] || return 0
+  # npm comes with node from some packagings; Debian's own is the npm package.
+  if ! command -v npm >/dev/null; then
+    echo "error: npm is missing (Debian package npm)" >&2
+    return 1
+  fi
+  "$(dirname "$0")/web-sources.sh" "${VUR_WEB_BUILD:-build-web}"
+}
+# node and npm: Debian's packages, unless a node of another packaging (with its
+# own npm) is there.
+missing_node=()
+if [[ $set_name == web ]] && { ! command -v node >/dev/null || ! command -v npm >/dev/null; }; then
+  missing_node=(nodejs npm)
+fi
+[[ ${#missing[@]} -eq 0 && ${#missing_node[@]} -eq 0 ]] && { web_sources; exit; }
+missing+=("${missing_node[@]}")
 
 # How to become root, decided before anything is said about installing.
 can_ask_for_password() { { : </dev/tty; } 2>/dev/null; }
@@ -143,3 +169,4 @@ if ((status != 0)); then
   echo "error: installing failed; the packages needed are: ${missing[*]}" >&2
   exit 1
 fi
+web_sources

@@ -19,6 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <pthread.h>
+#endif
+
 extern "C" int __real_main(int argc, char **argv);
 
 namespace {
@@ -50,3 +55,32 @@ extern "C" int __wrap_main(int argc, char **argv) {
     static char *command_text = join_arguments(argc, argv);
     return WinMain(GetModuleHandleA(nullptr), nullptr, command_text ? command_text : empty, SW_SHOWDEFAULT);
 }
+
+#ifdef __EMSCRIPTEN__
+// In a page the runtime starts on the browser's own thread, which must never
+// block, and calls no main: the page's script calls vur_web_start once the
+// runtime is ready, with the command text (the page's VUR_ARGS).  WinMain then
+// runs on a worker of its own, the library's window thread, and its result ends
+// the program through exit(), with exit processing as after main.
+namespace {
+char *web_command_text;
+
+void *run_web_main(void *) { exit(WinMain(GetModuleHandleA(nullptr), nullptr, web_command_text, SW_SHOWDEFAULT)); }
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int vur_web_start(const char *command_text) {
+    static bool started = false;
+    if (started) return 0;
+    started = true;
+    web_command_text = strdup(command_text ? command_text : "");
+    if (!web_command_text) return 0;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attr, 4 << 20);
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, run_web_main, nullptr);
+    pthread_attr_destroy(&attr);
+    return rc == 0;
+}
+#endif

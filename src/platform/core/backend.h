@@ -207,6 +207,9 @@ struct backend {
 // core is compiled with VUR_HAVE_GTK (src/platform/core/CMakeLists.txt).
 const backend *headless_backend();
 const backend *gtk_backend();
+// The web build's backend (src/platform/web); the core is then compiled with
+// VUR_HAVE_WEB.
+const backend *web_backend();
 
 // The backend in use: chosen on first use from VUR_BACKEND ("headless" or "gtk"),
 // otherwise headless when neither DISPLAY nor WAYLAND_DISPLAY is set, when

@@ -5,7 +5,9 @@
 
 #include "encoding/cp932.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -30,6 +32,10 @@ struct font_face {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page has no fontconfig: the page's files hold the font at one place.
+const char page_font[] = "/vur/font.ttf";
+#else
 const char font_pattern[] = "monospace:lang=ja:spacing=mono";
 
 std::string fontconfig_match(std::string &error, std::string &warning) {
@@ -67,6 +73,7 @@ std::string fontconfig_match(std::string &error, std::string &warning) {
                 "\" (install fonts-ipafont-gothic, or set VUR_FONT to a font file)";
     return file;
 }
+#endif
 
 // Maps the font file into memory when it is a regular file.  It is opened without
 // blocking and checked before anything reads it: a FIFO or a device named as the
@@ -170,7 +177,13 @@ void copy_mono_rows(const FT_Bitmap &bitmap, int top, int left, glyph_cell &cell
 std::string find_font_file(std::string &error, std::string &warning) {
     const char *chosen = std::getenv("VUR_FONT");
     if (chosen && *chosen) return chosen;
+#ifdef __EMSCRIPTEN__
+    (void)error;
+    (void)warning;
+    return page_font;
+#else
     return fontconfig_match(error, warning);
+#endif
 }
 
 font_face *open_font_face(const std::string &file, std::string &error) {

@@ -1,5 +1,7 @@
 // backend_select.cpp -- which display backend runs: VUR_BACKEND ("headless" or
-// "gtk") decides; otherwise headless when there is no display (neither DISPLAY
+// "gtk") decides; otherwise headless when a VUR_SCRIPT is to be run; the web
+// backend in the web build (outside a page it cannot start, and headless
+// runs); otherwise headless when there is no display (neither DISPLAY
 // nor WAYLAND_DISPLAY), when a VUR_SCRIPT is to be run, or when GTK was not built
 // in; otherwise GTK.  A GTK backend that cannot start falls back to headless.
 // A program left headless for want of a display, with no script, is told once
@@ -31,6 +33,15 @@ bool has_gtk() {
     return true;
 #else
     return false;
+#endif
+}
+
+// The web build's own backend: the page is its display.
+const backend *web_or_null() {
+#ifdef VUR_HAVE_WEB
+    return web_backend();
+#else
+    return nullptr;
 #endif
 }
 
@@ -82,6 +93,7 @@ const char *chosen_backend_name() {
     if (v && strcmp(v, "headless") == 0) return "headless";
     if (v && strcmp(v, "gtk") == 0) return has_gtk() ? "gtk" : "headless";
     if (set("VUR_SCRIPT")) return "headless";
+    if (web_or_null()) return "web";
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return "headless";
     return has_gtk() ? "gtk" : "headless";
 }
@@ -93,6 +105,7 @@ const backend *active_backend() {
         const backend *g = gtk_or_null();
         if (g) return g;
     }
+    if (strcmp(chosen_backend_name(), "web") == 0) return web_or_null();
     return headless_backend();
 }
 
