@@ -205,4 +205,33 @@ TEST(Pointer, HighlightIsOneFlagForTheWholeSystem) {
     run_host(+app, [] { EXPECT_EQ(inbox().take_codes(5), (std::vector<int>{0, 0xFF, 0, 0, 0})); });
 }
 
+// A press that comes while a highlight still shows (its release was lost) first
+// removes that highlight, so that the screen is never left inverted: the one
+// highlight flag is still set, and a press on another button would otherwise
+// turn on nothing and have the release invert that button's rectangle instead.
+TEST(Pointer, APressWhileAHighlightShowsRemovesItFirst) {
+    run_host(buttons_app, [] {
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::press(20, 15);
+        vur_headless::press(110, 15); // the release of the first press never came
+        ASSERT_TRUE(vur_headless::wait_idle());
+        vur_headless::picture p = vur_headless::client_area();
+        EXPECT_EQ(black_in(p, 100, 10, 40, 20), 40 * 20) << "the second button shows inverted";
+        EXPECT_EQ(black_total(p), 40 * 20) << "and only it";
+        vur_headless::release(111, 16);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
+        EXPECT_EQ(inbox().take(1), (std::vector<taken>{{302, 111, 16}}));
+
+        vur_headless::press(20, 15);
+        vur_headless::press(600, 200); // on bare ground
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
+        vur_headless::release(600, 200);
+        ASSERT_TRUE(vur_headless::wait_idle());
+        EXPECT_EQ(black_total(vur_headless::client_area()), 0);
+        EXPECT_TRUE(inbox().take_codes().empty());
+    });
+}
+
 } // namespace
