@@ -255,7 +255,7 @@ namespace {
 // its ink lies in columns left .. left + reach and the run's rows.
 inline bool can_reach_target(const upright_run &run, const glyph_shape &s, int64_t left) {
     const glyph_row_target &t = run.target;
-    return run.has_target && has_ink_area(s) && left + s.reach >= 0 && left < t.width && run.y + s.rows > 0 &&
+    return run.has_target && has_ink_area(s) && left + s.reach >= 0 && left < t.width && (int64_t)run.y + s.rows > 0 &&
            run.y < t.height;
 }
 

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,153 @@ TEST_F(HostileArguments, NoneIsTheEmptyTextOrNothing) {
     EXPECT_EQ(load_raster(nullptr), nullptr);
     EXPECT_EQ(hit_test(nullptr, 1, 1), 1);
     detach_region(nullptr, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The ends of the int range, values around zero and the screen's edges.
+const int hostile[] = {INT_MIN, INT_MIN + 1, -100000, -33, -1,  0,      1,           31,
+                       33,      239,         240,     639, 640, 100000, INT_MAX - 1, INT_MAX};
+
+// Every public drawing, text, text window and region call, each int argument in
+// turn taking every hostile value while the others keep an ordinary one, and then
+// all of them the same hostile value; on the screen, on a small raster and on a
+// view of it.  The sanitizers see every read and write outside a buffer and every
+// overflow; the memory around the small raster must keep its pattern.
+TEST_F(HostileArguments, EveryCallTakesEveryHostileValue) {
+    // The small raster lies in the middle of a guarded block.
+    std::vector<uint8_t> block(3 * 10 * 30, 0xA5);
+    raster small{0, 10, 37, 30, block.data() + 10 * 30};
+    raster view;
+    ASSERT_EQ(make_view(&small, 5, 3, 28, 20, &view), &view);
+    raster *image = create_raster(13, 9, nullptr);
+    ASSERT_NE(image, nullptr);
+    for (int i = 0; i < image->stride * image->height; ++i) image->pixels[i] = static_cast<uint8_t>(i * 29);
+
+    using call = std::function<void(const int *)>; // the arguments a[0..5]
+    struct named {
+        const char *name;
+        int count;
+        call run;
+    };
+    const std::vector<named> calls = {
+        {"select_color", 1, [](const int *a) { select_color(a[0]); }},
+        {"mark_dirty", 2, [](const int *a) { mark_dirty(a[0], a[1]); }},
+        {"plot", 2, [](const int *a) { plot(a[0], a[1]); }},
+        {"plot_color", 3, [](const int *a) { plot_color(a[0], a[1], a[2]); }},
+        {"read_pixel", 2, [](const int *a) { read_pixel(a[0], a[1]); }},
+        {"plot_quiet", 2, [](const int *a) { plot_quiet(a[0], a[1]); }},
+        {"draw_line", 4, [](const int *a) { draw_line(a[0], a[1], a[2], a[3]); }},
+        {"draw_span", 3, [](const int *a) { draw_span(a[0], a[1], a[2]); }},
+        {"draw_box", 4, [](const int *a) { draw_box(a[0], a[1], a[2], a[3]); }},
+        {"fill_box", 4, [](const int *a) { fill_box(a[0], a[1], a[2], a[3]); }},
+        {"blit", 6,
+         [&](const int *a) {
+             for (uint32_t mode : {0u, BLIT_TILE, BLIT_TRANSPARENT | 2u, BLIT_TILE | BLIT_TRANSPARENT})
+                 blit(nullptr, a[0], a[1], image, a[2], a[3], a[4], a[5], mode);
+         }},
+        {"blit from the target", 6,
+         [](const int *a) { blit(nullptr, a[0], a[1], nullptr, a[2], a[3], a[4], a[5], 0); }},
+        {"make_view", 4,
+         [](const int *a) {
+             raster v;
+             if (make_view(nullptr, a[0], a[1], a[2], a[3], &v)) {
+                 push_target(&v);
+                 fill_box(0, 0, INT_MAX, INT_MAX);
+                 pop_target();
+             }
+             destroy_raster(make_view(nullptr, a[0], a[1], a[2], a[3], nullptr));
+         }},
+        {"create_raster", 2, [](const int *a) { destroy_raster(create_raster(a[0] % 4096, a[1] % 4096, nullptr)); }},
+        {"set_font and draw_string", 3,
+         [](const int *a) {
+             set_font(a[0], 3);
+             draw_string(a[1], a[2], "W\x82\xa0g");
+             font_advance();
+             font_height_of();
+         }},
+        {"draw_char", 3,
+         [](const int *a) {
+             set_font(a[2] % 64, 3);
+             draw_char(a[0], a[1], static_cast<unsigned>(a[2]));
+         }},
+        {"draw_char_rotated", 4,
+         [](const int *a) {
+             set_font(a[2] % 64, 3);
+             draw_char_rotated(a[0], a[1], 0x82A0, a[3]);
+         }},
+        {"draw_char_clipped", 6,
+         [](const int *a) {
+             set_font(24, 3);
+             draw_char_clipped(a[0], a[1], 0x82A0, a[2], a[3], a[4], a[5]);
+         }},
+        {"utf8_to_sjis", 1,
+         [](const int *a) {
+             char out[8];
+             int size = a[0] < 0 ? a[0] : a[0] % 9; // never more than out holds
+             utf8_to_sjis(size > 0 ? out : nullptr, size > 0 ? size : 0, "a\xe3\x81\x82\xff");
+             utf8_to_sjis(nullptr, size, "abc");
+         }},
+        {"text window", 6,
+         [&](const int *a) {
+             text_window *w =
+                 open_text_window(nullptr, a[0], a[1], a[2], a[3], TW_SAVE_BACKGROUND | TW_MARGIN | TW_FRAME);
+             if (!w) w = open_text_window(nullptr, 2, 1, 20, 15, TW_MARGIN | TW_FRAME);
+             ASSERT_NE(w, nullptr);
+             set_font(a[4] % 64, 3);
+             set_window_color(w, a[5]);
+             clear_text_window(w);
+             locate_cursor(w, a[4], a[5]);
+             print_in_window(w, "ab\x82\xa0\n\x82\xa0\x82", a[5]);
+             put_raster_in_window(w, image, a[0], a[1], a[2], a[3], static_cast<uint32_t>(a[4]));
+             close_text_window(w);
+         }},
+        {"scroll_up", 1, [](const int *a) { scroll_up(draw_target, a[0]); }},
+        {"regions", 6,
+         [](const int *a) {
+             region *r = new_region_ex(a[0], a[1], a[2], a[3], a[4], a[5], a[4]);
+             region *child = new_region(a[1], a[0], a[3], a[2], a[5]);
+             attach_region(nullptr, r);
+             attach_region(r, child);
+             hit_test(r, a[4], a[5]);
+             hit_test(region_root, a[5], a[4]);
+             detach_region(child, 1);
+             detach_region(r, 0); // kept by the caller: attached again, then released
+             attach_region(nullptr, r);
+             detach_region(r, 1);
+         }},
+    };
+
+    const int ordinary[6] = {3, 2, 7, 5, 4, 6};
+    region *root = new_region(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NO_CODE);
+    ASSERT_NE(root, nullptr);
+    region_root = root;
+    for (raster *target : {&physical_screen, &small, &view}) {
+        for (const named &c : calls) {
+            SCOPED_TRACE(c.name);
+            int a[6];
+            for (int slot = 0; slot <= c.count; ++slot) {
+                for (int v : hostile) {
+                    for (int i = 0; i < 6; ++i) a[i] = slot == c.count || i == slot ? v : ordinary[i];
+                    draw_target = target;
+                    target_stack.count = 0;
+                    view_origin = vur_point{0, 0};
+                    select_color(static_cast<int>(static_cast<unsigned>(v) % 5));
+                    c.run(a);
+                    ASSERT_EQ(target_stack.count, 0) << "value " << v;
+                }
+            }
+        }
+        for (size_t i = 0; i < 10 * 30; ++i) ASSERT_EQ(block[i], 0xA5) << "before the small raster, byte " << i;
+        for (size_t i = 2 * 10 * 30; i < block.size(); ++i) ASSERT_EQ(block[i], 0xA5) << "after it, byte " << i;
+    }
+    detach_region(root, 1);
+    reset_regions(); // a new root
+    detach_region(region_root, 1);
+    region_root = nullptr;
+    destroy_raster(image);
 }
 
 } // namespace

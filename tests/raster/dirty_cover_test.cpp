@@ -55,6 +55,12 @@ struct DirtyCover : ::testing::Test {
         return codes[any(0, 7)];
     }
 
+    // start + size, held in the int range.
+    static int end_of(int start, int size) {
+        int64_t end = int64_t(start) + size;
+        return end < INT_MIN ? INT_MIN : end > INT_MAX ? INT_MAX : int(end);
+    }
+
     // The first changed screen pixel outside the dirty rectangle, or "".
     std::string uncovered(const std::vector<uint8_t> &before) const {
         for (int py = 0; py < SCREEN_HEIGHT; ++py)
@@ -98,7 +104,7 @@ struct DirtyCover : ::testing::Test {
         case 7: draw_char_rotated(x(), y(), code(), any(-1, 4)); return "draw_char_rotated";
         case 8: {
             int l = x(), t = y();
-            draw_char_clipped(x(), y(), code(), l, t, l + size(), t + size());
+            draw_char_clipped(x(), y(), code(), l, t, end_of(l, size()), end_of(t, size()));
             return "draw_char_clipped";
         }
         case 9: draw_string(x(), y(), "Wg\x82\xa0|A\x88\x9f"); return "draw_string";
