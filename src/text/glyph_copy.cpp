@@ -263,22 +263,28 @@ inline bool can_reach_target(const upright_run &run, const glyph_shape &s, int64
 // A character that cannot set a pixel of the target is not rendered (its box is
 // still reported, as it does not depend on the ink), unless it is the run's
 // last, which the scratch must hold afterwards: so a string's cost does not grow
-// with the font size beyond the characters that land on the target.
-__attribute__((always_inline)) inline void draw_upright(upright_run &run, int x, unsigned code, bool last) {
+// with the font size beyond the characters that land on the target.  With
+// `reach`, it receives a column at or right of every pixel the character set
+// in the target (INT64_MIN when it set none).
+__attribute__((always_inline)) inline void draw_upright(upright_run &run, int x, unsigned code, bool last,
+                                                        int64_t *reach = nullptr) {
     code &= 0xFFFF;
     const int k = code > 0xFF;
     const glyph_shape &s = run.shape[k];
     const int64_t left = (int64_t)x + 1, top = run.y;
+    if (reach) *reach = INT64_MIN;
     if ((uint64_t)left < run.inside_bound[k]) {
         if (!text_out_into_scratch(code)) return;
         lit_rows lit;
         find_lit_rows(s, lit);
-        run.rows_inside[k](run.inside[k], lit.rows, lit.first, lit.last, left);
+        const uint64_t set = run.rows_inside[k](run.inside[k], lit.rows, lit.first, lit.last, left);
+        if (reach && set) *reach = left + (63 - __builtin_clzll(set));
     } else if (!last && !can_reach_target(run, s, left)) {
         if (!have_scratch()) return; // as text_out_into_scratch: nothing drawn, nothing reported
     } else if (!text_out_into_scratch(code)) {
         return;
     } else if (run.has_target && has_ink_area(s)) {
+        if (reach) *reach = left + s.reach;
         const glyph_row_target &t = run.target;
         lit_rows lit;
         find_lit_rows(s, lit);
@@ -373,15 +379,26 @@ bool draw_cell_run(int x, int y, const char *text, size_t length, int width, int
     const int64_t stride = t->stride, row_bytes = (int64_t(t->width) + 3) >> 2;
     uint8_t *const top_row = t->pixels + int64_t(y) * stride;
     const uint8_t colour = uint8_t(color_bytes[background & 3]);
-    int64_t pen = x;
+    // All the cells are filled first, and a cell again just before its
+    // character only when the ink of those before it may have reached it: what
+    // filling each cell just before its character leaves, as ink only ever
+    // lands right of where its cell starts.
+    if (!transparent) fill_cell(top_row, stride, row_bytes, x, width, cell_height, colour);
+    int64_t pen = x, reach = INT64_MIN;
     for (size_t i = 0; i < length;) {
         const unsigned char b = (unsigned char)text[i];
         const bool pair = is_lead_byte(b);
         const unsigned code = pair ? unsigned(b) << 8 | (i + 1 < length ? (unsigned char)text[i + 1] : 0u) : b;
         const int advance = pair ? full_advance : half_advance;
         const size_t bytes = pair ? 2 : 1;
-        if (!transparent) fill_cell(top_row, stride, row_bytes, pen, advance, cell_height, colour);
-        draw_upright(run, int(pen), code, i + bytes >= length);
+        if (transparent) {
+            draw_upright(run, int(pen), code, i + bytes >= length);
+        } else {
+            if (pen <= reach) fill_cell(top_row, stride, row_bytes, pen, advance, cell_height, colour);
+            int64_t reached;
+            draw_upright(run, int(pen), code, i + bytes >= length, &reached);
+            reach = reached > reach ? reached : reach;
+        }
         pen += advance;
         i += bytes;
     }

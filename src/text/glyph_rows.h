@@ -129,12 +129,13 @@ struct inside_rows {
     const int64_t *shifts; // italic: columns that each glyph row moves right
 };
 
-using write_rows_inside_fn = void (*)(const inside_rows &, const uint32_t *, int, int, int64_t);
+using write_rows_inside_fn = uint64_t (*)(const inside_rows &, const uint32_t *, int, int, int64_t);
 
 // The loop that writes rows first .. last - 1 of a glyph `cols` columns wide in
 // the given style and mode, placed with column 0 at `left`, every pixel of them
 // (bold and slant included) inside the target with eight bytes of row from each
-// row's first byte on; rows without ink go through unchanged.  `deposit` (only
+// row's first byte on; rows without ink go through unchanged.  It returns the
+// columns from `left` on that it set a pixel in, as bits.  `deposit` (only
 // where processor() has BMI2) spreads the pixel bits to their 2-bit masks with
 // the bit deposit instruction instead of the table.
 write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert, bool deposit);

@@ -21,21 +21,24 @@ namespace {
 // operations and one read and write of eight bytes: Span is 16 when a row's
 // pixels from its first byte on fit 16 bits, 32 when they fit 32, else 64;
 // Spread::low<Span>(p) gives the 2-bit masks of the low 16 (Span 16) or 32
-// pixel bits of p.
+// pixel bits of p.  Returns the rows' pixels OR-ed together, each row's moved
+// by its slant: bit c set when some row set the pixel at column left + c.
 template <class Spread, int Span, bool Bold, bool Italic, bool Invert>
-void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, int last, int64_t left) {
+uint64_t write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, int last, int64_t left) {
     using glyph_rows_detail::spread;
     const int64_t stride = t.stride;
     const uint64_t fill8 = t.fill8;
     const uint32_t cols = t.cols;
     const int64_t *const shifts = t.shifts;
     uint8_t *line = t.top_row + first * stride;
+    uint64_t set = 0;
     // Four rows a turn of the loop, which share its count and jump.
 #pragma GCC unroll 4
     for (int row = first; row < last; ++row, line += stride) {
         uint64_t bits = rows[row] & cols;
         if (Bold) bits = Invert ? bits ^ (bits << 1) : bits | (bits << 1);
         const int64_t x0 = Italic ? left + shifts[row] : left;
+        set |= Italic ? bits << shifts[row] : bits;
         const uint64_t p = bits << (x0 & 3);
         uint8_t *out = line + (x0 >> 2);
         const uint64_t mask = Spread::template low<Span>(p);
@@ -49,6 +52,7 @@ void write_rows_inside(const inside_rows &t, const uint32_t *rows, int first, in
                 out[8] = Invert ? uint8_t(out[8] ^ high) : uint8_t((out[8] & ~high) | (fill8 & high));
         }
     }
+    return set;
 }
 
 template <class Spread, int Span, bool Bold, bool Italic>
