@@ -375,7 +375,11 @@ Image grab(const std::string &window, int x, int y, int width, int height) {
 }
 
 Image grab_client(const std::string &window, int menu_height, int zoom) {
-    Image full = grab(window, 0, menu_height, 640 * zoom, 240 * zoom);
+    return grab_picture(window, 0, menu_height, zoom);
+}
+
+Image grab_picture(const std::string &window, int left, int top, int zoom) {
+    Image full = grab(window, left, top, 640 * zoom, 240 * zoom);
     if (zoom == 1 || full.width == 0) return full;
     // Each screen pixel is zoom x zoom window pixels; any of them that differs
     // from the top-left one makes the result differ from every headless picture.

@@ -92,6 +92,8 @@ bool pointer_grabbed();
 Image grab(const std::string &window, int x, int y, int width, int height);
 // The screen part of the window (below the menu bar), in screen pixels.
 Image grab_client(const std::string &window, int menu_height, int zoom = 1);
+// The same for a screen shown from window pixel (left, top) at this zoom.
+Image grab_picture(const std::string &window, int left, int top, int zoom);
 // Waits up to timeout_ms for grab_client to equal `expected`; the last grab.
 Image wait_for_picture(const std::string &window, int menu_height, const Image &expected, int timeout_ms, int zoom = 1);
 

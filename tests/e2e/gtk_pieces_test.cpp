@@ -106,6 +106,20 @@ TEST(GtkZoom, OnlyAWholeNumberFromOneToEightCounts) {
     for (const Case &c : cases) EXPECT_EQ(vur_gtk::parse_zoom(c.text), c.zoom) << (c.text ? c.text : "(none)");
 }
 
+TEST(GtkZoom, TheScreenIsPlacedAtTheLargestWholeScaleThatFitsCentred) {
+    struct Case {
+        int area_width, area_height, scale, left, top;
+    } cases[] = {{640, 240, 1, 0, 0},      {1279, 479, 1, 319, 119}, {1280, 480, 2, 0, 0},
+                 {1500, 775, 2, 110, 147}, {1920, 1175, 3, 0, 227},  {2000, 300, 1, 680, 30},
+                 {300, 100, 1, 0, 0},      {0, 0, 1, 0, 0},          {9000, 9000, 8, 1940, 3540}};
+    for (const Case &c : cases) {
+        const vur_gtk::picture_place p = vur_gtk::fit_picture(c.area_width, c.area_height, 640, 240);
+        EXPECT_EQ(p.scale, c.scale) << c.area_width << " x " << c.area_height;
+        EXPECT_EQ(p.left, c.left) << c.area_width << " x " << c.area_height;
+        EXPECT_EQ(p.top, c.top) << c.area_width << " x " << c.area_height;
+    }
+}
+
 TEST(GtkZoom, WindowPositionsMapBackToTheScreenPixelTheyShow) {
     struct Case {
         double position;

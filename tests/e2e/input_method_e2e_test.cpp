@@ -23,6 +23,7 @@
 
 #include "e2e_fixture.h"
 #include "support/scratch_folder.h"
+#include "wayland_desktop.h"
 
 namespace {
 
@@ -230,6 +231,8 @@ struct Placement {
     int vur_zoom;
     int desktop_scale;
     bool text_window;
+    int resized_width = 0; // then the window is resized to this size before typing
+    int resized_height = 0;
 };
 
 void PrintTo(const Placement &p, std::ostream *os) { *os << p.name; }
@@ -244,6 +247,31 @@ protected:
         std::vector<std::string> args = {"ime"};
         if (p.text_window) args.push_back("textwin");
         start_with_method(args, settings);
+        if (p.resized_width > 0 && !HasFatalFailure()) resize(p.resized_width, p.resized_height);
+        // Sway centres a window larger than the output, and keeps a resized one
+        // centred where it was, partly off the output, where a popup is kept on
+        // the output: the window is moved where it all shows.
+        if (e2e::on_wayland() && !HasFatalFailure()) e2e::wayland::command("[con_id=" + window + "] move position 0 0");
+    }
+
+    // Resizes the window and waits for the size; the screen is then shown at the
+    // largest whole scale that fits below the menu bar, centred.
+    void resize(int width, int height) {
+        if (e2e::on_wayland())
+            e2e::wayland::command("[con_id=" + window + "] resize set width " + std::to_string(width) + " px height " +
+                                  std::to_string(height) + " px");
+        else
+            e2e::shell("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height));
+        int w = 0, h = 0;
+        for (int i = 0; i < 200 && (w != width || h != height); i++) {
+            usleep(50000);
+            e2e::window_size(window, &w, &h);
+        }
+        ASSERT_EQ(w, width);
+        ASSERT_EQ(h, height);
+        zoom = std::max(1, std::min(width / 640, (height - menu_height) / 240));
+        left = (width - 640 * zoom) / 2;
+        top = (height - menu_height - 240 * zoom) / 2;
     }
 
     // Where the visible candidate window is, waiting up to 10 s for it to be at
@@ -310,10 +338,11 @@ protected:
     // pictures are the window's).
     std::pair<int, int> on_root(int x, int y) {
         std::pair<int, int> origin = e2e::on_wayland() ? std::make_pair(0, 0) : window_origin(window);
-        return {origin.first + x * zoom, origin.second + menu_height + y * zoom};
+        return {origin.first + left + x * zoom, origin.second + menu_height + top + y * zoom};
     }
 
     e2e::Image before_typing;
+    int left = 0, top = 0; // the screen's place below the menu bar
 };
 
 TEST_P(CandidateWindow, OpensBelowTheTextCursor) {
@@ -337,7 +366,9 @@ INSTANTIATE_TEST_SUITE_P(Places, CandidateWindow,
                          ::testing::Values(Placement{"NoTextWindow", 1, 1, false}, Placement{"Zoom1Scale1", 1, 1, true},
                                            Placement{"Zoom2Scale1", 2, 1, true}, Placement{"Zoom1Scale2", 1, 2, true},
                                            Placement{"Zoom3Scale2", 3, 2, true},
-                                           Placement{"NoTextWindowZoom2Scale2", 2, 2, false}),
+                                           Placement{"NoTextWindowZoom2Scale2", 2, 2, false},
+                                           Placement{"Resized", 1, 1, true, 1500, 900},
+                                           Placement{"NoTextWindowResized", 1, 1, false, 1500, 900}),
                          [](const ::testing::TestParamInfo<Placement> &info) { return std::string(info.param.name); });
 
 // Without a server behind it, a module is no input method: the status reads

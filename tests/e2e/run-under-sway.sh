@@ -15,7 +15,10 @@
 # end-to-end tests skip, naming the missing package.
 # With --input-method=relay among the arguments the input method tests reach
 # their input method through the compositor's relay (E2E_INPUT_METHOD=relay)
-# instead of over D-Bus.
+# instead of over D-Bus.  Floating
+# windows may be larger than the output, as on X, so that a window opened at a
+# large zoom and desktop scale keeps that size (sway's default would make it fit
+# the output, and the screen would be shown at a smaller scale).
 #   run-under-sway.sh PROGRAM ARGS...
 set -u
 
@@ -53,6 +56,7 @@ default_border none
 default_floating_border none
 for_window [app_id=".*"] floating enable
 focus_follows_mouse no
+floating_maximum_size -1 x -1
 EOF
 chmod a+r "$tmp/config"
 env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \

@@ -14,6 +14,8 @@
  *                                  which races with the client reading the map
  *   xhelper selection NAME         prints the selection NAME (PRIMARY, CLIPBOARD)
  *                                  as UTF-8 text; status 1 when nobody owns it
+ *   xhelper maximize WINDOW        asks the window manager to maximise the window,
+ *                                  as its maximise button does (_NET_WM_STATE)
  *
  * WINDOW is a decimal or 0x-prefixed window id, as xdotool prints them.
  */
@@ -148,10 +150,26 @@ static int print_selection(Display *d, const char *name) {
     return 1;
 }
 
+static int maximize(Display *d, Window w) {
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1; /* add */
+    ev.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    ev.xclient.data.l[2] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    ev.xclient.data.l[3] = 1; /* a normal application */
+    if (!XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev)) return 1;
+    XSync(d, False);
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (argc < 2) {
         fprintf(stderr, "usage: xhelper close WINDOW | grab WINDOW X Y W H | pointer-grabbed | map-keysyms SYM... | "
-                        "selection NAME\n");
+                        "selection NAME | maximize WINDOW\n");
         return 2;
     }
     Display *d = XOpenDisplay(NULL);
@@ -169,6 +187,8 @@ int main(int argc, char **argv) {
         status = map_keysyms(d, argc - 2, argv + 2);
     } else if (strcmp(argv[1], "selection") == 0 && argc == 3) {
         status = print_selection(d, argv[2]);
+    } else if (strcmp(argv[1], "maximize") == 0 && argc == 3) {
+        status = maximize(d, parse_window(argv[2]));
     } else if (strcmp(argv[1], "pointer-grabbed") == 0 && argc == 2) {
         status = pointer_grabbed(d);
     } else {

@@ -86,6 +86,19 @@ void follow_engine(backend_window *w) {
     vur_platform::core_ime_open_changed(w->hwnd, open);
 }
 
+/* F11 switches the window to and from full screen, as in other programs; it
+ * gives the program no code, so the program never sees it. */
+bool toggles_full_screen(const GdkEventKey *e) { return e->keyval == GDK_KEY_F11 && !(e->state & GDK_MOD1_MASK); }
+
+void toggle_full_screen(backend_window *w) {
+    GdkWindow *gw = gtk_widget_get_window(w->window);
+    if (!gw) return;
+    if (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN)
+        gtk_window_unfullscreen(GTK_WINDOW(w->window));
+    else
+        gtk_window_fullscreen(GTK_WINDOW(w->window));
+}
+
 gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     GdkEventKey storage;
@@ -97,6 +110,10 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
         /* WM_SYSKEYDOWN, and GTK's own handling: the menu bar's mnemonics and F10. */
         vur_platform::core_key_down(w->hwnd, k);
         return FALSE;
+    }
+    if (toggles_full_screen(e)) {
+        toggle_full_screen(w);
+        return TRUE;
     }
     bool to_im = keys_through_im(w) && wanted_by_im(w, k);
     if (to_im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
@@ -127,6 +144,7 @@ gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data) {
     GdkEventKey storage;
     GdkEventKey *e = with_keypad_twin(original, &storage);
     key_event k = describe_key(e);
+    if (toggles_full_screen(e)) return TRUE;
     bool system = k.alt || e->keyval == GDK_KEY_F10;
     if (!system && keys_through_im(w) && w->ime_present && wanted_by_im(w, k) &&
         gtk_im_context_filter_keypress(w->im, e))
@@ -158,9 +176,13 @@ gboolean on_focus_out(GtkWidget *, GdkEventFocus *, gpointer data) {
     return FALSE;
 }
 
+/* In screen pixels: a place in the border around the picture is beyond the
+ * screen's edge, as a place outside the window is. */
 void report_pointer(backend_window *w, pointer_kind kind, double x, double y, guint state) {
-    vur_platform::core_pointer_event(w->hwnd, kind, window_to_screen(x, w->zoom), window_to_screen(y, w->zoom),
-                                     (state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0);
+    const picture_place place = picture_place_of(w);
+    vur_platform::core_pointer_event(w->hwnd, kind, window_to_screen(x - place.left, place.scale),
+                                     window_to_screen(y - place.top, place.scale), (state & GDK_SHIFT_MASK) != 0,
+                                     (state & GDK_CONTROL_MASK) != 0);
 }
 
 gboolean on_button_press(GtkWidget *area, GdkEventButton *e, gpointer data) {
@@ -195,19 +217,19 @@ void on_area_realize(GtkWidget *area, gpointer) {
 /* An input method places its candidate window by the text cursor, given in the
  * coordinates of the toplevel's GdkWindow (its client window) in the toolkit's
  * units, which the desktop's scale factor does not change: the program's cursor in
- * screen pixels, zoomed, from the drawing area's place.  Without one, the
- * bottom-left corner of the screen area stands for it. */
+ * screen pixels, at the picture's scale and place in the drawing area.  Without
+ * one, the bottom-left corner of the picture stands for it. */
 void place_im_cursor(backend_window *w) {
     if (!w->im || !w->area) return;
     GtkAllocation area;
     gtk_widget_get_allocation(w->area, &area);
-    /* The screen is painted from the area's top-left corner; a larger window
-     * shows white below it. */
-    GdkRectangle cursor = {area.x, area.y + w->client_height * w->zoom - 1, 1, 1};
+    const picture_place place = picture_place_of(w);
+    const int z = place.scale, x = area.x + place.left, y = area.y + place.top;
+    GdkRectangle cursor = {x, y + w->client_height * z - 1, 1, 1};
     if (w->ime_cursor_set) {
         const RECT &c = w->ime_cursor;
-        cursor = {area.x + static_cast<int>(c.left) * w->zoom, area.y + static_cast<int>(c.top) * w->zoom,
-                  static_cast<int>(c.right - c.left) * w->zoom, static_cast<int>(c.bottom - c.top) * w->zoom};
+        cursor = {x + static_cast<int>(c.left) * z, y + static_cast<int>(c.top) * z,
+                  static_cast<int>(c.right - c.left) * z, static_cast<int>(c.bottom - c.top) * z};
     }
     gtk_im_context_set_cursor_location(w->im, &cursor);
 }

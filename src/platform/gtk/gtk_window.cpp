@@ -1,6 +1,7 @@
 /* gtk_window.cpp -- the top-level window: menu bar from the menu resource, icon,
  * and the drawing area that paints the core's client surface, N x N window pixels
- * per screen pixel with no smoothing. */
+ * per screen pixel with no smoothing, at the largest whole N that the area's
+ * size allows, centred in the theme's background. */
 #include "platform/gtk/gtk_window.h"
 
 #include <algorithm>
@@ -138,14 +139,16 @@ void paint_theme_background_around(backend_window *w, cairo_t *cr, int full_widt
     cairo_restore(cr);
 }
 
-/* The surface's pixel (x, y) fills window pixels x*zoom .. x*zoom+zoom-1 (and the
- * same for y).  On X the zoomed pixels are made on our side and put straight
- * onto the window (x11_paint.h); elsewhere, or where that cannot be done,
- * cairo's nearest filter scales them, which keeps the edges hard at any scale
- * factor of the desktop too.  The changed part of the surface is copied under
- * its lock and painted from the copy without it, so the application's drawing
- * never waits while the window system draws.  Beyond the surface (a window the
- * user made larger) the area shows the theme's background. */
+/* The screen is shown at its place in the area (picture_place_of): each
+ * surface pixel as scale x scale window pixels.  On X the zoomed pixels are
+ * made on our side and put straight onto the window (x11_paint.h); elsewhere,
+ * or where that cannot be done, cairo's nearest filter scales them, which keeps
+ * the edges hard at any scale factor of the desktop too.  The changed part of
+ * the surface is copied under its lock and painted from the copy without it, so
+ * the application's drawing never waits while the window system draws.  Around
+ * the picture the area shows the theme's background, painted only where the
+ * clip reaches beyond the picture: a frame of the program's puts the picture's
+ * changed part alone. */
 gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     int aw = gtk_widget_get_allocated_width(area);
@@ -156,16 +159,18 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
         paint_theme_background_around(w, cr, aw, ah, 0, 0, 0, 0);
         return TRUE;
     }
-    const int z = w->zoom;
+    const picture_place place = picture_place_of(w);
+    const int z = place.scale;
     const int sw = cairo_image_surface_get_width(w->shown), sh = cairo_image_surface_get_height(w->shown);
-    paint_theme_background_around(w, cr, aw, ah, 0, 0, sw * z, sh * z);
-    if (x11_paint(&w->painter, cr, w->shown, z, w->any_unzoomed ? w->unzoomed : RECT{0, 0, 0, 0})) {
+    paint_theme_background_around(w, cr, aw, ah, place.left, place.top, sw * z, sh * z);
+    if (x11_paint(&w->painter, cr, w->shown, place, w->any_unzoomed ? w->unzoomed : RECT{0, 0, 0, 0})) {
         w->any_unzoomed = false;
         return TRUE;
     }
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, sw * z, sh * z);
+    cairo_rectangle(cr, place.left, place.top, sw * z, sh * z);
     cairo_clip(cr);
+    cairo_translate(cr, place.left, place.top);
     cairo_scale(cr, z, z);
     cairo_set_source_surface(cr, w->shown, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -209,15 +214,24 @@ void on_destroy(GtkWidget *, gpointer data) {
     if (!w->hiding) core_close_request(w->hwnd);
 }
 
+/* The area may be as small as the screen at scale 1; the window is given the
+ * size that shows it at the zoom chosen at start, with the menu bar above. */
 void fit_area(backend_window *w) {
     if (!w->area) return;
-    gtk_widget_set_size_request(w->area, w->client_width * w->zoom, w->client_height * w->zoom);
-    /* The smallest size that holds the menu bar and the area: exactly the client
-     * size asked for, since the area cannot be smaller. */
-    gtk_window_resize(GTK_WINDOW(w->window), 1, 1);
+    gtk_widget_set_size_request(w->area, w->client_width, w->client_height);
+    int menu_height = 0;
+    if (w->menu_bar) gtk_widget_get_preferred_height(w->menu_bar, nullptr, &menu_height);
+    gtk_window_resize(GTK_WINDOW(w->window), std::max(1, w->client_width * w->zoom),
+                      std::max(1, menu_height + w->client_height * w->zoom));
 }
 
 } // namespace
+
+picture_place picture_place_of(const backend_window *w) {
+    if (!w->area) return picture_place{1, 0, 0};
+    return fit_picture(gtk_widget_get_allocated_width(w->area), gtk_widget_get_allocated_height(w->area),
+                       w->client_width, w->client_height);
+}
 
 backend_window *open_window(const vur_platform::window_desc &desc) {
     auto *w = new backend_window{};
@@ -297,14 +311,15 @@ void set_client_size(backend_window *w, int width, int height) {
  * reported at once, so that the window's next paint is not held back. */
 void present(backend_window *w, const RECT &rect) {
     if (!w) return;
-    int z = w->zoom;
+    const picture_place place = picture_place_of(w);
+    const int z = place.scale;
     int x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (!w->area || width <= 0 || height <= 0) {
         core_frame_shown(w->hwnd);
         return;
     }
     add_rect(&w->stale, &w->any_stale, rect);
-    gtk_widget_queue_draw_area(w->area, x * z, y * z, width * z, height * z);
+    gtk_widget_queue_draw_area(w->area, place.left + x * z, place.top + y * z, width * z, height * z);
 }
 
 } // namespace vur_gtk

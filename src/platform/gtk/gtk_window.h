@@ -10,6 +10,7 @@
 #include "platform/core/backend.h"
 #include "platform/gtk/im_server.h"
 #include "platform/gtk/x11_paint.h"
+#include "platform/gtk/zoom.h"
 
 struct vur_platform::backend_window {
     HWND hwnd;           /* the core's handle, passed back with every event */
@@ -17,7 +18,7 @@ struct vur_platform::backend_window {
     GtkWidget *menu_bar; /* null when the window has no menu */
     GtkWidget *area;     /* the drawing area that shows the client surface */
     GtkIMContext *im;    /* the window's input context (a GtkIMMulticontext) */
-    int zoom;            /* window pixels per screen pixel, each way */
+    int zoom;            /* window pixels per screen pixel at start (VUR_ZOOM): the first size */
     int client_width;    /* client size in screen pixels */
     int client_height;
     bool ime_present;       /* a real input method (not GTK's plain one) serves the window */
@@ -46,6 +47,8 @@ void show_window(backend_window *w, bool visible);
 void set_title(backend_window *w, const char *utf8);
 void set_client_size(backend_window *w, int width, int height);
 void present(backend_window *w, const RECT &rect);
+/* Where the area shows the screen now, for its size (fit_picture). */
+picture_place picture_place_of(const backend_window *w);
 
 /* gtk_input.cpp: connects the key, focus, pointer and input method handlers. */
 void connect_input(backend_window *w);

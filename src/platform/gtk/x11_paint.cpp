@@ -115,7 +115,9 @@ bool plain_xlib_target(cairo_t *cr, cairo_surface_t **target, int *left, int *to
 
 } // namespace
 
-bool x11_paint(x11_painter **painter, cairo_t *cr, cairo_surface_t *shown, int zoom, const RECT &changed) {
+bool x11_paint(x11_painter **painter, cairo_t *cr, cairo_surface_t *shown, const picture_place &place,
+               const RECT &changed) {
+    const int zoom = place.scale;
     cairo_surface_t *target;
     int left, top;
     if (zoom < 1 || zoom > kMaxZoom || !plain_xlib_target(cr, &target, &left, &top)) return false;
@@ -161,11 +163,11 @@ bool x11_paint(x11_painter **painter, cairo_t *cr, cairo_surface_t *shown, int z
     cairo_surface_flush(target);
     const int iw = sw * zoom, ih = sh * zoom;
     auto put = [&](double cx0, double cy0, double cx1, double cy1) {
-        const int px0 = std::max(0, int(cx0)), py0 = std::max(0, int(cy0));
-        const int px1 = std::min(iw, int(cx1 + 0.999)), py1 = std::min(ih, int(cy1 + 0.999));
+        const int px0 = std::max(0, int(cx0) - place.left), py0 = std::max(0, int(cy0) - place.top);
+        const int px1 = std::min(iw, int(cx1 + 0.999) - place.left), py1 = std::min(ih, int(cy1 + 0.999) - place.top);
         if (px0 >= px1 || py0 >= py1) return;
-        XShmPutImage(display, cairo_xlib_surface_get_drawable(target), p->gc, p->image, px0, py0, left + px0, top + py0,
-                     unsigned(px1 - px0), unsigned(py1 - py0), False);
+        XShmPutImage(display, cairo_xlib_surface_get_drawable(target), p->gc, p->image, px0, py0,
+                     left + place.left + px0, top + place.top + py0, unsigned(px1 - px0), unsigned(py1 - py0), False);
         p->in_flight = true;
     };
     cairo_rectangle_list_t *clip = cairo_copy_clip_rectangle_list(cr);
@@ -212,7 +214,7 @@ void x11_painter_free(x11_painter *p) {
 
 struct x11_painter {};
 
-bool x11_paint(x11_painter **, cairo_t *, cairo_surface_t *, int, const RECT &) { return false; }
+bool x11_paint(x11_painter **, cairo_t *, cairo_surface_t *, const picture_place &, const RECT &) { return false; }
 
 void paint_straight_on_x(GtkWidget *) {}
 

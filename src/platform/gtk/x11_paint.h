@@ -17,19 +17,22 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/zoom.h"
 #include "platform/win32.h"
 
 namespace vur_gtk {
 
 struct x11_painter; /* the shared image and what is needed to put it */
 
-/* Paints `shown` (a CAIRO_FORMAT_RGB24 image), each pixel as zoom x zoom window
- * pixels, into the part of the area that the clip of `cr` covers; (0, 0) of the
- * user space of `cr` is the top-left of the area.  `changed` is the part of
+/* Paints `shown` (a CAIRO_FORMAT_RGB24 image), each pixel as scale x scale
+ * window pixels from the place's left and top, into the part of the picture that
+ * the clip of `cr` covers; (0, 0) of the user space of `cr` is the top-left of
+ * the area.  `changed` is the part of
  * `shown` changed since the last call that returned true (in screen pixels).
  * Creates `*painter` on first use.  False when this way cannot paint into `cr`;
  * then nothing was drawn. */
-bool x11_paint(x11_painter **painter, cairo_t *cr, cairo_surface_t *shown, int zoom, const RECT &changed);
+bool x11_paint(x11_painter **painter, cairo_t *cr, cairo_surface_t *shown, const picture_place &place,
+               const RECT &changed);
 
 /* For a server-side decorated top-level window on X (chosen when GTK realizes
  * it): GTK paints it straight onto the window, not into a pixmap copied onto it

@@ -1,7 +1,9 @@
-/* zoom.cpp -- VUR_ZOOM, the mapping of pointer positions back to screen pixels,
+/* zoom.cpp -- VUR_ZOOM, the picture's place in the window, the mapping of
+ * pointer positions back to screen pixels,
  * and the copies of a changed part of the client surface, 1:1 and zoomed. */
 #include "platform/gtk/zoom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +12,15 @@ namespace vur_gtk {
 int parse_zoom(const char *text) {
     if (!text || text[0] < '1' || text[0] > '0' + kMaxZoom || text[1] != '\0') return 1;
     return text[0] - '0';
+}
+
+picture_place fit_picture(int area_width, int area_height, int width, int height) {
+    int scale = kMaxZoom;
+    if (width > 0) scale = std::min(scale, area_width / width);
+    if (height > 0) scale = std::min(scale, area_height / height);
+    scale = std::max(scale, 1);
+    return picture_place{scale, std::max(0, (area_width - width * scale) / 2),
+                         std::max(0, (area_height - height * scale) / 2)};
 }
 
 int window_to_screen(double position, int zoom) {

@@ -1,8 +1,11 @@
 /* zoom.h -- how many window pixels show one screen pixel.
  *
- * VUR_ZOOM=N (1 to 8) shows each screen pixel as N x N window pixels, so that the
- * small screen stays usable on a large display.  The desktop's own scale factor
- * comes on top of it and is handled by GTK with the same crisp pixels.
+ * VUR_ZOOM=N (1 to 8) opens the window at N x N window pixels a screen pixel,
+ * so that the small screen stays usable on a large display.  Whatever size the
+ * window then takes (the user's, a maximised or full-screen window's, a tiling
+ * desktop's), the screen is shown at the largest whole scale that fits, centred
+ * (fit_picture).  The desktop's own scale factor comes on top of it and is
+ * handled by GTK with the same crisp pixels.
  */
 #ifndef VUR_PLATFORM_GTK_ZOOM_H
 #define VUR_PLATFORM_GTK_ZOOM_H
@@ -17,9 +20,21 @@ constexpr int kMaxZoom = 8;
  * nothing after it.  None (null), empty, or anything else gives 1. */
 int parse_zoom(const char *text);
 
-/* A window position (in the drawing area's own pixels, possibly negative while
- * the pointer is grabbed) to the screen pixel it shows: rounds toward minus
- * infinity, so the pixel just left of the area is -1 and not 0. */
+/* Where a width x height screen is shown in an area of area_width x
+ * area_height: at the largest whole scale at which it fits (at least 1, at most
+ * kMaxZoom), centred (the left and top of the picture in the area's pixels; 0
+ * where the area is smaller than the picture at scale 1).  A pixel-art
+ * program's way: a larger window never smooths or stretches the pixels. */
+struct picture_place {
+    int scale;
+    int left, top;
+};
+picture_place fit_picture(int area_width, int area_height, int width, int height);
+
+/* A window position (in the picture's own pixels: the drawing area's less the
+ * picture's left or top; negative beyond its left or top) to the screen pixel it
+ * shows: rounds toward minus infinity, so the pixel just left of the picture is
+ * -1 and not 0. */
 int window_to_screen(double position, int zoom);
 
 /* Copies the pixels of columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of `from` into
