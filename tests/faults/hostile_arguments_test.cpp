@@ -204,8 +204,8 @@ const int hostile[] = {INT_MIN, INT_MIN + 1, -100000, -33, -1,  0,      1,      
 
 // Every public drawing, text, text window and region call, each int argument in
 // turn taking every hostile value while the others keep an ordinary one, and then
-// all of them the same hostile value; on the screen, on a small raster and on a
-// view of it.  The sanitizers see every read and write outside a buffer and every
+// all of them the same hostile value; on the screen, on a small raster, on a
+// view of it and with no target at all (as before init_graphics).  The sanitizers see every read and write outside a buffer and every
 // overflow; the memory around the small raster must keep its pattern.
 TEST_F(HostileArguments, EveryCallTakesEveryHostileValue) {
     // The small raster lies in the middle of a guarded block.
@@ -315,7 +315,7 @@ TEST_F(HostileArguments, EveryCallTakesEveryHostileValue) {
     region *root = new_region(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NO_CODE);
     ASSERT_NE(root, nullptr);
     region_root = root;
-    for (raster *target : {&physical_screen, &small, &view}) {
+    for (raster *target : {&physical_screen, &small, &view, static_cast<raster *>(nullptr)}) {
         for (const named &c : calls) {
             SCOPED_TRACE(c.name);
             int a[6];
