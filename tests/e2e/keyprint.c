@@ -21,6 +21,10 @@
  *          one character
  *   number first prints "number 1.5" with printf's %.1f, as the C library's
  *          locale formats it
+ *   held   a '?' prints "held L R A E" instead of its code: key_is_down of
+ *          KEY_LEFT, KEY_RIGHT, 'a' and KEY_ENTER (1 or 0)
+ *   timed  F7 waits with wait_key_ms(300) and prints "timed R MS": what it
+ *          returned and the milliseconds of clock_ms the wait took
  * With KEYPRINT_JOURNAL=FILE in the environment it also writes "started" to
  * that file at the start, through a stream it never flushes or closes: the
  * line is in the file only when the process ends through exit processing.
@@ -31,7 +35,15 @@
 
 #include <vur.h>
 
-enum { BUTTON_CODE = 700, DOWN_CODE = 701, MOVE_CODE = 702, UP_CODE = 703, F8_CODE = 0x4200, F9_CODE = 0x4300 };
+enum {
+    BUTTON_CODE = 700,
+    DOWN_CODE = 701,
+    MOVE_CODE = 702,
+    UP_CODE = 703,
+    F7_CODE = 0x4100,
+    F8_CODE = 0x4200,
+    F9_CODE = 0x4300
+};
 
 static int has_argument(int argc, char **argv, const char *word) {
     for (int i = 1; i < argc; i++) {
@@ -85,6 +97,8 @@ int main(int argc, char **argv) {
     int box = has_argument(argc, argv, "box");
     int click_box = has_argument(argc, argv, "clickbox");
     int returns = has_argument(argc, argv, "return");
+    int held = has_argument(argc, argv, "held");
+    int timed = has_argument(argc, argv, "timed");
     strcpy(window_title, "keyprint");
     /* "The key printer" followed by the Shift_JIS for a Japanese word (kii). */
     strcpy(about_text, "The key printer \x83\x4c\x81\x5b");
@@ -111,6 +125,13 @@ int main(int argc, char **argv) {
         if (ime && code == F9_CODE) {
             toggle_ime();
             printf("ime %d\n", ime_is_open());
+        } else if (held && code == '?') {
+            printf("held %d %d %d %d\n", key_is_down(KEY_LEFT), key_is_down(KEY_RIGHT), key_is_down('a'),
+                   key_is_down(KEY_ENTER));
+        } else if (timed && code == F7_CODE) {
+            int64_t began = clock_ms();
+            int result = wait_key_ms(300);
+            printf("timed %d %d\n", result, (int)(clock_ms() - began));
         } else if ((box && code == F8_CODE) || (click_box && code == BUTTON_CODE)) {
             printf("box %d\n", debug_message("Asked by the application"));
         } else {

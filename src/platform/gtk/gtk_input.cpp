@@ -116,7 +116,13 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
         return TRUE;
     }
     bool to_im = keys_through_im(w) && wanted_by_im(w, k);
-    if (to_im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+    if (to_im && gtk_im_context_filter_keypress(w->im, e)) {
+        /* GTK's plain input method took the key to give its character as typed
+         * text (or to start a dead key): the key is held all the same, as the
+         * program may ask (key_is_down), with no character of its own. */
+        if (!w->ime_present) vur_platform::core_key_down(w->hwnd, k);
+        return TRUE;
+    }
     if (to_im && w->ime_present && w->ime_switchable) follow_engine(w);
 
     char text[8] = {0};
