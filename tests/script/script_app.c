@@ -11,7 +11,10 @@
  *   picture    a white screen with a black box at (10, 20) sized 30 x 5, then
  *              reads codes until Escape
  *   blink N    draws noise (slow to compress, so a snap takes a while) and
- *              waits a tenth of a second, N times, then returns */
+ *              waits a tenth of a second, N times, then returns
+ *   timed      waits with wait_key_ms(100) until Escape, printing after each wait
+ *              the clock, what it returned and whether Left is held
+ *   ticks N    waits wait_key_ms(1000) N times, then prints the clock and returns */
 #include <vur.h>
 
 #include <stdio.h>
@@ -63,6 +66,14 @@ int main(int argc, char **argv) {
     } else if (strcmp(mode, "picture") == 0) {
         fill_box(10, 20, 30, 5);
         while (wait_key(-1) != 27) {}
+    } else if (strcmp(mode, "timed") == 0) {
+        for (int code = 0; code != 27;) {
+            code = wait_key_ms(100);
+            printf("t=%lld code=%d held=%d\n", (long long)clock_ms(), code, key_is_down(KEY_LEFT));
+        }
+    } else if (strcmp(mode, "ticks") == 0) {
+        for (int i = 0; i < n; ++i) wait_key_ms(1000);
+        printf("t=%lld\n", (long long)clock_ms());
     } else if (strcmp(mode, "blink") == 0) {
         unsigned seed = 1;
         for (int i = 0; i < n; ++i) {

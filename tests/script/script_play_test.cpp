@@ -156,8 +156,33 @@ TEST(ScriptPlay, ASnapIsWholeOrAbsentWhenTheProgramEndsMeanwhile) {
     }
 }
 
+TEST(ScriptPlay, OnVirtualTimeWaitsAndKeyRepeatsFollowTheScriptsClock) {
+    // Left held from 0: its code at once, a wait ending every 100 ms, the first
+    // repeat at 500 (after the wait that ends then) and one every 33 ms after it,
+    // each starting a new wait; released at 600, the rest as before.
+    const char *expected = "t=0 code=19200 held=1\nt=100 code=-1 held=1\nt=200 code=-1 held=1\n"
+                           "t=300 code=-1 held=1\nt=400 code=-1 held=1\nt=500 code=-1 held=1\n"
+                           "t=500 code=19200 held=1\nt=533 code=19200 held=1\nt=566 code=19200 held=1\n"
+                           "t=599 code=19200 held=1\nt=699 code=-1 held=0\nt=750 code=27 held=0\n";
+    for (int run = 0; run < 2; ++run) {
+        outcome o = run_app({"timed"}, "down Left; advance 600; up Left; advance 150; key Escape",
+                            {{"VUR_SCRIPT_TIME", "virtual"}});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, expected) << "run " << run << ": " << o.err;
+    }
+    // wait steps move the clock by their tenths; on skip, once the script is over
+    // each timed wait ends at once at its due time.
+    outcome o = run_app({"ticks", "3"}, "wait 30", {{"VUR_SCRIPT_TIME", "virtual"}});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "t=3000\n") << o.err;
+    o = run_app({"ticks", "1000"}, "advance 0", {{"VUR_SCRIPT_TIME", "skip"}});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "t=1000000\n") << o.err;
+}
+
 TEST(ScriptPlay, BadSettingsAreRefusedBeforeTheProgramRuns) {
     const std::pair<std::string, std::string> cases[] = {
+        {"VUR_SCRIPT_TIME", "fast"},
         {"VUR_EXPECT_WRITE", "yes"},
         {"VUR_SCRIPT_PATIENCE", "0"},
         {"VUR_SCRIPT_PATIENCE", "1.5"},

@@ -29,6 +29,8 @@ TEST(Script, GoodScriptsGiveTheirSteps) {
         {"\tsnap  dir/with space.png  \r\n", {step_kind::snap}},
         {"expect a.png; expect dir/B.QIM; char 59; char U+3042",
          {step_kind::expect, step_kind::expect, step_kind::character, step_kind::character}},
+        {"down Left; advance 3600000; up Left; down Shift; down a; advance 0",
+         {step_kind::down, step_kind::advance, step_kind::up, step_kind::down, step_kind::down, step_kind::advance}},
     };
     for (const auto &c : cases) {
         auto r = parse_script(c.text);
@@ -58,6 +60,11 @@ TEST(Script, StepsKeepTheirArguments) {
     EXPECT_EQ(r.steps[0].argument, ";");
     EXPECT_EQ(r.steps[1].argument, "\xE3\x81\x82");
     EXPECT_EQ(r.steps[2].argument, "\xF0\x9F\x98\x80");
+    r = parse_script("down Left; up a; advance 250");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.steps[0].x, 0x25); // the virtual key of Left
+    EXPECT_EQ(r.steps[1].x, 'A');
+    EXPECT_EQ(r.steps[2].x, 250);
 }
 
 TEST(Script, BadScriptsNameTheBadStep) {
@@ -98,6 +105,13 @@ TEST(Script, BadScriptsNameTheBadStep) {
         {"char U+110000", "char needs"},
         {"char U+", "char needs"},
         {"char 5 9", "char needs"},
+        {"down", "down needs one key name"},
+        {"down Shift+Left", "unknown key name \"Shift+Left\""},
+        {"up CapsLock", "unknown key name"},
+        {"down Alt", "unknown key name"},
+        {"advance", "advance needs"},
+        {"advance -1", "advance needs"},
+        {"advance 3600001", "advance needs"},
     };
     for (const auto &c : cases) {
         auto r = parse_script(c.text);

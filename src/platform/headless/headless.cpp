@@ -203,6 +203,7 @@ void focus_out() { vur_platform::core_focus_lost(target()); }
 void use_virtual_clock() { vur_platform::core_use_virtual_clock(); }
 void set_clock(uint64_t ms) { vur_platform::core_set_clock(ms); }
 uint64_t clock_now() { return vur_platform::core_clock_ms(); }
+uint64_t steady_now() { return vur_platform::core_now_ms(); }
 bool next_timer_due(uint64_t *due) { return vur_platform::core_next_timer_due(due); }
 
 int text(const std::string &utf8) { return vur_platform::core_text(target(), utf8.c_str()); }

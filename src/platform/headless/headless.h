@@ -95,6 +95,8 @@ void focus_out();
 void use_virtual_clock();
 void set_clock(uint64_t ms);
 uint64_t clock_now();
+// The monotonic clock, whatever the program's clock is.
+uint64_t steady_now();
 bool next_timer_due(uint64_t *due);
 
 // ---- message boxes ---------------------------------------------------------

@@ -137,6 +137,7 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
         {"text", step_kind::text},   {"char", step_kind::character}, {"click", step_kind::click},
         {"press", step_kind::press}, {"move", step_kind::move},      {"release", step_kind::release},
         {"menu", step_kind::menu},   {"close", step_kind::close},    {"wait", step_kind::wait},
+        {"down", step_kind::down},   {"up", step_kind::up},          {"advance", step_kind::advance},
     };
     const verb_info *v = nullptr;
     for (const auto &x : verbs)
@@ -191,6 +192,20 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
     case step_kind::wait:
         if (w.size() != 2 || !integer(w[1], 0, 36000, &out->x))
             return *why = "wait needs tenths of a second from 0 to 36000", false;
+        return true;
+    case step_kind::down:
+    case step_kind::up: {
+        if (w.size() != 2) return *why = verb + " needs one key name", false;
+        const vur_platform::key_info *k = vur_platform::find_key_by_name(w[1].c_str());
+        if (!k || w[1] == "Alt" || w[1] == "CapsLock")
+            return *why = "unknown key name \"" + w[1] + "\" (" + verb + " takes a name without prefixes)", false;
+        out->argument = w[1];
+        out->x = int(k->vk);
+        return true;
+    }
+    case step_kind::advance:
+        if (w.size() != 2 || !integer(w[1], 0, 3600000, &out->x))
+            return *why = "advance needs milliseconds from 0 to 3600000", false;
         return true;
     }
     return false;

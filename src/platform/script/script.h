@@ -16,7 +16,13 @@
 //   click X Y, press X Y, move X Y, release X Y    the left button, client pixels
 //   menu ID        a menu command (0..65535)
 //   close          the window's close button
-//   wait TENTHS    a pause of TENTHS tenths of a second (0..36000)
+//   wait TENTHS    a pause of TENTHS tenths of a second (0..36000); on virtual
+//                  time the clock moves on by as much instead
+//   down NAME, up NAME   a key pressed and held (auto-repeating), and released;
+//                  NAME as for key, without prefixes (not CapsLock)
+//   advance MS     the program's clock moves on by MS milliseconds (0..3600000):
+//                  on virtual time through every due time between, the program
+//                  catching up at each; on wall time a pause of MS
 #pragma once
 
 #include <string>
@@ -24,13 +30,30 @@
 
 namespace vur_script {
 
-enum class step_kind { snap, expect, key, text, character, click, press, move, release, menu, close, wait };
+enum class step_kind {
+    snap,
+    expect,
+    key,
+    text,
+    character,
+    click,
+    press,
+    move,
+    release,
+    menu,
+    close,
+    wait,
+    down,
+    up,
+    advance
+};
 
 struct step {
     step_kind kind;
     std::string argument; // snap, expect: the file; key: the whole name with prefixes;
                           // text: the text; character: the character in UTF-8
-    int x = 0;            // click/press/move/release; menu: the id; wait: the tenths
+    int x = 0;            // click/press/move/release; menu: the id; wait: the tenths;
+                          // advance: the milliseconds; down/up: the virtual key
     int y = 0;
     int number = 0;   // 1 for the first step, as error messages count them
     std::string text; // the step as written, blanks around it removed

@@ -12,6 +12,19 @@
 // has handled everything before it (after a short look for idleness, which puts
 // the player back to waiting for it).
 //
+// Time.  On wall time (the default) the program's clock is the monotonic one.
+// With VUR_SCRIPT_TIME=virtual it is the script's own: it starts at 0 and moves
+// only with advance and wait steps, through each time a timer of the program is
+// due, the program catching up at each; so a program that runs by its clock
+// draws the same frames at the same steps on any machine, under any load.
+// VUR_SCRIPT_TIME=skip is the same, and after the last step each timed wait of
+// the program ends at once at its due time.  Keys held with down auto-repeat
+// (the first repeat KEY_REPEAT_DELAY_MS after the press, then every
+// KEY_REPEAT_MS) by the same clock: on virtual time each repeat is sent when the
+// clock has reached it and the program has caught up with the timers of that
+// time, on wall time during wait and advance steps.  On virtual time the
+// program catches up with every step that gives input before the next step.
+//
 // Pacing.  Keys and text are queued without waiting, but never more than
 // IN_FLIGHT_SLOTS event-queue slots beyond what the program has caught up with:
 // then the player waits as above before it sends more.  So a long text step
@@ -35,6 +48,8 @@ namespace vur_script {
 namespace {
 
 const int DEFAULT_PATIENCE_TENTHS = 300;
+const uint64_t KEY_REPEAT_DELAY_MS = 500;
+const uint64_t KEY_REPEAT_MS = 33;
 const int BUSY_LOOK_MS = 100;
 // Below the event queue's 99 codes, with room for a pointer event (three slots).
 const int IN_FLIGHT_SLOTS = 64;
@@ -73,14 +88,42 @@ int patience_setting() {
     return *end || n < 1 || n > 36000 || strlen(v) > 6 ? 0 : int(n);
 }
 
+enum class time_mode { wall, virtual_clock, skip, unknown };
+
+bool gives_input(step_kind k) {
+    return k == step_kind::key || k == step_kind::text || k == step_kind::character || k == step_kind::down ||
+           k == step_kind::up || k == step_kind::click || k == step_kind::press || k == step_kind::move ||
+           k == step_kind::release || k == step_kind::menu;
+}
+
+time_mode time_setting() {
+    const char *v = getenv("VUR_SCRIPT_TIME");
+    if (!v || !*v || strcmp(v, "wall") == 0) return time_mode::wall;
+    if (strcmp(v, "virtual") == 0) return time_mode::virtual_clock;
+    if (strcmp(v, "skip") == 0) return time_mode::skip;
+    return time_mode::unknown;
+}
+
+void sleep_ms(uint64_t ms) {
+    struct timespec ts = {time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
 std::string seconds(int ms) {
     char text[32];
     snprintf(text, sizeof text, ms % 1000 ? "%.1f s" : "%.0f s", ms / 1000.0);
     return text;
 }
 
+struct held_key {
+    unsigned vk;
+    uint64_t next_repeat; // on the script's clock
+};
+
 struct player {
     int patience_ms = patience_setting() * 100;
+    bool virtual_time = time_setting() != time_mode::wall;
+    std::vector<held_key> held;
     bool program_waits = true; // idle when last asked
     int in_flight = 0;         // event-queue slots sent since the program last caught up
 
@@ -105,6 +148,78 @@ struct player {
         if (in_flight + slots > IN_FLIGHT_SLOTS && !catch_up(s)) return false;
         in_flight += slots;
         return true;
+    }
+
+    // The clock the script's time runs on: the program's own on virtual time.
+    uint64_t now() const { return virtual_time ? vur_headless::clock_now() : vur_headless::steady_now(); }
+
+    vur_headless::modifiers held_modifiers() const {
+        vur_headless::modifiers m;
+        for (const held_key &k : held) {
+            if (k.vk == VK_SHIFT) m.shift = true;
+            if (k.vk == VK_CONTROL) m.ctrl = true;
+        }
+        return m;
+    }
+
+    bool down(const step &s) {
+        if (!pace(s, 1)) return false;
+        unsigned vk = unsigned(s.x);
+        vur_headless::key_down(vk, held_modifiers());
+        for (held_key &k : held)
+            if (k.vk == vk) return true; // held already: a repeat
+        held.push_back({vk, now() + KEY_REPEAT_DELAY_MS});
+        return true;
+    }
+
+    void up(const step &s) {
+        unsigned vk = unsigned(s.x);
+        for (size_t i = 0; i < held.size(); ++i)
+            if (held[i].vk == vk) held.erase(held.begin() + long(i));
+        vur_headless::key_up(vk, held_modifiers());
+    }
+
+    // Sends the repeats of the held keys due by `time`; false when none was.
+    bool repeat_keys_due_by(uint64_t time) {
+        bool any = false;
+        for (held_key &k : held)
+            while (k.next_repeat <= time && k.vk != VK_SHIFT && k.vk != VK_CONTROL) {
+                vur_headless::key_down(k.vk, held_modifiers());
+                ++in_flight;
+                k.next_repeat += KEY_REPEAT_MS;
+                any = true;
+            }
+        return any;
+    }
+
+    // Moves the script's time on by ms.  On virtual time the clock goes to each
+    // due time of the program's timers and of the key repeats in turn, and the
+    // program catches up at each; with `to_the_end` it goes on, with no end,
+    // while a timer of the program is due (no key repeats then).
+    bool advance(const step &s, uint64_t ms, bool to_the_end = false) {
+        if (!virtual_time) {
+            uint64_t end = now() + ms;
+            for (uint64_t t = now(); t < end; t = now()) {
+                uint64_t next = end;
+                for (const held_key &k : held) next = k.next_repeat < next ? k.next_repeat : next;
+                if (next > t) sleep_ms(next - t);
+                repeat_keys_due_by(now());
+            }
+            return true;
+        }
+        uint64_t target = to_the_end ? UINT64_MAX : vur_headless::clock_now() + ms;
+        for (;;) {
+            if (!catch_up(s)) return false;
+            uint64_t t = vur_headless::clock_now();
+            // Repeats due now go after the timers of this time, which have fired.
+            if (!to_the_end && repeat_keys_due_by(t)) continue;
+            uint64_t next = target, due = 0;
+            if (vur_headless::next_timer_due(&due) && due > t && due < next) next = due;
+            if (!to_the_end)
+                for (const held_key &k : held) next = k.next_repeat < next ? k.next_repeat : next;
+            if (next <= t || next == UINT64_MAX) return true;
+            vur_headless::set_clock(next);
+        }
     }
 
     // UTF-8 text as typed characters, in pieces that fit what may be in flight.
@@ -206,6 +321,10 @@ bool script_settings_ok(std::string *why) {
         *why = "VUR_EXPECT_WRITE=" + v + " is neither missing nor all";
         return false;
     }
+    if (time_setting() == time_mode::unknown) {
+        *why = std::string("VUR_SCRIPT_TIME=") + getenv("VUR_SCRIPT_TIME") + " is none of wall, virtual and skip";
+        return false;
+    }
     if (patience_setting() == 0) {
         *why = std::string("VUR_SCRIPT_PATIENCE=") + getenv("VUR_SCRIPT_PATIENCE") +
                " is not a number of tenths of a second from 1 to 36000";
@@ -252,17 +371,25 @@ void play_script(const std::vector<step> &steps) {
         case step_kind::close:
             if ((going = p.catch_up(s))) vur_headless::close();
             break;
-        case step_kind::wait: {
-            struct timespec ts = {s.x / 10, long(s.x % 10) * 100000000L};
-            nanosleep(&ts, nullptr);
-            break;
+        case step_kind::wait: going = p.advance(s, uint64_t(s.x) * 100); break;
+        case step_kind::advance: going = p.advance(s, uint64_t(s.x)); break;
+        case step_kind::down: going = p.down(s); break;
+        case step_kind::up: p.up(s); break;
         }
-        }
+        // On virtual time the program also catches up with every key and text
+        // step before the next: one awake at a due time (polling) would otherwise
+        // meet the next step's input early or late, as the machine's load has it.
+        if (going && p.virtual_time && gives_input(s.kind)) going = p.catch_up(s);
         if (!going) {
             say(named(s) + ": the window is gone; the rest of the script is not played");
             return;
         }
     }
+    if (time_setting() == time_mode::skip && !steps.empty()) p.advance(steps.back(), 0, true);
+}
+
+bool script_uses_virtual_time() {
+    return time_setting() == time_mode::virtual_clock || time_setting() == time_mode::skip;
 }
 
 } // namespace vur_script

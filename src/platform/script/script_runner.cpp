@@ -2,6 +2,7 @@
 // (script_player.cpp) starts when the headless backend of a program opens (the
 // program's first window, before main runs; never in a run a test drives with
 // vur_headless::run); after the last step the program goes on by itself.
+#include "platform/headless/headless.h"
 #include "platform/script/script.h"
 #include "platform/script/script_hooks.h"
 #include "platform/script/script_player.h"
@@ -47,6 +48,8 @@ void start_script_if_any() {
         say("refused: " + r.error);
         _exit(2);
     }
+    // Before main runs, so that the program never reads another clock.
+    if (script_uses_virtual_time()) vur_headless::use_virtual_clock();
     // A snap or expect being written when the program ends by exit() is finished
     // first (the window's end waits for it too).
     atexit(finish_file_writes);
