@@ -222,8 +222,11 @@ void start_upright_run(upright_run &run, int y) {
     for (int k = 0; k < 2; ++k) {
         const glyph_shape &s = run.shape[k];
         // The copy: every row from its first byte on, eight bytes of it, inside.
+        // The row loops report the columns they set as bits of one word, so a
+        // glyph whose ink can land 64 or more columns right of its first (italic
+        // at sizes in the hundreds) takes the general path.
         run.inside_bound[k] = 0;
-        if (run.has_target && has_ink_area(s) && top >= 0 && top + s.rows <= t.height) {
+        if (run.has_target && has_ink_area(s) && s.reach < 64 && top >= 0 && top + s.rows <= t.height) {
             const int64_t by_width = t.width - s.reach, by_bytes = 4 * (run.row_bytes - 7) - shift_of_row(0, s);
             const int64_t bound = by_width < by_bytes ? by_width : by_bytes;
             run.inside_bound[k] = bound > 0 ? (uint64_t)bound : 0;

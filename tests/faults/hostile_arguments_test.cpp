@@ -283,8 +283,11 @@ TEST_F(HostileArguments, EveryCallTakesEveryHostileValue) {
          }},
         {"text window", 6,
          [&](const int *a) {
-             text_window *w =
-                 open_text_window(nullptr, a[0], a[1], a[2], a[3], TW_SAVE_BACKGROUND | TW_MARGIN | TW_FRAME);
+             // With no target nothing bounds the rectangle, and a saved background
+             // of INT_MAX x INT_MAX is a request the sanitizers' allocator ends the
+             // program for, where the C library's returns none.
+             unsigned flags = TW_MARGIN | TW_FRAME | (draw_target ? TW_SAVE_BACKGROUND : 0u);
+             text_window *w = open_text_window(nullptr, a[0], a[1], a[2], a[3], flags);
              if (!w) w = open_text_window(nullptr, 2, 1, 20, 15, TW_MARGIN | TW_FRAME);
              ASSERT_NE(w, nullptr);
              set_font(a[4] % 64, 3);
