@@ -1,8 +1,10 @@
 // raster_file.cpp -- saving a raster to a file and loading one back: a 16-byte
 // "#QIM" header with version, width and height as four digits each, then the
-// pixel rows, raw.  Failed file operations are reported through perror.  A save
-// replaces the old file only when the new one is complete (file_replace.h).
-#include "raster/file_replace.h"
+// pixel rows, raw (files/raster_format.h).  Failed file operations are reported
+// through perror.  A save replaces the old file only when the new one is complete
+// (files/whole_file.h).
+#include "files/raster_format.h"
+#include "files/whole_file.h"
 #include "raster/last_error.h"
 #include "raster/raster_internal.h"
 
@@ -15,8 +17,8 @@
 
 namespace {
 
-constexpr int header_size = 16;
-constexpr int max_dimension = 9999;
+constexpr int header_size = VUR_RASTER_HEADER_SIZE;
+constexpr int max_dimension = VUR_RASTER_MAX_SIDE;
 
 // Reads until n bytes have arrived or the file ends; returns the count read, or
 // -1 on an error.
@@ -52,13 +54,12 @@ void report_failure(const char *operation, const char *path) {
     std::perror(operation);
 }
 
-bool write_pixels(vur_raster::file_replacement &f, const raster *r, int64_t row_bytes) {
+bool write_pixels(vur_whole_file &f, const raster *r, int64_t row_bytes) {
     if (r->stride == row_bytes)
-        return vur_raster::replace_write(f, r->pixels, static_cast<size_t>(row_bytes) * static_cast<size_t>(r->height));
+        return vur_file_write(&f, r->pixels, static_cast<size_t>(row_bytes) * static_cast<size_t>(r->height));
     // Rows further apart than a file row (a view): each row's visible bytes.
     for (int32_t y = 0; y < r->height; ++y)
-        if (!vur_raster::replace_write(f, r->pixels + static_cast<ptrdiff_t>(y) * r->stride,
-                                       static_cast<size_t>(row_bytes)))
+        if (!vur_file_write(&f, r->pixels + static_cast<ptrdiff_t>(y) * r->stride, static_cast<size_t>(row_bytes)))
             return false;
     return true;
 }
@@ -97,24 +98,22 @@ int save_raster(const char *stem, const raster *r) {
     // The file is written beside the old one and renamed over it when complete,
     // so a save that fails keeps the picture that was there; a new file that
     // fails leaves nothing.
-    vur_raster::file_replacement file;
-    if (vur_raster::replace_begin(file, name) != vur_raster::replace_step::none) {
+    vur_whole_file file;
+    if (vur_file_begin(&file, name, 0644, VUR_FILE_WRITE_IN_PLACE, "save") != VUR_FILE_OPENED) {
         report_failure("open", name);
-        vur_raster::replace_end(file);
+        vur_file_end(&file);
         std::free(name);
         return -1;
     }
-    char header[header_size + 1];
-    std::snprintf(header, sizeof header, "#QIM%04d%04d%04d", 1, static_cast<int>(r->width),
-                  static_cast<int>(r->height));
-    if (!vur_raster::replace_write(file, header, header_size) || !write_pixels(file, r, row_bytes) ||
-        !vur_raster::replace_commit(file)) {
+    char header[header_size];
+    vur_raster_header_write(header, static_cast<int>(r->width), static_cast<int>(r->height));
+    if (!vur_file_write(&file, header, header_size) || !write_pixels(file, r, row_bytes) || !vur_file_commit(&file)) {
         report_failure("write", name);
-        vur_raster::replace_end(file);
+        vur_file_end(&file);
         std::free(name);
         return -1;
     }
-    vur_raster::replace_end(file);
+    vur_file_end(&file);
     std::free(name);
     return 0;
 }
@@ -129,16 +128,15 @@ raster *load_raster(const char *path) {
         report_failure("open", path);
         return nullptr;
     }
-    // The header is read as a zero-terminated text: one byte more for the zero.
-    char header[header_size + 1] = {0};
+    char header[header_size];
     ssize_t got = read_full(fd, header, header_size);
     if (got != header_size) {
         report_short_read(got, path);
         close(fd);
         return nullptr;
     }
-    int version = 0, width = 0, height = 0;
-    if (std::sscanf(header, "#QIM%4d%4d%4d", &version, &width, &height) != 3 || width < 0 || height < 0) {
+    int width = 0, height = 0;
+    if (vur_raster_header_read(header, &width, &height) != 0) {
         vur_raster::set_last_error("cannot load %s: not a raster file (no #QIM header with its size)", path);
         close(fd);
         return nullptr;

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +239,46 @@ TEST(SaveFaults, AWriteCutShortByTheFileSizeLimitRemovesThePartialFile) {
         expect_refused(o, "write");
         EXPECT_FALSE(exists(dir / "short.qim")) << "a partial file was left";
     }
+}
+
+// With SIGXFSZ at its default action (which ends the process), a save past the
+// file size limit still fails with perror and -1: the old file stays, no new one
+// is left beside it, and the caller's disposition and mask are as they were.
+TEST(SaveFaults, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProcess) {
+    scratch_dir dir;
+    const std::string old_picture = "#QIM000100010001\x01";
+    {
+        FILE *f = std::fopen((dir / "kept.qim").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(old_picture.data(), 1, old_picture.size(), f);
+        std::fclose(f);
+    }
+    save_outcome o = save_in_child(dir / "kept", [] {
+        signal(SIGXFSZ, SIG_DFL);
+        struct rlimit rl = {20, 20};
+        setrlimit(RLIMIT_FSIZE, &rl);
+    });
+    expect_refused(o, "write");
+    EXPECT_NE(o.said.find(std::strerror(EFBIG)), std::string::npos) << o.said;
+    EXPECT_EQ(test_support::file_contents(dir / "kept.qim"), old_picture);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"kept.qim"}) << "a new file was left beside the old one";
+
+    // In this process: the disposition and the mask come back as they were.
+    struct sigaction before {};
+    sigaction(SIGXFSZ, nullptr, &before);
+    sigset_t mask_before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask_before);
+    raster *r = twelve_square();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(save_raster((dir / "here").c_str(), r), 0);
+    ::testing::internal::GetCapturedStderr();
+    destroy_raster(r);
+    struct sigaction after {};
+    sigaction(SIGXFSZ, nullptr, &after);
+    sigset_t mask_after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask_after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    EXPECT_EQ(sigismember(&mask_after, SIGXFSZ), sigismember(&mask_before, SIGXFSZ));
 }
 
 TEST(SaveFaults, APlaceThatCannotBeWrittenFailsTheOpen) {

@@ -135,7 +135,7 @@ TEST(ScriptPlay, ExpectComparesTheWindowWithItsReference) {
     EXPECT_EQ(diff.at(300, 7), 0xff0000u) << "the differing pixel is marked";
     EXPECT_EQ(diff.at(0, 0), 0xffffffu) << "white stays white";
     EXPECT_EQ(diff.at(10, 20), 0xc0c0c0u) << "black is dimmed";
-    for (auto &name : s.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    for (auto &name : s.names()) EXPECT_NE(name.rfind(".vur-", 0), 0u) << name;
 }
 
 TEST(ScriptPlay, ASnapIsWholeOrAbsentWhenTheProgramEndsMeanwhile) {
@@ -152,7 +152,7 @@ TEST(ScriptPlay, ASnapIsWholeOrAbsentWhenTheProgramEndsMeanwhile) {
         if (exists(s / "blink.png")) {
             EXPECT_TRUE(vur_script::read_png(s / "blink.png", &p, &error)) << error;
         }
-        for (auto &name : s.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        for (auto &name : s.names()) EXPECT_NE(name.rfind(".vur-", 0), 0u) << name;
     }
 }
 
@@ -178,6 +178,20 @@ TEST(ScriptPlay, OnVirtualTimeWaitsAndKeyRepeatsFollowTheScriptsClock) {
     o = run_app({"ticks", "1000"}, "advance 0", {{"VUR_SCRIPT_TIME", "skip"}});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "t=1000000\n") << o.err;
+}
+
+TEST(ScriptPlay, AReferenceWrittenFromTheWindowGetsTheFoldersItNeeds) {
+    scratch s;
+    const std::string reference = s / "refs/deep/box.png";
+    outcome refused = run_app({"picture"}, "expect " + reference + "; key Escape");
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_FALSE(exists(s / "refs")) << "a folder was made without VUR_EXPECT_WRITE";
+    outcome o = run_app({"picture"}, "expect " + reference + "; key Escape", {{"VUR_EXPECT_WRITE", "missing"}});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("wrote the missing reference " + reference), std::string::npos) << o.err;
+    vur_headless::picture p;
+    std::string error;
+    EXPECT_TRUE(vur_script::read_png(reference, &p, &error)) << error;
 }
 
 TEST(ScriptPlay, BadSettingsAreRefusedBeforeTheProgramRuns) {

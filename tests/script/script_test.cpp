@@ -121,4 +121,37 @@ TEST(Script, BadScriptsNameTheBadStep) {
     }
 }
 
+TEST(Script, AMisspeltStepOrKeyNameSuggestsTheNearestOne) {
+    struct misspelt {
+        const char *text;
+        const char *suggested; // empty: nothing is near enough to suggest
+    };
+    const misspelt cases[] = {
+        {"key Enter", "Return"},
+        {"key Ctrl+Esc", "Ctrl+Escape"},
+        {"key return", "Return"},
+        {"key A", "Shift+a"},
+        {"key PageUpp", "PageUp"},
+        {"key Shift+Retrun", "Shift+Return"},
+        {"kex Return", "key"},
+        {"clik 1 2", "click"},
+        {"Snap a.png", "snap"},
+        {"type hello", "text"},
+        {"fly", ""},
+        {"key Alt", ""},
+        {"key \xC3\xA9", ""},
+        {"down Enter", "Return"},
+        {"up Esc", "Escape"},
+    };
+    for (const auto &c : cases) {
+        auto r = parse_script(c.text);
+        ASSERT_FALSE(r.ok) << c.text;
+        if (*c.suggested)
+            EXPECT_NE(r.error.find(std::string("(did you mean \"") + c.suggested + "\"?)"), std::string::npos)
+                << c.text << " gave: " << r.error;
+        else
+            EXPECT_EQ(r.error.find("did you mean"), std::string::npos) << c.text << " gave: " << r.error;
+    }
+}
+
 } // namespace

@@ -3,26 +3,18 @@
 #define _POSIX_C_SOURCE 200809L
 #include "interrupt.h"
 
+#include "files/whole_file.h"
+
 #include <signal.h>
 #include <stddef.h>
-#include <unistd.h>
 
 static const int handled[] = {SIGINT, SIGTERM, SIGHUP};
 
-/* Written only while the signals are held, read by the handler. */
-static const char *volatile pending_path;
-
 static void on_signal(int sig) {
-    const char *path = pending_path;
-    if (path) unlink(path);
+    vur_file_remove_unfinished();
     /* SA_RESETHAND has put the default action back; SA_NODEFER lets the signal
      * through at once, so the tool ends by it, with its status. */
     raise(sig);
-}
-
-static void signal_set(sigset_t *set) {
-    sigemptyset(set);
-    for (size_t i = 0; i < sizeof handled / sizeof handled[0]; i++) sigaddset(set, handled[i]);
 }
 
 void interrupt_install(void) {
@@ -38,20 +30,3 @@ void interrupt_install(void) {
         sigaction(handled[i], &action, NULL);
     }
 }
-
-/* Holds nest: only the outermost release lets the signals through. */
-static int hold_depth;
-
-void interrupt_hold(void) {
-    sigset_t set;
-    signal_set(&set);
-    if (hold_depth++ == 0) sigprocmask(SIG_BLOCK, &set, NULL);
-}
-
-void interrupt_release(void) {
-    sigset_t set;
-    signal_set(&set);
-    if (hold_depth > 0 && --hold_depth == 0) sigprocmask(SIG_UNBLOCK, &set, NULL);
-}
-
-void interrupt_remove_on_signal(const char *path) { pending_path = path; }

@@ -9,6 +9,7 @@
 #define _POSIX_C_SOURCE 200809L
 #include <vur.h>
 
+#include "files/raster_format.h"
 #include "grey_levels.h"
 #include "interrupt.h"
 #include "output_file.h"
@@ -192,17 +193,29 @@ static int check_input_stream(const char *input) {
     return EXIT_DONE;
 }
 
-/* The raster file onto the standard output: the 16-byte header, then the rows. */
-static int send_raster_file(raster *r) {
-    char header[17];
-    snprintf(header, sizeof header, "#QIM%04d%04d%04d", 1, (int)r->width, (int)r->height);
+/* The raster file into a stream: the header (raster_format.h), then the rows.
+ * 0, or -1 with errno set (0 when the stream gave no reason). */
+static int put_raster_file(FILE *file, const raster *r) {
+    char header[VUR_RASTER_HEADER_SIZE];
+    vur_raster_header_write(header, (int)r->width, (int)r->height);
     size_t row_bytes = ((size_t)r->width + 3) / 4;
-    int failed = fwrite(header, 1, 16, stdout) != 16;
-    for (int y = 0; !failed && y < r->height; y++)
-        failed = fwrite(r->pixels + (size_t)y * (size_t)r->stride, 1, row_bytes, stdout) != row_bytes;
     errno = 0;
-    if (fflush(stdout) != 0 || ferror(stdout)) failed = 1;
-    if (failed) {
+    int failed = fwrite(header, 1, sizeof header, file) != sizeof header;
+    for (int y = 0; !failed && y < r->height; y++)
+        failed = fwrite(r->pixels + (size_t)y * (size_t)r->stride, 1, row_bytes, file) != row_bytes;
+    int cause = errno;
+    if (!failed) {
+        errno = 0;
+        failed = fflush(file) != 0 || ferror(file);
+        cause = errno;
+    }
+    errno = cause;
+    return failed ? -1 : 0;
+}
+
+/* The raster file onto the standard output. */
+static int send_raster_file(raster *r) {
+    if (put_raster_file(stdout, r) != 0) {
         char why[256];
         snprintf(why, sizeof why, "cannot write: %s", strerror(errno ? errno : EIO));
         return fail("standard output", why);
@@ -210,40 +223,33 @@ static int send_raster_file(raster *r) {
     return EXIT_DONE;
 }
 
-/* Saves r through save_raster into a temporary raster file beside the output,
- * renamed over it when complete. */
+/* Writes r as the raster file named by output, through a temporary file beside
+ * it that is renamed over it when complete.  A failed write is reported as
+ * save_raster reports one (through perror), then named. */
 static int save_raster_file(const char *output, raster *r) {
     char why[512];
     if (is_standard_stream(output)) return send_raster_file(r);
     char *name = raster_file_name(output);
     if (!name) return fail(output, "out of memory");
-    output_file out;
+    vur_whole_file out;
     /* A new raster file gets the mode that save_raster gives the files it
      * creates. */
-    int fd = output_begin(&out, name, ".qim", 0644, why, sizeof why);
-    if (fd < 0) {
-        int status = fail(name, why);
-        free(name);
-        return status;
-    }
-    close(fd);
-    /* save_raster adds ".qim" to the stem it is given, and reports a failed
-     * file operation itself (through perror).  It writes a file of its own
-     * beside the temporary one, which the signal handler does not know: the
-     * signals wait until it is done. */
-    size_t stem_length = strlen(out.temp_path) - 4;
-    out.temp_path[stem_length] = 0;
-    interrupt_hold();
-    int saved = save_raster(out.temp_path, r);
-    out.temp_path[stem_length] = '.';
-    interrupt_release();
     int status = EXIT_DONE;
-    if (saved != 0) {
+    FILE *file = NULL;
+    if (output_begin(&out, name, 0644, why, sizeof why) != 0) {
+        status = fail(name, why);
+    } else if (!(file = output_stream(&out)) || put_raster_file(file, r) != 0) {
+        if (errno == 0) errno = EIO;
+        perror("write");
         fprintf(stderr, "vur-qim: cannot write %s\n", name);
         status = EXIT_FAILED;
-    } else if (output_commit(&out, why, sizeof why) != 0) {
-        status = fail(name, why);
     }
+    if (file && fclose(file) != 0 && status == EXIT_DONE) {
+        perror("write");
+        fprintf(stderr, "vur-qim: cannot write %s\n", name);
+        status = EXIT_FAILED;
+    }
+    if (status == EXIT_DONE && output_commit(&out, why, sizeof why) != 0) status = fail(name, why);
     output_end(&out);
     free(name);
     return status;

@@ -141,16 +141,15 @@ int write_png_picture(const char *path, const raster *r, int scale, char *error,
     png_job job;
     if (job_begin(&job, r, scale, error, error_size) != 0) return -1;
     /* A new picture gets the mode that fopen would give it. */
-    output_file out;
-    int fd = output_begin(&out, path, "", 0666, error, error_size);
-    if (fd < 0) {
+    vur_whole_file out;
+    if (output_begin(&out, path, 0666, error, error_size) != 0) {
+        output_end(&out);
         free(job.row);
         return -1;
     }
-    FILE *file = fdopen(fd, "wb");
+    FILE *file = output_stream(&out);
     if (!file) {
         snprintf(error, error_size, "cannot write: %s", strerror(errno));
-        close(fd);
         output_end(&out);
         free(job.row);
         return -1;

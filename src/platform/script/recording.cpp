@@ -1,6 +1,7 @@
 // recording.cpp -- VUR_RECORD (see recording.h).
 #include "platform/script/recording.h"
 
+#include "files/whole_file.h"
 #include "platform/core/backend/key_table.h"
 #include "platform/script/script_hooks.h"
 
@@ -9,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vur_script {
@@ -117,7 +118,8 @@ namespace {
 
 pthread_mutex_t recording_mutex = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<bool> recording{false};
-int recording_fd = -1;
+bool file_open = false; // the file below is begun and not yet finished
+vur_whole_file recording_file;
 script_recording *the_recording;
 
 void say(const std::string &text) {
@@ -130,18 +132,9 @@ void record(F &&make) {
     if (!recording.load(std::memory_order_acquire)) return;
     pthread_mutex_lock(&recording_mutex);
     std::string text = make(*the_recording);
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(recording_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            say(std::string("writing the recording failed: ") + strerror(n < 0 ? errno : EIO) + "; it stops here");
-            recording.store(false, std::memory_order_release);
-            break;
-        }
-        p += n;
-        left -= size_t(n);
+    if (recording.load(std::memory_order_acquire) && !vur_file_write(&recording_file, text.data(), text.size())) {
+        say(std::string("writing the recording failed: ") + strerror(errno) + "; it stops here");
+        recording.store(false, std::memory_order_release);
     }
     pthread_mutex_unlock(&recording_mutex);
 }
@@ -153,18 +146,37 @@ void start_recording_if_asked() {
     if (!path || !*path) return;
     const char *replace = getenv("VUR_RECORD_REPLACE");
     bool may_replace = replace && strcmp(replace, "1") == 0;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND | (may_replace ? O_TRUNC : O_EXCL);
-    int fd = open(path, flags, 0666);
-    if (fd < 0) {
+    struct stat st;
+    pthread_mutex_lock(&recording_mutex);
+    bool opened = false;
+    if (!may_replace && lstat(path, &st) == 0)
+        errno = EEXIST; // whatever the name holds, a link that leads nowhere too
+    else
+        opened = vur_file_begin(&recording_file, path, 0666, VUR_FILE_WRITE_IN_PLACE, "record") == VUR_FILE_OPENED;
+    if (!opened) {
         int e = errno;
         say(std::string("cannot write ") + path + ": " + strerror(e) +
             (e == EEXIST ? " (VUR_RECORD_REPLACE=1 replaces it)" : ""));
         _exit(2);
     }
-    pthread_mutex_lock(&recording_mutex);
-    recording_fd = fd;
+    file_open = true;
     the_recording = new script_recording();
     recording.store(true, std::memory_order_release);
+    pthread_mutex_unlock(&recording_mutex);
+    // A program that ends by exit() has its recording too (the orderly end
+    // finishes it as well).
+    atexit(finish_recording);
+}
+
+void finish_recording() {
+    pthread_mutex_lock(&recording_mutex);
+    if (file_open) {
+        recording.store(false, std::memory_order_release);
+        file_open = false;
+        if (!vur_file_commit(&recording_file))
+            say(std::string("cannot write ") + recording_file.target + ": " + strerror(errno));
+        vur_file_end(&recording_file);
+    }
     pthread_mutex_unlock(&recording_mutex);
 }
 

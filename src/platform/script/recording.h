@@ -3,7 +3,9 @@
 //
 // The core reports every input event it has queued for a window
 // (script_hooks.h); while a recording runs, each becomes script text that is written to the file
-// at once, so that a crash keeps the steps so far.  What is written:
+// at once, into the new file beside the target that takes the target's place as
+// the process ends (files/whole_file.h), so that a crash keeps the steps so far
+// in that file.  What is written:
 //   keys that give a code (special keys, control characters, with their Shift+
 //   and Ctrl+ prefixes) as `key` steps; typed characters as `text` steps in UTF-8
 //   (a character that a text step cannot hold, such as ';' or a blank at its
@@ -36,5 +38,9 @@ struct script_recording {
     // Ends an open text step (and writes the blanks held after it).
     std::string end_text();
 };
+
+// Ends the recording and puts its file in place (once; the process's end and
+// exit call it).
+void finish_recording();
 
 } // namespace vur_script

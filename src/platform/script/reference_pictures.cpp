@@ -1,14 +1,15 @@
 // reference_pictures.cpp -- reference pictures for the expect step (see
 // reference_pictures.h).  The raster file is read and written here rather than
 // with load_raster and save_raster: the platform layer sits below the raster
-// library, and a reference needs only the format's header and packed rows.
+// library, and a reference needs only the format's header
+// (files/raster_format.h) and packed rows.
 #include "platform/script/reference_pictures.h"
 
+#include "files/raster_format.h"
 #include "platform/script/png_files.h"
 #include "platform/script/whole_files.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -22,8 +23,7 @@ using vur_headless::picture;
 
 namespace {
 
-const size_t RASTER_HEADER = 16;
-const int MAX_SIDE = 9999;
+const size_t RASTER_HEADER = VUR_RASTER_HEADER_SIZE;
 
 bool is_raster_name(const std::string &path) {
     return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".qim") == 0;
@@ -52,12 +52,8 @@ bool read_all(int fd, std::vector<unsigned char> *out, size_t limit) {
 }
 
 bool decode_raster(const std::vector<unsigned char> &bytes, picture *p) {
-    char header[RASTER_HEADER + 1] = {0};
-    memcpy(header, bytes.data(), RASTER_HEADER);
-    int version = 0, width = 0, height = 0;
-    if (sscanf(header, "#QIM%4d%4d%4d", &version, &width, &height) != 3 || width < 0 || height < 0 ||
-        width > MAX_SIDE || height > MAX_SIDE)
-        return false;
+    int width = 0, height = 0;
+    if (vur_raster_header_read(reinterpret_cast<const char *>(bytes.data()), &width, &height) != 0) return false;
     size_t stride = (size_t(width) + 3) / 4;
     if (bytes.size() < RASTER_HEADER + stride * size_t(height)) return false;
     p->width = width;
@@ -73,15 +69,12 @@ bool decode_raster(const std::vector<unsigned char> &bytes, picture *p) {
 }
 
 bool write_raster(const std::string &path, const picture &p, std::string *error) {
-    if (p.width > MAX_SIDE || p.height > MAX_SIDE) {
+    size_t stride = (size_t(p.width) + 3) / 4;
+    std::vector<unsigned char> bytes(RASTER_HEADER + stride * size_t(p.height), 0);
+    if (vur_raster_header_write(reinterpret_cast<char *>(bytes.data()), p.width, p.height) != 0) {
         if (error) *error = "cannot write " + path + ": larger than a raster file holds";
         return false;
     }
-    size_t stride = (size_t(p.width) + 3) / 4;
-    std::vector<unsigned char> bytes(RASTER_HEADER + stride * size_t(p.height), 0);
-    char header[64]; // sides are at most four digits: the header is 16 bytes
-    snprintf(header, sizeof header, "#QIM%04d%04d%04d", 1, p.width % 10000, p.height % 10000);
-    memcpy(bytes.data(), header, RASTER_HEADER);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             unsigned grey = p.grey(x, y);

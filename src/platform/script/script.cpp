@@ -3,6 +3,7 @@
 
 #include "platform/core/backend/key_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -99,6 +100,77 @@ std::string utf8_of(int c) {
     return out;
 }
 
+std::string lower(const std::string &s) {
+    std::string out = s;
+    for (char &c : out) c = char(tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Levenshtein's distance between two words, ignoring letter case.
+size_t edits_between(const std::string &a, const std::string &b) {
+    std::string x = lower(a), y = lower(b);
+    std::vector<size_t> row(y.size() + 1);
+    for (size_t j = 0; j <= y.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= x.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= y.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[y.size()];
+}
+
+struct other_name {
+    const char *said;
+    const char *meant;
+};
+
+// What a misspelt word most likely meant: a name of `names` in another letter
+// case, the name that another common name stands for, or the name fewest edits
+// away (one for a word of three to five characters, two for a longer one; none
+// for a shorter one, where every name would be near).  Empty when none is near.
+std::string nearest_name(const std::string &word, const std::vector<std::string> &names, const other_name *others,
+                         size_t other_count) {
+    for (const auto &n : names)
+        if (lower(n) == lower(word)) return n;
+    for (size_t i = 0; i < other_count; ++i)
+        if (lower(others[i].said) == lower(word)) return others[i].meant;
+    size_t allowed = word.size() < 3 ? 0 : word.size() < 6 ? 1 : 2, best = allowed + 1;
+    std::string found;
+    for (const auto &n : names) {
+        size_t d = edits_between(word, n);
+        if (d < best) best = d, found = n;
+    }
+    return found;
+}
+
+std::string suggestion(const std::string &name) { return name.empty() ? "" : " (did you mean \"" + name + "\"?)"; }
+
+// The names a key is known by elsewhere.
+const other_name other_key_names[] = {
+    {"Enter", "Return"},   {"Esc", "Escape"},      {"Del", "Delete"},       {"Ins", "Insert"},   {"PgUp", "PageUp"},
+    {"PgDn", "PageDown"},  {"PgDown", "PageDown"}, {"Bksp", "BackSpace"},   {"Control", "Ctrl"}, {"Caps", "CapsLock"},
+    {"Spacebar", "Space"}, {"ArrowLeft", "Left"},  {"ArrowRight", "Right"}, {"ArrowUp", "Up"},   {"ArrowDown", "Down"},
+};
+
+// The key nearest to a name the table does not know (after the prefixes): a
+// capital letter is the letter with Shift+.
+std::string nearest_key(const std::string &prefixes, const std::string &name) {
+    if (name.size() == 1 && isupper(static_cast<unsigned char>(name[0])) &&
+        prefixes.find("Shift+") == std::string::npos)
+        return "Shift+" + prefixes + lower(name);
+    std::vector<std::string> names;
+    size_t count = 0;
+    const vur_platform::key_info *table = vur_platform::key_table(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (table[i].name && strcmp(table[i].name, "Alt") != 0) names.push_back(table[i].name);
+    std::string found = nearest_name(name, names, other_key_names, sizeof other_key_names / sizeof other_key_names[0]);
+    return found.empty() ? "" : prefixes + found;
+}
+
 // The key names a script may use: the table's, without Alt.
 bool key_name_ok(const std::string &name, std::string *why) {
     std::string rest = name;
@@ -118,6 +190,7 @@ bool key_name_ok(const std::string &name, std::string *why) {
     const vur_platform::key_info *k = vur_platform::find_key_by_name(rest.c_str());
     if (!k || rest == "Alt") {
         *why = "unknown key name \"" + rest + "\"";
+        if (rest != "Alt") *why += suggestion(nearest_key(name.substr(0, name.size() - rest.size()), rest));
         return false;
     }
     return true;
@@ -143,7 +216,11 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
     for (const auto &x : verbs)
         if (verb == x.name) v = &x;
     if (!v) {
-        *why = "unknown step \"" + verb + "\"";
+        static const other_name other_verbs[] = {{"type", "text"}, {"sleep", "wait"}, {"pause", "wait"}};
+        std::vector<std::string> names;
+        for (const auto &x : verbs) names.push_back(x.name);
+        *why = "unknown step \"" + verb + "\"" +
+               suggestion(nearest_name(verb, names, other_verbs, sizeof other_verbs / sizeof other_verbs[0]));
         return false;
     }
     out->kind = v->kind;
@@ -197,8 +274,12 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
     case step_kind::up: {
         if (w.size() != 2) return *why = verb + " needs one key name", false;
         const vur_platform::key_info *k = vur_platform::find_key_by_name(w[1].c_str());
-        if (!k || w[1] == "Alt" || w[1] == "CapsLock")
-            return *why = "unknown key name \"" + w[1] + "\" (" + verb + " takes a name without prefixes)", false;
+        if (!k || w[1] == "Alt" || w[1] == "CapsLock") {
+            std::string near = k ? "" : nearest_key("", w[1]);
+            if (near.rfind("Shift+", 0) == 0) near.erase(0, 6); // a held key is named without its Shift
+            *why = "unknown key name \"" + w[1] + "\" (" + verb + " takes a name without prefixes)" + suggestion(near);
+            return false;
+        }
         out->argument = w[1];
         out->x = int(k->vk);
         return true;

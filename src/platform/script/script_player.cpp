@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vur_script {
@@ -253,6 +254,13 @@ void snap(const step &s) {
     end_file_writes();
 }
 
+// The folders a path's file lies in, made where missing (0777 less the umask),
+// as mkdir -p does; one that cannot be made shows in the file's own failure.
+void make_folders_of(const std::string &path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0777);
+}
+
 std::string expect_write_setting() {
     const char *v = getenv("VUR_EXPECT_WRITE");
     return v ? v : "";
@@ -281,6 +289,7 @@ void expect(const step &s) {
     if (!read_reference(path, &reference, &missing, &error)) {
         if (!missing) failed(error);
         if (setting.empty()) failed("the reference " + path + " does not exist (VUR_EXPECT_WRITE=missing writes it)");
+        make_folders_of(path);
         if (!write_reference(path, actual, &error)) failed(error);
         say(named(s) + ": wrote the missing reference " + path);
         end_file_writes();

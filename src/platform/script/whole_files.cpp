@@ -1,16 +1,14 @@
 // whole_files.cpp -- writing script files whole (see whole_files.h).
 #include "platform/script/whole_files.h"
 
+#include "files/whole_file.h"
+#include "platform/script/recording.h"
 #include "platform/script/script_hooks.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <pthread.h>
-#include <unistd.h>
 
 namespace vur_script {
 
@@ -21,37 +19,6 @@ pthread_cond_t writes_done = PTHREAD_COND_INITIALIZER;
 int writes_in_progress;
 bool ending;
 
-// The temporary file being written, for removal when the process ends first.
-// A fixed buffer: the removal may run where allocating is not safe.
-char temporary_path[4096];
-
-std::atomic<unsigned> temporary_serial{0};
-
-std::string folder_of(const std::string &path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool write_all(int fd, const unsigned char *p, size_t left) {
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-void remember_temporary(const std::string &path) {
-    pthread_mutex_lock(&writes_mutex);
-    snprintf(temporary_path, sizeof temporary_path, "%s", path.c_str());
-    pthread_mutex_unlock(&writes_mutex);
-}
-
 } // namespace
 
 bool write_whole_file(const std::string &path, const void *data, size_t size, std::string *error) {
@@ -60,33 +27,12 @@ bool write_whole_file(const std::string &path, const void *data, size_t size, st
         return false;
     };
     if (path.empty() || path.back() == '/') return fail("not a file name");
-    // A short hidden name in the target's folder: the rename then stays within
-    // one file system, and a name as long as the folder takes still works.
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char name[64];
-        snprintf(name, sizeof name, ".vur-%ld-%u.tmp", long(getpid()), temporary_serial.fetch_add(1));
-        temporary = folder_of(path) + name;
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return fail(strerror(errno));
-    }
-    if (fd < 0) return fail("no free temporary name");
-    remember_temporary(temporary);
-    bool ok = write_all(fd, static_cast<const unsigned char *>(data), size);
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) unlink(temporary.c_str());
-    remember_temporary("");
-    if (!ok) return fail(strerror(saved));
-    return true;
+    vur_whole_file file;
+    bool ok = vur_file_begin(&file, path.c_str(), 0666, VUR_FILE_WRITE_IN_PLACE, "script") == VUR_FILE_OPENED &&
+              vur_file_write(&file, data, size) && vur_file_commit(&file);
+    int cause = errno;
+    vur_file_end(&file);
+    return ok ? true : fail(strerror(cause));
 }
 
 bool begin_file_writes() {
@@ -114,8 +60,9 @@ void finish_file_writes() {
     ending = true;
     while (writes_in_progress > 0)
         if (pthread_cond_timedwait(&writes_done, &writes_mutex, &deadline) == ETIMEDOUT) break;
-    if (writes_in_progress > 0 && temporary_path[0]) unlink(temporary_path);
     pthread_mutex_unlock(&writes_mutex);
+    finish_recording();
+    vur_file_remove_unfinished();
 }
 
 } // namespace vur_script

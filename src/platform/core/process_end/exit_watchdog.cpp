@@ -12,6 +12,7 @@
 // exit_group system call itself: the C library's _exit may be wrapped by a tool
 // that flushes streams first, needing the very locks that are lost.  A process
 // whose exit processing finishes first ends before.
+#include "files/whole_file.h"
 #include "platform/core/core.h"
 #include "platform/script/script_hooks.h"
 
@@ -71,8 +72,10 @@ void prepare_exit_watchdog() {
 
 void end_begins(int status) {
     // A script step's file being written is finished first, so that it is whole
-    // rather than cut off by the bound below.
+    // rather than cut off by the bound below; then the new file of a write that
+    // cannot finish (a save on the application thread, stopped) goes.
     vur_script::finish_file_writes();
+    vur_file_remove_unfinished();
     if (!prepared.load() || !thread_stopped_anywhere()) return;
     final_status.store(status);
     sem_post(&armed);
