@@ -14,6 +14,10 @@
 #             DEFINES name...)       compile definitions of its own
 #
 # The public header vur.h is seen by every layer.
+#
+# With VUR_LTO, a layer's objects hold both the compiler's intermediate code, for
+# the link-time optimiser of a program linked with it, and plain code, for any
+# other linker (-ffat-lto-objects).
 
 function(vur_layer name)
   cmake_parse_arguments(LAYER "ONLY_SEES" "INTO" "SOURCES;SEES;LINKS;DEFINES" ${ARGN})
@@ -37,6 +41,9 @@ function(vur_layer name)
 
   target_include_directories(${target} PRIVATE ${view} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(${target} PRIVATE ${LAYER_DEFINES})
+  if(VUR_LTO)
+    target_compile_options(${target} PRIVATE -ffat-lto-objects)
+  endif()
   target_link_libraries(${target} PRIVATE ${LAYER_LINKS})
   # The include folders the layer is compiled with, one a line, for the test that
   # checks the layer rules (tests/layers).

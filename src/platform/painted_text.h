@@ -1,12 +1,18 @@
-/* painted_text.h -- what the layer's last TextOutA left in a bitmap, as bit rows.
+/* painted_text.h -- the platform layer's one extension above win32.h: what the
+ * layer's last TextOutA left in a bitmap, as bit rows.
  *
- * Not part of Win32: our own layer's answer to "which pixels did that text
- * output just paint".  The glyph copy renders one character into the glyph
+ * Not part of Win32.  The glyph copy renders one character into the glyph
  * scratch with TextOutA and then needs the character's lit pixels as bit masks;
  * with this description it need not read the freshly written bytes back.  The
  * rasterizer fills the record while it paints (glyph_render.h), the core keeps
- * it with the bitmap, and the text layer reads it.  No Win32 header is needed
- * to read it: the record is plain C.
+ * it with the bitmap, and the text layer reads it.  The record is plain C, so
+ * the rasterizer reads it without any Win32 header.
+ *
+ * The contract: the description is an optimisation only.  Whenever
+ * vur_painted_text_of gives none, the caller calls GdiFlush and reads the
+ * bitmap's bytes, and it gets the same pixels.  A build against the system's
+ * own headers on Windows leaves this header out and always does that: GdiFlush,
+ * then read the glyph scratch.
  */
 #ifndef VUR_PLATFORM_PAINTED_TEXT_H
 #define VUR_PLATFORM_PAINTED_TEXT_H
@@ -35,10 +41,10 @@ struct vur_painted_text {
 };
 
 /* The description of what the last TextOutA on the bitmap selected in dc (an
- * HDC) painted; none when there was no such call, when it painted anything
- * the record cannot describe (a transparent background, cells cut by the
- * bitmap's edges, more than 32 rows or columns), or when the layer has written
- * the bitmap's pixels since.  Writes that the program makes to the bitmap's
+ * HDC of this layer, whose records are struct vur_dc_s) painted; none when
+ * there was no such call, when it painted anything the record cannot describe
+ * (a transparent background, cells cut by the bitmap's edges, more than 32 rows
+ * or columns), or when the layer has written the bitmap's pixels since.  Writes that the program makes to the bitmap's
  * memory itself are not seen: read the record right after the output.  It
  * stays valid until the next call that writes that bitmap. */
 const struct vur_painted_text *vur_painted_text_of(struct vur_dc_s *dc);

@@ -1,8 +1,9 @@
 // gdi_paths_test.cpp -- the calls that text makes for every character (CreateFontA,
-// SelectObject, DeleteObject, SetBkMode, SetBkColor, SetTextColor) have an
-// inline path in win32.h and an out-of-line one that C callers and every other
-// case reach: both keep the same handle rules and the same results, also for
-// handles that point into the pools without naming a record.
+// SelectObject, DeleteObject, SetBkMode, SetBkColor, SetTextColor), called
+// directly (where the link-time optimiser may inline them) and through pointers
+// to the functions (as a C caller's table would): both keep the same handle
+// rules and the same results, also for handles that point into the pools
+// without naming a record.
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,7 @@
 
 namespace {
 
-// One way of making the calls: through win32.h's macros or through the
-// functions themselves (a name not followed by "(" is no macro call).
+// One way of making the calls: directly or through pointers to the functions.
 struct gdi_calls {
     const char *name;
     HFONT (*create_font)(int height);
@@ -23,8 +23,8 @@ struct gdi_calls {
     COLORREF (*set_text_color)(HDC, COLORREF);
 };
 
-const gdi_calls inline_calls{
-    "inline",
+const gdi_calls direct_calls{
+    "direct",
     [](int height) {
         return CreateFontA(height, height / 2, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, PROOF_QUALITY,
                            FF_MODERN | FIXED_PITCH, nullptr);
@@ -36,11 +36,14 @@ const gdi_calls inline_calls{
     [](HDC dc, COLORREF c) { return SetTextColor(dc, c); },
 };
 
-const gdi_calls out_of_line_calls{
-    "out of line",
+HFONT(WINAPI *const create_font)(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                                 LPCSTR) = &CreateFontA;
+
+const gdi_calls pointer_calls{
+    "through pointers",
     [](int height) {
-        return (CreateFontA)(height, height / 2, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, PROOF_QUALITY,
-                             FF_MODERN | FIXED_PITCH, nullptr);
+        return create_font(height, height / 2, 0, 0, 0, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, PROOF_QUALITY,
+                           FF_MODERN | FIXED_PITCH, nullptr);
     },
     &SelectObject,
     &DeleteObject,
@@ -130,9 +133,9 @@ TEST_P(GdiPaths, SettingsReadBackAsSetAndBadHandlesChangeNothing) {
     EXPECT_TRUE(DeleteDC(dc));
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, GdiPaths, ::testing::Values(&inline_calls, &out_of_line_calls),
+INSTANTIATE_TEST_SUITE_P(Both, GdiPaths, ::testing::Values(&direct_calls, &pointer_calls),
                          [](const ::testing::TestParamInfo<const gdi_calls *> &info) {
-                             return info.param == &inline_calls ? std::string("Inline") : std::string("OutOfLine");
+                             return info.param == &direct_calls ? std::string("Direct") : std::string("ThroughPointers");
                          });
 
 } // namespace

@@ -6,10 +6,7 @@
 // Objects and DCs come from fixed pools whose bookkeeping gdi_mutex guards
 // (inside a termination_guard); DIB pixels are mmap'ed.  So the window thread can
 // delete what the application thread made even after that thread was stopped.
-// Selecting a font or brush and checking a handle take no lock (gdi_objects.h);
-// the common case of selecting a font is inline in win32.h, and this file
-// defines the out-of-line calls.
-#define VUR_GDI_OUT_OF_LINE
+// Selecting a font or brush and checking a handle take no lock (gdi_objects.h).
 #include "platform/core/core.h"
 #include "platform/core/gdi/gdi_objects.h"
 
@@ -247,42 +244,26 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **
     return reinterpret_cast<HBITMAP>(o);
 }
 
-HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
-    dc_record *d = dc_from_handle(h);
-    gdi_object *o = object_from_handle(obj);
-    if (!d || !o) return nullptr;
-    gdi_object **slot = nullptr;
-    switch (o->kind) {
-    case gdi_kind::font: slot = &d->font; break;
-    case gdi_kind::brush: slot = &d->brush; break;
-    case gdi_kind::bitmap: {
-        // A bitmap lives in one memory DC at a time: counted under the lock.
-        gdi_lock lock;
-        if (!dc_from_handle(h) || !object_from_handle(obj)) return nullptr;
-        gdi_object *previous = load_word(d->bitmap);
-        if (d->kind != dc_kind::memory || (o->selected_in > 0 && !o->stock && previous != o)) return nullptr;
-        if (previous != o) flush_text_paint(previous);
-        if (previous && previous->selected_in > 0) --previous->selected_in;
-        store_word(d->bitmap, o);
-        ++o->selected_in;
-        return reinterpret_cast<HGDIOBJ>(previous);
-    }
-    default: return nullptr;
-    }
-    // Fonts and brushes count no selections: DeleteObject looks for them in the DCs.
-    return reinterpret_cast<HGDIOBJ>(replace_word(*slot, o));
+} // extern "C"
+
+namespace {
+
+// SelectObject of a bitmap: it lives in one memory DC at a time, counted under
+// the lock.
+__attribute__((noinline)) HGDIOBJ select_bitmap(dc_record *d, gdi_object *o, HDC h, HGDIOBJ obj) {
+    gdi_lock lock;
+    if (!dc_from_handle(h) || !object_from_handle(obj)) return nullptr;
+    gdi_object *previous = load_word(d->bitmap);
+    if (d->kind != dc_kind::memory || (o->selected_in > 0 && !o->stock && previous != o)) return nullptr;
+    if (previous != o) flush_text_paint(previous);
+    if (previous && previous->selected_in > 0) --previous->selected_in;
+    store_word(d->bitmap, o);
+    ++o->selected_in;
+    return reinterpret_cast<HGDIOBJ>(previous);
 }
 
-BOOL WINAPI DeleteObject(HGDIOBJ obj) {
-    gdi_object *o = object_from_handle(obj);
-    if (!o) return FALSE;
-    if (o->stock) return TRUE;
-    if (o->kind != gdi_kind::bitmap) {
-        if (selected_anywhere(o)) return FALSE; // still selected into a DC
-        if (o->kind == gdi_kind::font && park_font(o)) return TRUE;
-        free_object(o);
-        return TRUE;
-    }
+// DeleteObject of a bitmap no longer selected anywhere: its pixels go.
+__attribute__((noinline)) BOOL delete_bitmap(gdi_object *o, HGDIOBJ obj) {
     gdi_lock lock;
     if (!object_from_handle(obj)) return FALSE;
     if (o->selected_in > 0) return FALSE; // still selected into a DC
@@ -290,6 +271,36 @@ BOOL WINAPI DeleteObject(HGDIOBJ obj) {
     if (o->bits) munmap(o->bits, o->mapped_bytes);
     o->bits = nullptr;
     store_word(o->in_use, false);
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
+// Fonts and brushes count no selections and take no lock: DeleteObject looks
+// for them in the DCs.  Text selects and deletes a font for every character, so
+// those paths are short, and the bitmaps' bookkeeping is apart.
+HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
+    dc_record *d = dc_from_handle(h);
+    gdi_object *o = object_from_handle(obj);
+    if (!d || !o) return nullptr;
+    switch (o->kind) {
+    case gdi_kind::font: return reinterpret_cast<HGDIOBJ>(replace_word(d->font, o));
+    case gdi_kind::brush: return reinterpret_cast<HGDIOBJ>(replace_word(d->brush, o));
+    case gdi_kind::bitmap: return select_bitmap(d, o, h, obj);
+    default: return nullptr;
+    }
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ obj) {
+    gdi_object *o = object_from_handle(obj);
+    if (!o) return FALSE;
+    if (o->stock) return TRUE;
+    if (o->kind == gdi_kind::bitmap) return delete_bitmap(o, obj);
+    if (selected_anywhere(o)) return FALSE; // still selected into a DC
+    if (o->kind == gdi_kind::font && park_font(o)) return TRUE;
+    free_object(o);
     return TRUE;
 }
 

@@ -14,8 +14,6 @@
 // threads at once gets one thread's value or the other's for each setting, as
 // such a program would on any system; the pools' memory is never given back, so
 // a handle used after its deletion still reads a record of the right kind.
-// The fields those calls touch, the pools and the handle checks are in win32.h,
-// whose inline paths make the calls' common case; the rest is here.
 #pragma once
 
 #include "platform/core/core.h"
@@ -26,11 +24,42 @@
 
 namespace vur_platform {
 
-// The handle checks and the settings that text changes for every character
-// are inline in win32.h, over gdi_object_head and dc_record; the rest of a
-// GDI object is here.  A record is GDI_OBJECT_BYTES long, so that a handle is
-// checked with a mask.
-struct alignas(GDI_OBJECT_BYTES) gdi_object : gdi_object_head {
+// Whole-word reads and writes of fields that calls read and change without a
+// lock: relaxed, so that they cost a plain load or store.
+template <class T>
+inline T load_word(const T &field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <class T>
+inline void store_word(T &field, T value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
+// A field's new value in, its old one out, as a plain load and store: a DC used
+// by two threads at once gets one thread's value or the other's, and a locked
+// exchange would cost each character's calls more than that is worth.
+template <class T>
+inline T replace_word(T &field, T value) {
+    const T old = load_word(field);
+    store_word(field, value);
+    return old;
+}
+
+enum class gdi_kind : uint8_t { none, bitmap, font, brush };
+enum class dc_kind : uint8_t { none, memory, window };
+
+enum { MAX_OBJECTS = 1024, MAX_DCS = 64, GDI_OBJECT_BYTES = 2048 };
+
+// A GDI object.  A record is GDI_OBJECT_BYTES long, so that a handle is checked
+// with a subtraction and a mask.
+struct alignas(GDI_OBJECT_BYTES) gdi_object {
+    gdi_kind kind;
+    bool in_use;     // taken from the pool (also while parked)
+    bool stock;      // never deleted
+    bool parked;     // a deleted font kept on its thread's shelf: no valid handle
+    int selected_in; // bitmaps: number of DCs holding it (fonts and brushes are found by scanning the DCs)
+    // font
+    int font_height;
+    int font_width;
     // bitmap: an 8-bit DIB section (no pixels for the default 1x1 bitmap)
     int width;
     int height;
@@ -55,9 +84,33 @@ struct alignas(GDI_OBJECT_BYTES) gdi_object : gdi_object_head {
 };
 static_assert(sizeof(gdi_object) == GDI_OBJECT_BYTES, "a GDI object is one pool record");
 
+// A DC; bitmap, font, brush, bk_mode, bk_color, text_color and used are read
+// and written with load_word and store_word; bitmap changes only under the GDI
+// lock.  A cache line each, so that a handle is checked with a mask.
+struct alignas(64) dc_record {
+    dc_kind kind;
+    bool used;   // taken from the pool
+    HWND window; // window DCs
+    gdi_object *bitmap;
+    gdi_object *font;
+    gdi_object *brush;
+    int bk_mode;
+    COLORREF bk_color;
+    COLORREF text_color;
+};
+
 struct gdi_object_pool {
     gdi_object records[MAX_OBJECTS];
 };
+
+// The pools and the stock objects.  Hidden: the library is static, so its calls
+// reach them without the global offset table.
+#define VUR_GDI_INTERNAL __attribute__((visibility("hidden")))
+extern gdi_object_pool object_pool VUR_GDI_INTERNAL;
+extern dc_record dcs[MAX_DCS] VUR_GDI_INTERNAL;
+extern int dc_limit VUR_GDI_INTERNAL; // no DC at this index or above has been used: scans stop here
+extern gdi_object stock_white VUR_GDI_INTERNAL, stock_black VUR_GDI_INTERNAL, stock_bitmap VUR_GDI_INTERNAL,
+    stock_font VUR_GDI_INTERNAL;
 
 // Held for the pools' bookkeeping: taking and giving back records, selecting
 // bitmaps, deleting DCs and bitmaps.  Handle checks and the settings text changes
@@ -76,19 +129,28 @@ gdi_object *new_object(gdi_kind kind);
 // Gives an object back to the pool (takes the lock).
 void free_object(gdi_object *o);
 
-// Keeps a deleted font (not selected anywhere) on the calling thread's shelf for
-// its next CreateFontA; false when the shelf is full.  gdi_text.cpp.
+// Keeps a deleted font (selected nowhere) on the calling thread's shelf for its
+// next CreateFontA; false when the shelf is full.  gdi_text.cpp.
 bool park_font(gdi_object *o);
 
 // Whether a DC in use holds the font or brush o.
 bool selected_anywhere(const gdi_object *o);
+
+// The DC of a handle in use, without a lock; null otherwise.
+inline dc_record *dc_from_handle(HDC h) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(dcs);
+    if (offset >= sizeof dcs || offset % sizeof(dc_record) != 0) return nullptr;
+    dc_record *d = reinterpret_cast<dc_record *>(h);
+    return load_word(d->used) ? d : nullptr;
+}
 
 // The object of a handle that is valid now (in use and not parked), without the
 // lock; null otherwise.
 inline gdi_object *object_from_handle(HGDIOBJ h) {
     auto *o = reinterpret_cast<gdi_object *>(h);
     if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
-    if (!pool_record(h)) return nullptr;
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(&object_pool);
+    if (offset >= sizeof object_pool || offset % GDI_OBJECT_BYTES != 0) return nullptr;
     return load_word(o->in_use) && !load_word(o->parked) ? o : nullptr;
 }
 

@@ -7,12 +7,10 @@
 // DC's colours for every character, so none of these calls takes the GDI lock:
 // the settings are single words (gdi_objects.h), and a deleted font goes onto a
 // shelf of the thread that deleted it, from which that thread's next CreateFontA
-// takes it back without touching the pool.  Their common case is inline in
-// win32.h; this file defines the out-of-line calls.  TextOutA also records what it
+// takes it back without touching the pool.  TextOutA also records what it
 // painted (painted_text.h) with the bitmap, and where that record says all, it
 // writes the bytes only when they are needed (flush_text_paint): a string drawn
 // a character at a time into the same cells paints them once.
-#define VUR_GDI_OUT_OF_LINE
 #include "platform/core/core.h"
 #include "platform/core/gdi/gdi_objects.h"
 #include "platform/glyphs/glyph_render.h"
@@ -21,13 +19,34 @@
 
 namespace vur_platform {
 
-// A stopped thread's shelf is lost: hence only two fonts.
-__thread font_shelf thread_fonts;
-
 namespace {
+
+// Deleted fonts kept for this thread's next CreateFontA (at most two: text keeps
+// at most one font alive between its calls): top is taken first, and below is
+// only filled while top is.  A stopped thread's shelf is lost: hence only two.
+struct font_shelf {
+    gdi_object *top;
+    gdi_object *below;
+    bool emptied_at_exit; // the thread has registered to give its fonts back when it ends
+};
+__thread font_shelf thread_fonts __attribute__((tls_model("initial-exec")));
 
 pthread_key_t shelf_key;
 pthread_once_t shelf_key_once = PTHREAD_ONCE_INIT;
+
+// A font from the calling thread's shelf with its new sizes, or null when the
+// shelf is empty.
+HFONT font_from_shelf(int height, int width) {
+    font_shelf &shelf = thread_fonts;
+    gdi_object *o = shelf.top;
+    if (!o) return nullptr;
+    shelf.top = shelf.below;
+    shelf.below = nullptr;
+    o->font_height = height;
+    o->font_width = width;
+    store_word(o->parked, false);
+    return reinterpret_cast<HFONT>(o);
+}
 
 // When a thread ends, its shelved fonts go back to the pool.
 void empty_shelf(void *) {
@@ -99,15 +118,26 @@ void flush_text_paint(gdi_object *b) {
     if (b->bits) vur_glyphs::paint_text_description(surface_of(*b), b->painted);
 }
 
+namespace {
+
+// Registers the thread once, so that its shelf is emptied when it ends (the
+// key's value only has to be non-null).
+__attribute__((noinline)) void register_shelf(font_shelf &shelf) {
+    pthread_once(&shelf_key_once, make_shelf_key);
+    pthread_setspecific(shelf_key, &shelf);
+    shelf.emptied_at_exit = true;
+}
+
+} // namespace
+
 bool park_font(gdi_object *o) {
     font_shelf &shelf = thread_fonts;
-    if (!shelf.emptied_at_exit) {
-        // Registered once per thread: the key's value only has to be non-null.
-        pthread_once(&shelf_key_once, make_shelf_key);
-        pthread_setspecific(shelf_key, &shelf);
-        shelf.emptied_at_exit = true;
-    }
-    return shelve_font(o);
+    if (!shelf.emptied_at_exit) register_shelf(shelf);
+    if (shelf.below) return false;
+    store_word(o->parked, true);
+    shelf.below = shelf.top;
+    shelf.top = o;
+    return true;
 }
 
 } // namespace vur_platform
