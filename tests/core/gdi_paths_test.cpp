@@ -36,8 +36,7 @@ const gdi_calls direct_calls{
     [](HDC dc, COLORREF c) { return SetTextColor(dc, c); },
 };
 
-HFONT(WINAPI *const create_font)(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                                 LPCSTR) = &CreateFontA;
+const decltype(&CreateFontA) create_font = &CreateFontA;
 
 const gdi_calls pointer_calls{
     "through pointers",
@@ -135,7 +134,8 @@ TEST_P(GdiPaths, SettingsReadBackAsSetAndBadHandlesChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Both, GdiPaths, ::testing::Values(&direct_calls, &pointer_calls),
                          [](const ::testing::TestParamInfo<const gdi_calls *> &info) {
-                             return info.param == &direct_calls ? std::string("Direct") : std::string("ThroughPointers");
+                             return info.param == &direct_calls ? std::string("Direct")
+                                                                : std::string("ThroughPointers");
                          });
 
 } // namespace
