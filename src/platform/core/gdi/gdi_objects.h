@@ -140,17 +140,18 @@ bool selected_anywhere(const gdi_object *o);
 inline dc_record *dc_from_handle(HDC h) {
     const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(dcs);
     if (offset >= sizeof dcs || offset % sizeof(dc_record) != 0) return nullptr;
-    dc_record *d = reinterpret_cast<dc_record *>(h);
+    dc_record *d = &dcs[offset / sizeof(dc_record)]; // h itself, as an element of the pool
     return load_word(d->used) ? d : nullptr;
 }
 
 // The object of a handle that is valid now (in use and not parked), without the
 // lock; null otherwise.
 inline gdi_object *object_from_handle(HGDIOBJ h) {
-    auto *o = reinterpret_cast<gdi_object *>(h);
-    if (o == &stock_white || o == &stock_black || o == &stock_bitmap || o == &stock_font) return o;
+    auto *stock = reinterpret_cast<gdi_object *>(h);
+    if (stock == &stock_white || stock == &stock_black || stock == &stock_bitmap || stock == &stock_font) return stock;
     const uintptr_t offset = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(&object_pool);
     if (offset >= sizeof object_pool || offset % GDI_OBJECT_BYTES != 0) return nullptr;
+    gdi_object *o = &object_pool.records[offset / GDI_OBJECT_BYTES]; // h itself, as an element of the pool
     return load_word(o->in_use) && !load_word(o->parked) ? o : nullptr;
 }
 

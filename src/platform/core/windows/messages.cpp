@@ -313,7 +313,7 @@ bool idle_locked() {
     if (first_window_to_paint(u)) return false;
     // A timer that is due (the clock has just been moved past it) is about to
     // give the window thread a message.
-    uint64_t due;
+    uint64_t due = 0; // read only when a timer was found; set so that no optimiser warns
     if (next_timer_due_locked(&due) && due <= now_ms()) return false;
     if (!any_live_window()) return false;
     return layer_threads_asleep_locked();
