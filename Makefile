@@ -42,9 +42,10 @@ demo:
 bench:
 	@tools/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVUR_BENCH=ON -DVUR_TESTS=OFF
-	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench vur_gtk_frames
+	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench vur_gtk_frames vur_gtk_keys
 	$(BUILD)-bench/bench/vur_bench --benchmark_counters_tabular=true
 	bench/gtk_frame_rate.sh $(BUILD)-bench/bench/vur_gtk_frames
+	bench/gtk_key_latency.sh $(BUILD)-bench/bench
 
 fuzz:
 	@tools/install-deps.sh fuzz

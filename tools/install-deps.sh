@@ -38,8 +38,8 @@ packages_of() {
            # reference (make test installs the web set too)
       echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales \
            sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin openbox clang-format doxygen ;;
-    bench)
-      echo "$(packages_of demo)" libbenchmark-dev ;;
+    bench)  # Google Benchmark; the private X server and XTest for the GTK figures
+      echo "$(packages_of demo)" libbenchmark-dev xvfb libxtst-dev ;;
     docs)  # the reference of vur.h
       echo "$(packages_of core)" doxygen ;;
     fuzz)  # clang with the fuzzer runtime of whichever clang Debian ships
