@@ -744,7 +744,8 @@ void refresh_screen(void);
  *
  * Special keys of the key table give scan code * 256, plus #KEY_SHIFT with Shift
  * held and #KEY_CTRL with Ctrl held (Shift+Left is 0x4B0F).  Characters arrive as
- * their code-page-932 bytes, one code a byte (あ is 0x82, then 0xA0); control
+ * their code-page-932 bytes, one code a byte (あ is 0x82, then 0xA0), and one
+ * with no code page 932 form (é) as '?', as utf8_to_sjis() converts it; control
  * characters come as themselves (#KEY_ENTER, #KEY_BACKSPACE, ...).  No key gives
  * both a key code and a character.  Shift, Ctrl or Caps Lock alone, F11 and F12
  * give nothing; keys with Alt, and F10, belong to the window's menu.  The queue

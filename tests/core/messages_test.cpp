@@ -66,9 +66,10 @@ TEST(Messages, DoubleByteTextArrivesLeadByteFirst) {
     run_loop(w, [&] {
         EXPECT_EQ(vur_headless::text("A\xE6\xBC\xA2"), 0); // "A漢"
         EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{'A', 0x8A, 0xBF}));
-        // A character with no Shift_JIS form is left out and counted.
+        // A character with no Shift_JIS form arrives as '?', as utf8_to_sjis
+        // converts it, and is counted.
         EXPECT_EQ(vur_headless::text("x\xF0\x9F\x98\x80y"), 1);
-        EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{'x', 'y'}));
+        EXPECT_EQ(chars_of(until_marker(w)), (std::vector<unsigned>{'x', '?', 'y'}));
     });
 }
 

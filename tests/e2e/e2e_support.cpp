@@ -314,6 +314,13 @@ void focus(const std::string &window) {
     shell("timeout 10 xdotool windowfocus --sync " + window + " 2>/dev/null");
 }
 
+bool keyboard_layout(const std::string &layout) {
+    if (on_wayland()) return wayland::set_layout(layout);
+    int status = 1;
+    shell("setxkbmap " + quote(layout) + " 2>/dev/null", &status);
+    return status == 0;
+}
+
 void keys(const std::string &names) {
     if (on_wayland()) return wayland::keys(names);
     shell("xdotool key --delay 15 " + names);

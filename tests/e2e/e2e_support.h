@@ -74,6 +74,9 @@ void window_size(const std::string &window, int *width, int *height);
 // returns the menu bar's height, or -1 on time-out.
 int wait_client_area(const std::string &window, int zoom = 1);
 
+// The keyboard's layout ("de", "fr", "jp", "us"): setxkbmap under X, the
+// tests' keyboard's keymap on Wayland; false when it cannot be set.
+bool keyboard_layout(const std::string &layout);
 // Keyboard focus with --sync: keys reach a window only after it.
 void focus(const std::string &window);
 // xdotool key with these key names (xdotool's syntax: "shift+Prior").

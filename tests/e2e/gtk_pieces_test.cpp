@@ -88,6 +88,28 @@ TEST(GtkKeyMap, PunctuationKeysAndTabAndEnterTwins) {
     EXPECT_TRUE(identify_key(GDK_KEY_KP_Enter).extended);
 }
 
+TEST(GtkKeyMap, DeadKeysGiveTheirSpacingAccentAlone) {
+    struct Case {
+        unsigned keyval;
+        bool dead;
+        uint32_t accent;
+    } cases[] = {{GDK_KEY_dead_acute, true, 0xB4},
+                 {GDK_KEY_dead_circumflex, true, '^'},
+                 {GDK_KEY_dead_grave, true, '`'},
+                 {GDK_KEY_dead_diaeresis, true, 0xA8},
+                 {GDK_KEY_dead_tilde, true, '~'},
+                 {GDK_KEY_dead_caron, true, 0x2C7},
+                 {GDK_KEY_dead_belowdot, true, 0},
+                 {GDK_KEY_Multi_key, true, 0},
+                 {GDK_KEY_acute, false, 0},
+                 {GDK_KEY_space, false, 0},
+                 {GDK_KEY_F9, false, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(vur_gtk::is_dead_key(c.keyval), c.dead) << std::hex << c.keyval;
+        EXPECT_EQ(vur_gtk::dead_key_accent(c.keyval), c.accent) << std::hex << c.keyval;
+    }
+}
+
 TEST(GtkMenuText, AmpersandMnemonicsBecomeUnderscores) {
     struct Case {
         const char *in, *out;

@@ -318,6 +318,10 @@ void keys(const std::string &names) {
     shell("wtype -d 15" + wtype_keys(names) + " 2>/dev/null");
 }
 
+bool set_layout(const std::string &layout) {
+    return start_keyboard() && tool_command(keyboard_tool, "layout " + layout);
+}
+
 void type_text(const std::string &utf8) {
     if (start_keyboard() && tool_command(keyboard_tool, "text " + utf8)) return;
     // wtype reads its text in the locale's encoding: with none set (LANG unset)

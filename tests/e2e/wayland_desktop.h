@@ -28,6 +28,9 @@ void command(const std::string &commands);
 // The wtype arguments for xdotool-style chords ("ctrl+shift+Prior space").
 std::string wtype_keys(const std::string &names);
 void keys(const std::string &names);
+// The keyboard's layout ("de"), as setxkbmap sets an X server's; false when the
+// typing tool cannot take it.
+bool set_layout(const std::string &layout);
 void type_text(const std::string &utf8);
 // Positions in window pixels, as under X (divided by the output's scale).
 void pointer_move(const std::string &window, int x, int y);

@@ -14,6 +14,8 @@
  *   tap SYMBOL                 pressed and released, with Shift around it when
  *                              the layout has the symbol on its shifted level
  *   text CHARACTERS            each character tapped so (printable ASCII only)
+ *   layout NAME                the keyboard takes that layout's keymap ("de",
+ *                              "fr", "jp", "us"), as setxkbmap gives an X server
  *
  * Each command is sent and waited for (a round trip), then "ok" is printed and
  * flushed ("bad command", with nothing sent, for a symbol or character the
@@ -97,9 +99,51 @@ static int tap(xkb_keysym_t sym) {
     return 1;
 }
 
+static struct xkb_context *context;
+static int keymap_fd = -1; /* the keymap last made, until the keyboard has it */
+static size_t keymap_size;
+
+/* The keymap as the protocol takes it: a file descriptor holding its text. */
+static int keymap_file(const char *text, size_t size) {
+    int fd = memfd_create("wlkeyboard-keymap", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    if (write(fd, text, size) != (ssize_t)size) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/* Compiles the layout's keymap and gives it to the keyboard (once it exists). */
+static int use_layout(const char *layout) {
+    struct xkb_rule_names names = {"evdev", "pc105", layout, "", ""};
+    struct xkb_keymap *made = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!made) return 0;
+    char *text = xkb_keymap_get_as_string(made, XKB_KEYMAP_FORMAT_TEXT_V1);
+    size_t size = strlen(text) + 1;
+    int fd = keymap_file(text, size);
+    free(text);
+    if (fd < 0) {
+        xkb_keymap_unref(made);
+        return 0;
+    }
+    if (keyboard) wl_proxy_marshal(keyboard, KEYMAP, (uint32_t)KEYMAP_FORMAT_XKB_V1, fd, (uint32_t)size);
+    keymap_fd = fd, keymap_size = size;
+    if (state) xkb_state_unref(state);
+    if (keymap) xkb_keymap_unref(keymap);
+    keymap = made;
+    state = xkb_state_new(keymap);
+    return 1;
+}
+
 static int run_command(char *line) {
     char action[8], argument[200];
     if (sscanf(line, "%7s %199[^\n]", action, argument) != 2) return 0;
+    if (!strcmp(action, "layout")) {
+        int done = use_layout(argument);
+        if (done) close(keymap_fd);
+        return done;
+    }
     if (!strcmp(action, "text")) {
         for (const char *c = argument; *c; c++) {
             xkb_keysym_t sym = xkb_utf32_to_keysym((uint32_t)*c);
@@ -117,29 +161,14 @@ static int run_command(char *line) {
     return 1;
 }
 
-/* The keymap as the protocol takes it: a file descriptor holding its text. */
-static int keymap_file(const char *text, size_t size) {
-    int fd = memfd_create("wlkeyboard-keymap", MFD_CLOEXEC);
-    if (fd < 0) return -1;
-    if (write(fd, text, size) != (ssize_t)size) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int main(void) {
-    struct xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    struct xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
-    keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
-    if (!keymap) {
+    context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!context || !use_layout("us")) {
         fprintf(stderr, "wlkeyboard: the US keymap cannot be compiled (xkb-data missing?)\n");
         return 1;
     }
-    state = xkb_state_new(keymap);
-    char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-    size_t size = strlen(text) + 1;
-    int fd = keymap_file(text, size);
+    int fd = keymap_fd;
+    size_t size = keymap_size;
 
     struct wl_display *display = wl_display_connect(NULL);
     if (!display || fd < 0) {
@@ -155,7 +184,6 @@ int main(void) {
     wl_proxy_marshal(keyboard, KEYMAP, (uint32_t)KEYMAP_FORMAT_XKB_V1, fd, (uint32_t)size);
     wl_display_roundtrip(display);
     close(fd);
-    free(text);
     printf("ready\n");
     fflush(stdout);
 

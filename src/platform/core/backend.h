@@ -236,7 +236,8 @@ void core_key_down(HWND w, const key_event &key);
 void core_key_up(HWND w, const key_event &key);
 void core_focus_lost(HWND w);
 // Characters typed (input method commit, pasted text): WM_CHAR per CP932 byte.
-// Characters with no CP932 form are dropped.  Returns the number dropped.
+// A character with no CP932 form (or a malformed sequence) gives '?', as
+// utf8_to_sjis converts it.  Returns the number so replaced.
 int core_text(HWND w, const char *utf8);
 void core_text_cp932(HWND w, const unsigned char *bytes, size_t count);
 

@@ -99,6 +99,28 @@ void toggle_full_screen(backend_window *w) {
         gtk_window_fullscreen(GTK_WINDOW(w->window));
 }
 
+/* GTK's plain input method (dead keys and compose sequences) eats any key that
+ * does not go on with a sequence, and gives a dead key then Space as the
+ * accent's ASCII look-alike ('\'' for the acute).  On Windows a key that types no
+ * character (F9, Left, Return) arrives as without the dead key, which still
+ * waits for its letter, and a dead key then Space gives the accent itself
+ * (U+00B4 for the acute).  So such keys pass the plain method by, and the
+ * backend notes the dead key it holds to give its accent on Space. */
+enum class plain_step { to_method, pass_by, accent_alone };
+
+plain_step plain_method_step(backend_window *w, unsigned kv, gunichar typed, bool ctrl) {
+    if (is_modifier_key(kv)) return plain_step::to_method;
+    if (is_dead_key(kv)) {
+        /* A second dead key ends the sequence (both give their accents). */
+        w->dead_key = w->dead_key ? 0 : kv;
+        return plain_step::to_method;
+    }
+    if (typed < 0x20 || typed == 0x7F) return plain_step::pass_by;
+    const bool accent = kv == GDK_KEY_space && !ctrl && dead_key_accent(w->dead_key) != 0;
+    if (!accent) w->dead_key = 0;
+    return accent ? plain_step::accent_alone : plain_step::to_method;
+}
+
 gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     auto *w = static_cast<backend_window *>(data);
     GdkEventKey storage;
@@ -115,7 +137,25 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
         toggle_full_screen(w);
         return TRUE;
     }
+    /* The character the key types on this keyboard's layout decides what Ctrl
+     * makes of it, so Ctrl+^ is 30 wherever ^ lies. */
+    gunichar typed = gdk_keyval_to_unicode(kv);
     bool to_im = keys_through_im(w) && wanted_by_im(w, k);
+    if (to_im && !w->ime_present) {
+        switch (plain_method_step(w, kv, typed, k.ctrl)) {
+        case plain_step::pass_by: to_im = false; break;
+        case plain_step::accent_alone: {
+            char accent[8] = {0};
+            accent[g_unichar_to_utf8(dead_key_accent(w->dead_key), accent)] = '\0';
+            w->dead_key = 0;
+            gtk_im_context_reset(w->im);
+            vur_platform::core_key_down(w->hwnd, k);
+            vur_platform::core_text(w->hwnd, accent);
+            return TRUE;
+        }
+        case plain_step::to_method: break;
+        }
+    }
     if (to_im && gtk_im_context_filter_keypress(w->im, e)) {
         /* GTK's plain input method took the key to give its character as typed
          * text (or to start a dead key): the key is held all the same, as the
@@ -126,9 +166,6 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     if (to_im && w->ime_present && w->ime_switchable) follow_engine(w);
 
     char text[8] = {0};
-    /* The character the key types on this keyboard's layout decides what Ctrl
-     * makes of it, so Ctrl+^ is 30 wherever ^ lies. */
-    gunichar typed = gdk_keyval_to_unicode(kv);
     int control = vur_platform::control_character(k.vk, typed < 0x80 ? typed : 0, k.ctrl);
     if (control >= 0) {
         /* Ctrl+@ gives 0, as the platform's key translation does; the host

@@ -25,6 +25,7 @@ struct vur_platform::backend_window {
     bool ime_switchable;    /* and the program switches its engine itself (Fcitx 5) */
     bool ime_open;          /* keys go through the input method */
     bool ime_cursor_set;    /* the program gave a text cursor (else: the bottom-left corner) */
+    unsigned dead_key;      /* the dead key GTK's plain input method holds, or 0 */
     RECT ime_cursor;        /* that cursor, in screen pixels */
     bool hiding;            /* destroy_window ran: GTK's own destroy is ours, not the user's */
     bool grabbed;           /* the pointer is grabbed for the drawing area */

@@ -159,4 +159,27 @@ bool is_modifier_key(unsigned keyval) {
     }
 }
 
+bool is_dead_key(unsigned keyval) {
+    return (keyval >= GDK_KEY_dead_grave && keyval <= GDK_KEY_dead_greek) || keyval == GDK_KEY_Multi_key;
+}
+
+uint32_t dead_key_accent(unsigned keyval) {
+    switch (keyval) {
+    case GDK_KEY_dead_grave: return '`';
+    case GDK_KEY_dead_acute: return 0xB4;
+    case GDK_KEY_dead_circumflex: return '^';
+    case GDK_KEY_dead_tilde: return '~';
+    case GDK_KEY_dead_macron: return 0xAF;
+    case GDK_KEY_dead_breve: return 0x2D8;
+    case GDK_KEY_dead_abovedot: return 0x2D9;
+    case GDK_KEY_dead_diaeresis: return 0xA8;
+    case GDK_KEY_dead_abovering: return 0x2DA;
+    case GDK_KEY_dead_doubleacute: return 0x2DD;
+    case GDK_KEY_dead_caron: return 0x2C7;
+    case GDK_KEY_dead_cedilla: return 0xB8;
+    case GDK_KEY_dead_ogonek: return 0x2DB;
+    default: return 0;
+    }
+}
+
 } // namespace vur_gtk

@@ -39,6 +39,16 @@ unsigned keypad_navigation_twin(unsigned keyval, bool shift, bool num_lock);
  * which never reaches the input method as text. */
 bool is_modifier_key(unsigned keyval);
 
+/* Whether a key value is a dead key (an accent that waits for the letter it
+ * goes on) or the compose key: what starts a sequence of GTK's plain input
+ * method. */
+bool is_dead_key(unsigned keyval);
+
+/* The accent a dead key gives on its own, as a dead key followed by Space gives
+ * it on Windows: the spacing form (U+00B4 for dead_acute, '^' for
+ * dead_circumflex); 0 for a key value that is no dead key or has none. */
+uint32_t dead_key_accent(unsigned keyval);
+
 } // namespace vur_gtk
 
 #endif

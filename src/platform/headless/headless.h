@@ -73,8 +73,8 @@ bool key(const std::string &name);
 bool key_down(unsigned vk, modifiers mods = {});
 bool key_up(unsigned vk, modifiers mods = {});
 // Typed text: each character as WM_CHAR bytes in code page 932 (two for a
-// double-byte character).  Returns the number of characters that have no CP932
-// form and were dropped.
+// double-byte character).  A character with no CP932 form arrives as '?', as
+// utf8_to_sjis converts it; returns the number of such characters.
 int text(const std::string &utf8);
 // Left button, client coordinates.
 void press(int x, int y);

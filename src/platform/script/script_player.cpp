@@ -238,7 +238,7 @@ struct player {
             }
             lost += vur_headless::text(utf8.substr(start, i - start));
         }
-        if (lost) say(named(s) + ": " + std::to_string(lost) + " character(s) have no Shift_JIS form; left out");
+        if (lost) say(named(s) + ": " + std::to_string(lost) + " character(s) have no Shift_JIS form; typed as '?'");
         return true;
     }
 };

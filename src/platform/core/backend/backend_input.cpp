@@ -102,7 +102,8 @@ void core_text_cp932(HWND w, const unsigned char *bytes, size_t count) {
 
 int core_text(HWND w, const char *utf8) {
     int dropped = 0;
-    std::string bytes = utf8_to_cp932(utf8, &dropped);
+    // As utf8_to_sjis converts: a character with no CP932 form is a '?'.
+    std::string bytes = utf8_to_cp932(utf8, &dropped, '?');
     core_text_cp932(w, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
     return dropped;
 }

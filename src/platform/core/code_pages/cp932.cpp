@@ -75,7 +75,7 @@ std::string cp932_to_utf8(const char *bytes, size_t count) {
     return out;
 }
 
-std::string utf8_to_cp932(const char *utf8, int *dropped) {
+std::string utf8_to_cp932(const char *utf8, int *dropped, char replacement) {
     std::string out;
     int lost = 0;
     if (utf8) {
@@ -86,10 +86,12 @@ std::string utf8_to_cp932(const char *utf8, int *dropped) {
             const uint32_t cp = read_utf8(s + i, count - i, n);
             unsigned char bytes[2];
             const int length = cp ? vur_encoding::code_point_to_cp932(cp, bytes) : 0;
-            if (length)
+            if (length) {
                 out.append(reinterpret_cast<const char *>(bytes), size_t(length));
-            else
+            } else {
                 ++lost;
+                if (replacement) out += replacement;
+            }
             i += n;
         }
     }

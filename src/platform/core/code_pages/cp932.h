@@ -17,9 +17,10 @@ inline std::string cp932_to_utf8(const char *text) {
     return text ? cp932_to_utf8(text, std::char_traits<char>::length(text)) : std::string();
 }
 
-// Characters with no CP932 form, and malformed UTF-8 sequences, are left out;
-// *dropped (when given) counts them.
-std::string utf8_to_cp932(const char *utf8, int *dropped = nullptr);
+// Characters with no CP932 form, and malformed UTF-8 sequences, are left out,
+// or written as `replacement` when one is given; *dropped (when given) counts
+// them.
+std::string utf8_to_cp932(const char *utf8, int *dropped = nullptr, char replacement = '\0');
 
 // One Unicode character in CP932: its one or two bytes in out, and their number;
 // 0 when it has no CP932 form.
