@@ -40,6 +40,8 @@ function(vur_layer name)
   endforeach()
 
   target_include_directories(${target} PRIVATE ${view} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  # What the layer sees, for the test that compiles it once more (tests/layers).
+  set_target_properties(${target} PROPERTIES VUR_SEES "${own};${LAYER_SEES}")
   target_compile_definitions(${target} PRIVATE ${LAYER_DEFINES})
   if(VUR_LTO)
     target_compile_options(${target} PRIVATE -ffat-lto-objects)
