@@ -256,17 +256,21 @@ TEST(FileRules, ADeviceOfTheTestsOwnIsNeverReplaced) {
     run_table(device, 1);
 }
 
-// SIGTERM while save_raster writes: the library ends the program in order, and
-// that end removes the new file the save had begun; the old file stays whole.
-TEST(FileRules, ASaveInterruptedBySigtermLeavesNoTemporaryFile) {
+// SIGTERM or SIGINT while save_raster writes: the library ends the program in
+// order, and that end removes the new file the save had begun; the old file
+// stays whole.
+TEST(FileRules, ASaveInterruptedBySigtermOrSigintLeavesNoTemporaryFile) {
     scratch_folder folder("vur-file-rules-term");
     ASSERT_TRUE(folder.ok());
     const size_t whole = 16 + 1000 * 4000;
-    for (int run = 0; run < 5; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
+    for (int run = 0; run < 6; ++run) {
+        const int sig = run % 2 ? SIGINT : SIGTERM;
+        SCOPED_TRACE("run " + std::to_string(run) + ", " + strsignal(sig));
         pid_t child = fork();
         if (child == 0) {
             if (chdir(folder.path().c_str()) != 0) _exit(127);
+            signal(sig, SIG_DFL); // a shell's background job ignores SIGINT, and so would the program
+
             alarm(60);
             setenv("VUR_BACKEND", "headless", 1);
             unsetenv("VUR_SCRIPT");
@@ -280,7 +284,7 @@ TEST(FileRules, ASaveInterruptedBySigtermLeavesNoTemporaryFile) {
                 if (name.rfind(".vur-save-", 0) == 0 && access((folder / "big.qim").c_str(), F_OK) == 0) caught = true;
             if (!caught) usleep(500);
         }
-        kill(child, SIGTERM);
+        kill(child, sig);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(caught) << "no save was seen in progress";
