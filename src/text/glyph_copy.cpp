@@ -234,6 +234,10 @@ void start_upright_run(upright_run &run, int y) {
             run.inside[k] = inside_rows{t.pixels + top * t.stride, t.stride, uint64_t(0x0101010101010101) * t.fill,
                                         column_mask(s.cols), run.shifts};
         }
+        run.edge_bound[k] = 0;
+        if (run.has_target && has_ink_area(s) && s.reach < 64 && top >= 0 && top + s.rows <= t.height &&
+            s.cols + (s.bold ? 1 : 0) + 3 <= 32 && run.row_bytes >= 8 && t.width > s.reach)
+            run.edge_bound[k] = (uint64_t)(t.width - s.reach);
         // The report: the cell's corners, widened to the ink's reach.
         int64_t right = (int64_t)font_state.char_advance - 1, bottom = top + font_state.font_height - 1;
         if (has_ink_area(s)) {
@@ -253,6 +257,34 @@ void start_upright_run(upright_run &run, int y) {
 uint64_t glyphs_rendered;
 
 namespace {
+
+// The rows of a glyph inside the target (edge_bound) whose rows may hold
+// fewer than eight bytes from its first: the eight bytes read and written end
+// at the row's last byte, the pixels moved along, so no byte past the row is
+// touched.  Returns the columns set, as the row loops do.
+uint64_t write_rows_near_end(const upright_run &run, const glyph_shape &s, const lit_rows &lit, int64_t left) {
+    const glyph_row_target &t = run.target;
+    const uint32_t cols = column_mask(s.cols);
+    const uint64_t fill8 = uint64_t(0x0101010101010101) * t.fill;
+    uint8_t *const top_row = t.pixels + (int64_t)run.y * t.stride;
+    uint64_t set = 0;
+    for (int row = lit.first; row < lit.last; ++row) {
+        const uint64_t bits = glyph_row_effect(lit.rows[row] & cols, s.bold, t.invert);
+        if (!bits) continue;
+        const int64_t shift = s.slant ? run.shifts[row] : 0, x0 = left + shift;
+        set |= bits << shift;
+        int64_t at = x0 >> 2;
+        uint64_t mask = glyph_rows_detail::spread32(uint32_t(bits << (x0 & 3)));
+        const int64_t back = at + 8 - run.row_bytes;
+        if (back > 0) at -= back, mask <<= 8 * back;
+        uint8_t *out = top_row + row * t.stride + at;
+        uint64_t eight;
+        memcpy(&eight, out, 8);
+        eight = t.invert ? eight ^ mask : (eight & ~mask) | (fill8 & mask);
+        memcpy(out, &eight, 8);
+    }
+    return set;
+}
 
 // Whether a glyph whose column 0 lands at left can set a pixel of the target:
 // its ink lies in columns left .. left + reach and the run's rows.
@@ -281,6 +313,12 @@ __attribute__((always_inline)) inline void draw_upright(upright_run &run, int x,
         lit_rows lit;
         find_lit_rows(s, lit);
         const uint64_t set = run.rows_inside[k](run.inside[k], lit.rows, lit.first, lit.last, left);
+        if (reach && set) *reach = left + (63 - __builtin_clzll(set));
+    } else if ((uint64_t)left < run.edge_bound[k]) {
+        if (!text_out_into_scratch(code)) return;
+        lit_rows lit;
+        find_lit_rows(s, lit);
+        const uint64_t set = write_rows_near_end(run, s, lit, left);
         if (reach && set) *reach = left + (63 - __builtin_clzll(set));
     } else if (!last && !can_reach_target(run, s, left)) {
         if (!have_scratch()) return; // as text_out_into_scratch: nothing drawn, nothing reported

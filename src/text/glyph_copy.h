@@ -31,6 +31,10 @@ struct upright_run {
     // A glyph whose column 0 lands at left, 0 <= left < inside_bound[k], lies
     // inside the target and its rows go in with rows_inside[k].
     uint64_t inside_bound[2];
+    // One whose column 0 lands at left, 0 <= left < edge_bound[k], lies inside
+    // the target too, but near its rows' end: its rows go in by
+    // write_rows_near_end.
+    uint64_t edge_bound[2];
     write_rows_inside_fn rows_inside[2];
     inside_rows inside[2];
     int64_t shifts[GLYPH_SCRATCH_HEIGHT]; // italic: the columns each row moves right
