@@ -216,8 +216,9 @@ void start_upright_run(upright_run &run, int y) {
     // Boxes are gathered where every point inside the target is reported alike:
     // on the screen, or on a view into it or a raster apart from it.
     const raster *dt = draw_target;
-    const bool gather = (dt == &physical_screen && physical_screen.pixels) ||
-                        (run.has_target && physical_screen.pixels && vur_raster::dirty_reports_alike());
+    const bool on_screen = dt == &physical_screen;
+    run.reports_alike = on_screen || !physical_screen.pixels || (run.has_target && vur_raster::dirty_reports_alike());
+    const bool gather = physical_screen.pixels && run.reports_alike && (on_screen || run.has_target);
     static const bool deposit = processor().fast_bit_deposit;
     for (int k = 0; k < 2; ++k) {
         const glyph_shape &s = run.shape[k];
@@ -413,9 +414,9 @@ bool draw_cell_run(int x, int y, const char *text, size_t length, int width, int
         (!transparent && (background < 0 || background > 3)))
         return false;
     if (x < 0 || y < 0 || int64_t(x) + width > t->width || int64_t(y) + cell_height > t->height) return false;
-    if (!transparent && !vur_raster::dirty_reports_alike()) return false; // the cells' reports are gathered
     upright_run run;
     start_upright_run(run, y);
+    if (!transparent && !run.reports_alike) return false; // the cells' reports are gathered
 
     const int64_t stride = t->stride, row_bytes = (int64_t(t->width) + 3) >> 2;
     uint8_t *const top_row = t->pixels + int64_t(y) * stride;

@@ -25,6 +25,7 @@ struct upright_run {
     glyph_shape shape[2]; // single-byte codes, double-byte codes
     int y;                // the line's top
     bool has_target;      // a draw target with pixels
+    bool reports_alike;   // every point inside the target is reported alike (dirty_reports_alike)
     glyph_row_target target;
     int64_t row_bytes; // bytes of a target row that hold its pixels
 
