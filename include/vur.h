@@ -415,7 +415,8 @@ void blit(raster *dest, int dx, int dy, const raster *src, int sx, int sy, int w
  * complete, so a failed save (a full disk, a file size limit) keeps the picture
  * that was there and a failed save under a new name leaves no file.  A file that
  * is replaced keeps its permissions (new files get 0644 less the umask); a link to
- * a file stays a link; a name that leads to a device or a pipe is written directly.
+ * a file stays a link; a name that leads to a device or a pipe is written directly;
+ * a folder, or a file that may not be written, is refused.
  * A view is stored row by row (its visible rows).
  *
  * @param stem  the file name without ".qim", of any length.
