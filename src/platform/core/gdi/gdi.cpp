@@ -165,9 +165,7 @@ bool brush_color(HBRUSH brush, uint32_t *rgb) {
     return true;
 }
 
-namespace {
-
-uint8_t search_palette(const gdi_object &b, uint32_t rgb) {
+uint8_t nearest_palette_index(const gdi_object &b, uint32_t rgb) {
     int r = int(rgb >> 16) & 0xff, g = int(rgb >> 8) & 0xff, bl = int(rgb) & 0xff;
     int best = 0;
     long best_distance = -1;
@@ -182,17 +180,6 @@ uint8_t search_palette(const gdi_object &b, uint32_t rgb) {
         }
     }
     return uint8_t(best);
-}
-
-} // namespace
-
-uint8_t search_nearest_palette_index(gdi_object &b, uint32_t rgb) {
-    const uint64_t filled = uint64_t(1) << 63;
-    uint64_t &slot = b.nearest_memo[((rgb >> 16) + (rgb >> 8) + rgb) & 1];
-    // Threads may ask at once: each slot is one word, read and written whole.
-    const uint8_t index = search_palette(b, rgb);
-    store_word(slot, filled | uint64_t(rgb & 0xffffff) << 8 | index);
-    return index;
 }
 
 } // namespace vur_platform
@@ -235,6 +222,8 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **
         return nullptr;
     }
     o->bits = static_cast<uint8_t *>(p);
+    static uint64_t palette_serials;
+    o->palette_serial = __atomic_add_fetch(&palette_serials, 1, __ATOMIC_RELAXED);
     o->palette_size = h.biClrUsed ? int(h.biClrUsed > 256 ? 256 : h.biClrUsed) : 256;
     // The colour table follows the header (the caller's block is long enough).
     const RGBQUAD *table = reinterpret_cast<const RGBQUAD *>(reinterpret_cast<const char *>(info) + h.biSize);

@@ -67,14 +67,14 @@ struct alignas(GDI_OBJECT_BYTES) gdi_object {
     bool top_down;
     uint8_t *bits;
     size_t mapped_bytes;
+    // bitmap: names its colour table, which never changes once made: a new
+    // number for every DIB section (0 for none), so that a lookup remembered for
+    // one is never taken for another made later in the same record.
+    uint64_t palette_serial;
     uint32_t palette[256]; // 0x00RRGGBB
     int palette_size;
     // brush
     uint32_t color; // 0x00RRGGBB
-    // bitmap: the last colours looked up in the palette, which never changes once
-    // made (bit 63 set when filled, then the colour in bits 8..31 and the index in
-    // 0..7); two slots, so that text's ink and background both stay remembered.
-    uint64_t nearest_memo[2];
     // bitmap: what the last TextOutA painted into it, while painted_valid.  Not
     // cleared with the rest when the record is taken from the pool.  While
     // paint_pending, those bytes are still to be written (flush_text_paint).
@@ -168,16 +168,7 @@ inline uint32_t rgb_of(COLORREF c) { return ((c & 0xffu) << 16) | (c & 0xff00u) 
 
 // The palette index whose colour is nearest to rgb (squared distance; the lowest
 // index among equals), searched for in the whole table.
-uint8_t search_nearest_palette_index(gdi_object &bitmap, uint32_t rgb);
-
-// The same, remembered per bitmap: a colour asked again costs a load.
-inline uint8_t nearest_palette_index(gdi_object &b, uint32_t rgb) {
-    const uint64_t filled = uint64_t(1) << 63;
-    // Black and white, the text colours, fall into different slots.
-    const uint64_t memo = load_word(b.nearest_memo[((rgb >> 16) + (rgb >> 8) + rgb) & 1]);
-    if ((memo & filled) && uint32_t(memo >> 8 & 0xffffff) == (rgb & 0xffffff)) return uint8_t(memo);
-    return search_nearest_palette_index(b, rgb);
-}
+uint8_t nearest_palette_index(const gdi_object &bitmap, uint32_t rgb);
 
 // Text output is batched as GDI batches it: an opaque TextOutA that
 // painted_text.h can describe only records what it paints, and the bytes are

@@ -55,29 +55,29 @@ void empty_shelf(void *) {
 
 void make_shelf_key() { pthread_key_create(&shelf_key, empty_shelf); }
 
-// The palette indices of this thread's last TextOutA colours, and the bitmap's
-// remembered lookups they came from (nearest_memo).  The same bitmap, colours
-// and remembered lookups give the same indices: a bitmap's palette never
-// changes, and one made anew in the same record starts with no lookups.
+// The palette indices of this thread's last TextOutA colours, in the bitmap and
+// colour table they were looked up in: text draws every character in the same
+// two colours, and a search of the table each time would cost more than the
+// character's description.
 struct text_colours {
     const gdi_object *bitmap;
+    uint64_t palette_serial;
     COLORREF text, back;
-    uint64_t memo[2];
     uint8_t ink, background;
 };
 __thread text_colours last_colours __attribute__((tls_model("initial-exec")));
 
-inline void palette_indices(gdi_object &b, COLORREF text, COLORREF back, uint8_t &ink, uint8_t &background) {
+inline void palette_indices(const gdi_object &b, COLORREF text, COLORREF back, uint8_t &ink, uint8_t &background) {
     text_colours &last = last_colours;
-    if (last.bitmap == &b && last.text == text && last.back == back && load_word(b.nearest_memo[0]) == last.memo[0] &&
-        load_word(b.nearest_memo[1]) == last.memo[1]) {
-        ink = last.ink;
-        background = last.background;
-        return;
-    }
-    ink = nearest_palette_index(b, rgb_of(text));
-    background = nearest_palette_index(b, rgb_of(back));
-    last = text_colours{&b, text, back, {load_word(b.nearest_memo[0]), load_word(b.nearest_memo[1])}, ink, background};
+    if (last.bitmap != &b || last.palette_serial != b.palette_serial || last.text != text || last.back != back)
+        last = text_colours{&b,
+                            b.palette_serial,
+                            text,
+                            back,
+                            nearest_palette_index(b, rgb_of(text)),
+                            nearest_palette_index(b, rgb_of(back))};
+    ink = last.ink;
+    background = last.background;
 }
 
 // The bitmap into which this thread's last TextOutA was deferred, if any.
