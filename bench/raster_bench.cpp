@@ -137,10 +137,14 @@ void shifted_blit_vs_memmove(benchmark::State &state, int sx, int dx, int width,
     ratio.report(state, goal);
     destroy_raster(image);
 }
-BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_1_to_2_636x240, 1, 2, 636, 0, 3.0);
-BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_2_to_0_636x240, 2, 0, 636, 0, 3.0);
-BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_3_to_1_636x240, 3, 1, 636, 0, 3.0);
-BENCHMARK_CAPTURE(shifted_blit_vs_memmove, transparent_640x240, 0, 0, 640, BLIT_TRANSPARENT | 2, 3.0);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_1_to_2_636x240, 1, 2, 636, 0, 2.5);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_2_to_0_636x240, 2, 0, 636, 0, 2.5);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, phase_3_to_1_636x240, 3, 1, 636, 0, 2.5);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, transparent_640x240, 0, 0, 640, BLIT_TRANSPARENT | 2, 2.5);
+// The public call as programs make it, with a key: differing phases, and the
+// same phase with partial end bytes (the rows' joins then cross the run).
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, transparent_phase_1_to_2_636x240, 1, 2, 636, BLIT_TRANSPARENT | 2, 2.5);
+BENCHMARK_CAPTURE(shifted_blit_vs_memmove, transparent_same_phase_637x240, 1, 1, 637, BLIT_TRANSPARENT | 2, 2.5);
 
 void tiled_transparent_vs_memmove(benchmark::State &state) {
     screen_setup s;

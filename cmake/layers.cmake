@@ -60,7 +60,7 @@ endfunction()
 
 # vur_instruction_set(ISA file...)
 #   The files are a module's kernels for one instruction set (avx2, avx512,
-#   avx512vbmi2, bmi2): on x86-64 they are compiled with its flags, and only
+#   avx512vbmi2_gfni, bmi2): on x86-64 they are compiled with its flags, and only
 #   there; the module's baseline file runs them where processor() says the
 #   processor has it.  Such a file includes only its module's kernels header
 #   and system headers, and its shared code has internal linkage, so that no
@@ -68,7 +68,7 @@ endfunction()
 function(vur_instruction_set isa)
   set(flags_avx2 -mavx2)
   set(flags_avx512 -mavx512f -mavx512bw)
-  set(flags_avx512vbmi2 -mavx512f -mavx512bw -mavx512vbmi2)
+  set(flags_avx512vbmi2_gfni -mavx512f -mavx512bw -mavx512vbmi2 -mgfni)
   set(flags_bmi2 -mbmi2)
   if(NOT DEFINED flags_${isa})
     message(FATAL_ERROR "vur_instruction_set: unknown instruction set ${isa}")

@@ -11,6 +11,7 @@ processor_features probe() {
     f.avx2 = __builtin_cpu_supports("avx2");
     f.avx512bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     f.avx512vbmi2 = f.avx512bw && __builtin_cpu_supports("avx512vbmi2");
+    f.gfni = __builtin_cpu_supports("gfni");
     f.bmi2 = __builtin_cpu_supports("bmi2");
     // AMD's families 15h and 17h run the bit deposit as a long microcoded
     // sequence, slower than the table it replaces.

@@ -12,6 +12,7 @@ struct processor_features {
     bool avx2;
     bool avx512bw;    // with AVX-512 F
     bool avx512vbmi2; // with AVX-512 F and BW
+    bool gfni;        // the Galois-field instructions
     bool bmi2;
     bool fast_bit_deposit; // BMI2's bit deposit is not a long microcoded sequence here
 };

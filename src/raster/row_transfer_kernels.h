@@ -23,6 +23,19 @@ void keyed_words_avx2(uint8_t *d, const uint8_t *p, size_t words, unsigned shift
 void opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword);
 void keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword);
 
+// The keyed words of a run that crosses the joins of rows lying end to end:
+// destination byte i also takes only the bits that rect[(phase + i) % period]
+// allows (the rectangle's bits of that byte of a row, none in the gap between
+// rows), so that the bits around the joins keep their values.  rect holds
+// period + 64 bytes, the first 64 repeated after the period; the period is a
+// multiple of 64.
+struct run_rect {
+    const uint8_t *bytes;
+    size_t period, phase;
+};
+void keyed_words_within_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword,
+                               const run_rect &rect);
+
 // The loop and what it uses, compiled by each file that includes it for that
 // file's instruction set: internal linkage, so that every file keeps its own copy.
 namespace {
