@@ -326,6 +326,14 @@ void keys(const std::string &names) {
     shell("xdotool key --delay 15 " + names);
 }
 
+void hold_keys(const std::string &symbols, bool down) {
+    if (on_wayland()) {
+        wayland::hold_keys(symbols, down);
+        return;
+    }
+    shell(std::string("xdotool ") + (down ? "keydown" : "keyup") + " --delay 15 " + symbols);
+}
+
 void type_text(const std::string &utf8) {
     if (on_wayland()) return wayland::type_text(utf8);
     // xdotool reads its text in the locale's encoding: with none set it would

@@ -81,6 +81,9 @@ bool keyboard_layout(const std::string &layout);
 void focus(const std::string &window);
 // xdotool key with these key names (xdotool's syntax: "shift+Prior").
 void keys(const std::string &names);
+// Presses (down) or releases the keys of these X key symbol names ("Left a"),
+// leaving them so, as xdotool keydown and keyup do.
+void hold_keys(const std::string &symbols, bool down);
 void type_text(const std::string &utf8);
 // Pointer, in the window's own coordinates.
 void pointer_move(const std::string &window, int x, int y);

@@ -1,5 +1,5 @@
-// key_is_down and wait_key_ms in a real GTK window under X: keys held and
-// released with X input, the focus taken away while a key is held, and a timed
+// key_is_down and wait_key_ms in a real GTK window: keys held and released (on X
+// and on Wayland), the focus taken away while a key is held (X), and a timed
 // wait that ends by its time-out or by a key.
 #include <string>
 
@@ -9,10 +9,6 @@ namespace {
 
 class GameCallsInAWindow : public EndToEnd {
 protected:
-    // Keys are held with xdotool: X alone (the tests' Wayland keyboard presses
-    // and releases each key at once).
-    bool x_alone() { return !e2e::on_wayland(); }
-
     // The next line of keyprint's that starts with `prefix`, without it.
     std::string line_of(const std::string &prefix) {
         std::string line;
@@ -29,11 +25,10 @@ protected:
 };
 
 TEST_F(GameCallsInAWindow, KeysReadDownWhileHeldAndUpOnceReleased) {
-    if (!x_alone()) GTEST_SKIP() << "keys held with xdotool: X alone";
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"held"}));
     EXPECT_EQ(held_now(), "0 0 0 0");
     const struct {
-        const char *keys_down; // xdotool key names, held together
+        const char *keys_down; // X key symbol names, held together
         const char *held;
     } cases[] = {
         {"Left", "1 0 0 0"},         {"Right", "0 1 0 0"},   {"a", "0 0 1 0"},
@@ -41,17 +36,17 @@ TEST_F(GameCallsInAWindow, KeysReadDownWhileHeldAndUpOnceReleased) {
         {"Left Right a", "1 1 1 0"},
     };
     for (const auto &c : cases) {
-        e2e::shell(std::string("xdotool keydown --delay 15 ") + c.keys_down);
+        e2e::hold_keys(c.keys_down, true);
         EXPECT_EQ(held_now(), c.held) << c.keys_down;
-        e2e::shell(std::string("xdotool keyup --delay 15 ") + c.keys_down);
+        e2e::hold_keys(c.keys_down, false);
         EXPECT_EQ(held_now(), "0 0 0 0") << c.keys_down << " released";
     }
 }
 
 TEST_F(GameCallsInAWindow, AKeyHeldWhenTheWindowLosesTheFocusReadsUp) {
-    if (!x_alone()) GTEST_SKIP() << "keys held with xdotool: X alone";
+    if (e2e::on_wayland()) GTEST_SKIP() << "the focus is given to X's root window: X alone";
     ASSERT_NO_FATAL_FAILURE(start_keyprint({"held"}));
-    e2e::shell("xdotool keydown Right");
+    e2e::hold_keys("Right", true);
     EXPECT_EQ(held_now(), "0 1 0 0");
     // The focus goes to the root window and comes back while Right stays down:
     // the window never sees its release.
@@ -61,7 +56,7 @@ TEST_F(GameCallsInAWindow, AKeyHeldWhenTheWindowLosesTheFocusReadsUp) {
     e2e::shell("xdotool windowfocus " + root);
     e2e::focus(window);
     EXPECT_EQ(held_now(), "0 0 0 0");
-    e2e::shell("xdotool keyup Right");
+    e2e::hold_keys("Right", false);
     EXPECT_EQ(held_now(), "0 0 0 0");
 }
 

@@ -318,6 +318,15 @@ void keys(const std::string &names) {
     shell("wtype -d 15" + wtype_keys(names) + " 2>/dev/null");
 }
 
+bool hold_keys(const std::string &symbols, bool down) {
+    if (!start_keyboard()) return false;
+    std::istringstream in(symbols);
+    std::string symbol;
+    bool sent = true;
+    while (in >> symbol) sent = tool_command(keyboard_tool, std::string(down ? "down " : "up ") + symbol) && sent;
+    return sent;
+}
+
 bool set_layout(const std::string &layout) {
     return start_keyboard() && tool_command(keyboard_tool, "layout " + layout);
 }

@@ -28,6 +28,9 @@ void command(const std::string &commands);
 // The wtype arguments for xdotool-style chords ("ctrl+shift+Prior space").
 std::string wtype_keys(const std::string &names);
 void keys(const std::string &names);
+// Presses (or releases) the keys of these X key symbol names, leaving them so;
+// false without the tests' keyboard.
+bool hold_keys(const std::string &symbols, bool down);
 // The keyboard's layout ("de"), as setxkbmap sets an X server's; false when the
 // typing tool cannot take it.
 bool set_layout(const std::string &layout);
