@@ -33,11 +33,12 @@ packages_of() {
       echo "$(packages_of core)" libgtk-3-dev libx11-dev libxext-dev x11-utils ;;
     test)  # GoogleTest, the private X server and its input, a locale source for localedef;
            # the desktop tests' headless Wayland compositor with its typing, picture
-           # and control tools, a Japanese input method on a D-Bus session bus, an X
-           # window manager, and clang-format for the layout check; doxygen for the
-           # reference (make test installs the web set too)
+           # and control tools, two Japanese input methods (Fcitx 5 and IBus with Mozc)
+           # on a D-Bus session bus, an X window manager, and clang-format for the
+           # layout check; doxygen for the reference (make test installs the web set too)
       echo "$(packages_of demo)" libgtest-dev libgmock-dev xvfb xdotool locales \
-           sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin openbox clang-format doxygen ;;
+           sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin openbox \
+           ibus ibus-gtk3 ibus-mozc clang-format doxygen ;;
     bench)  # Google Benchmark; the private X server and XTest for the GTK figures
       echo "$(packages_of demo)" libbenchmark-dev xvfb libxtst-dev ;;
     docs)  # the reference of vur.h

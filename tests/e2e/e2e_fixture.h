@@ -24,7 +24,8 @@ protected:
     // ready (its first "ime" line) and its window is focused.  Fills window and
     // menu_height.
     void start_keyprint(const std::vector<std::string> &args = {}, const std::vector<std::string> &settings = {}) {
-        std::vector<std::string> argv = {e2e::keyprint_path()};
+        std::vector<std::string> argv = run_as;
+        argv.push_back(e2e::keyprint_path());
         argv.insert(argv.end(), args.begin(), args.end());
         program = e2e::start(argv, settings);
         ASSERT_GT(program.pid, 0);
@@ -54,5 +55,6 @@ protected:
     std::string first_line;
     std::string window;
     int menu_height = 0;
-    int zoom = 1; // set before start_keyprint when VUR_ZOOM is given
+    int zoom = 1;                    // set before start_keyprint when VUR_ZOOM is given
+    std::vector<std::string> run_as; // a command keyprint runs under (setpriv ...), or none
 };

@@ -217,6 +217,125 @@ TEST_F(InputMethod, AMessageBoxOpenedWhileComposingDropsTheComposition) {
     EXPECT_EQ(codes_until(0xB7), (std::vector<int>{0x82, 0xB7}));
 }
 
+// Through the compositor's relay the engine has no window of its own to show the
+// composition in (sway offers input methods no popups): the window shows it
+// over the picture, here at the picture's bottom-left corner (no text window),
+// and nothing reaches the program before Return commits it.
+TEST_F(InputMethod, ThroughTheRelayTheWindowShowsTheComposition) {
+    if (!through_relay()) GTEST_SKIP() << "Fcitx shows the composition in its own window here";
+    // The bottom-left corner of the picture, once the program's drawing has settled.
+    auto corner = [&] { return e2e::grab(window, 0, menu_height + 240 - 40, 200, 40); };
+    e2e::Image before = corner(), now;
+    for (int i = 0; i < 50 && (now = corner()) != before; i++) {
+        before = now;
+        usleep(100000);
+    }
+    e2e::type_text("ka");
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; i++) {
+        usleep(50000);
+        now = corner();
+        // The box's bottom-left corner lies on the picture's.
+        shown = now.width == 200 && now != before && now.rgb[(39 * 200 + 0) * 3] == 0;
+    }
+    EXPECT_TRUE(shown) << "no composition at the picture's bottom-left corner";
+    std::string line;
+    EXPECT_FALSE(e2e::read_line(program, line, 300)) << "reached the program before it was committed: " << line;
+    e2e::keys("Return");
+    EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9}));
+}
+
+// IBus with Mozc gives the program what it composes to show: the window shows it
+// over the picture at the text cursor, underlined, and nothing reaches the
+// program before Return commits it.  Under root IBus and so the program run as
+// the user nobody (start-ibus.sh).  Seen in pictures: what changed since before
+// the word was typed starts at the text cursor.
+class IbusInputMethod : public InputMethod {
+protected:
+    static void SetUpTestSuite() {
+        if (!e2e::missing_tool().empty()) return;
+        if ((!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) && !e2e::on_wayland()) return;
+        ibus_dir = e2e::scratch_directory();
+        int status = 0;
+        std::string out = e2e::shell(std::string(E2E_SOURCE_DIR) + "/start-ibus.sh " + ibus_dir, &status);
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("address=", 0) == 0) ibus_bus = line.substr(8);
+            if (line.rfind("ibus=", 0) == 0) ibus_address = line.substr(5);
+            if (line.rfind("home=", 0) == 0) ibus_home = line.substr(5);
+            if (line.rfind("pids=", 0) == 0) ibus_pids = line.substr(5);
+            if (line.rfind("user=", 0) == 0) ibus_user = line.substr(5);
+            if (line.rfind("missing: ", 0) == 0) ibus_missing = line.substr(9);
+        }
+        if (status != 0 && ibus_missing.empty()) ibus_missing = "IBus did not start: " + out;
+    }
+    static void TearDownTestSuite() {
+        std::istringstream in(ibus_pids);
+        pid_t pid;
+        while (in >> pid) kill(pid, SIGTERM);
+        if (ibus_dir.empty()) return;
+        for (pid_t helper : processes_with_home(ibus_home)) kill(helper, SIGKILL);
+        test_support::remove_folder(ibus_dir);
+    }
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (IsSkipped()) return;
+        if (!ibus_missing.empty()) GTEST_SKIP() << "no IBus with Mozc: " << ibus_missing;
+        if (!ibus_user.empty())
+            run_as = {"/usr/bin/setpriv", "--reuid=" + ibus_user, "--regid=" + ibus_user, "--clear-groups"};
+        ASSERT_NO_FATAL_FAILURE(
+            start_keyprint({"ime", "textwin"}, {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + ibus_address,
+                                                "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus, "HOME=" + ibus_home}));
+        ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";
+    }
+    // The text window's first line from its cursor on: keyprint's "> " leaves
+    // the cursor at screen pixel (216, 104) on a line 12 high.  Below the line
+    // Mozc's own window may show its suggestions (under X).
+    e2e::Image around_cursor() { return e2e::grab(window, 216 - 8, menu_height + 104 - 8, 200, 8 + 12); }
+
+    static std::string ibus_dir, ibus_bus, ibus_address, ibus_home, ibus_pids, ibus_user, ibus_missing;
+};
+
+std::string IbusInputMethod::ibus_dir, IbusInputMethod::ibus_bus, IbusInputMethod::ibus_address,
+    IbusInputMethod::ibus_home, IbusInputMethod::ibus_pids, IbusInputMethod::ibus_user, IbusInputMethod::ibus_missing;
+
+TEST_F(IbusInputMethod, TheCompositionShowsAtTheTextCursorAndArrivesOnlyWhenCommitted) {
+    // Once the program has drawn its text window (the frame's line 2 pixels above
+    // the cursor's, white above it) and its drawing has settled: two pictures a tenth of a
+    // second apart alike.
+    e2e::Image before = around_cursor(), now;
+    auto drawn = [](const e2e::Image &p) { return p.width > 0 && p.rgb[0] == 255 && p.rgb[6 * p.width * 3] == 0; };
+    for (int i = 0; i < 100 && ((now = around_cursor()) != before || !drawn(now)); i++) {
+        before = now;
+        usleep(100000);
+    }
+    ASSERT_TRUE(drawn(before)) << "the text window was not drawn";
+    e2e::type_text("kana");
+    // The box's top-left corner lies at the cursor (8, 8 into the picture).
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; i++) {
+        usleep(50000);
+        now = around_cursor();
+        shown = now.width == before.width && now != before && now.rgb[(8 * now.width + 8) * 3] == 0;
+    }
+    EXPECT_TRUE(shown) << "no composition at the text cursor";
+    int first_x = now.width, first_y = now.height;
+    for (int y = 0; y < now.height && shown; y++)
+        for (int x = 0; x < now.width; x++)
+            if (std::memcmp(&now.rgb[(size_t(y) * now.width + x) * 3], &before.rgb[(size_t(y) * now.width + x) * 3],
+                            3) != 0) {
+                first_x = std::min(first_x, x);
+                first_y = std::min(first_y, y);
+            }
+    EXPECT_EQ(first_x, 8) << "the composition does not start at the cursor";
+    EXPECT_EQ(first_y, 8) << "the composition does not start at the cursor";
+    std::string line;
+    EXPECT_FALSE(e2e::read_line(program, line, 300)) << "reached the program before it was committed: " << line;
+    e2e::keys("Return");
+    EXPECT_EQ(codes_until(0xC8), (std::vector<int>{0x82, 0xA9, 0x82, 0xC8})) << "kana in kana";
+}
+
 // While a word is composed, Fcitx shows its candidate window (its "Input
 // Window") with its top-left corner at the bottom-left corner of the text cursor
 // the program gave: the cursor of the text window written last, or the

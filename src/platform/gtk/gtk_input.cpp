@@ -275,6 +275,8 @@ void place_im_cursor(backend_window *w) {
                   static_cast<int>(c.right - c.left) * z, static_cast<int>(c.bottom - c.top) * z};
     }
     gtk_im_context_set_cursor_location(w->im, &cursor);
+    /* The composition shown over the window moves with the cursor. */
+    if (w->preedit_shown) gtk_widget_queue_draw(w->area);
 }
 
 void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
@@ -290,7 +292,11 @@ void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
 bool real_input_method(backend_window *w) {
     im_kind kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
     w->ime_switchable = engine_switchable(kind == im_kind::wayland ? daemon_behind_relay() : kind);
-    return input_method_server_running(kind, gtk_widget_get_display(w->window));
+    const bool running = input_method_server_running(kind, gtk_widget_get_display(w->window));
+    /* Fcitx over its bus shows the composition in its own window; with any
+     * other, the backend shows it. */
+    if (running && kind != im_kind::fcitx) show_preedit(w, true);
+    return running;
 }
 
 } // namespace
@@ -308,7 +314,8 @@ void connect_input(backend_window *w) {
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(on_focus_out), w);
 
     w->im = gtk_im_multicontext_new();
-    /* The application draws no preedit text: the input method shows its own. */
+    /* The application draws no preedit text: the input method shows its own, or
+     * the backend does (preedit.cpp). */
     gtk_im_context_set_use_preedit(w->im, FALSE);
     g_signal_connect(w->im, "commit", G_CALLBACK(on_commit), w);
     gtk_widget_realize(w->window);

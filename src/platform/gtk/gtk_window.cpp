@@ -165,6 +165,7 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     paint_theme_background_around(w, cr, aw, ah, place.left, place.top, sw * z, sh * z);
     if (x11_paint(&w->painter, cr, w->shown, place, w->any_unzoomed ? w->unzoomed : RECT{0, 0, 0, 0})) {
         w->any_unzoomed = false;
+        draw_preedit(w, cr);
         return TRUE;
     }
     cairo_save(cr);
@@ -176,6 +177,7 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_restore(cr);
+    draw_preedit(w, cr);
     return TRUE;
 }
 

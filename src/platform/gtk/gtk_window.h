@@ -21,16 +21,21 @@ struct vur_platform::backend_window {
     int zoom;            /* window pixels per screen pixel at start (VUR_ZOOM): the first size */
     int client_width;    /* client size in screen pixels */
     int client_height;
-    bool ime_present;       /* a real input method (not GTK's plain one) serves the window */
-    bool ime_switchable;    /* and the program switches its engine itself (Fcitx 5) */
-    bool ime_open;          /* keys go through the input method */
-    bool ime_cursor_set;    /* the program gave a text cursor (else: the bottom-left corner) */
-    unsigned dead_key;      /* the dead key GTK's plain input method holds, or 0 */
-    RECT ime_cursor;        /* that cursor, in screen pixels */
-    bool hiding;            /* destroy_window ran: GTK's own destroy is ours, not the user's */
-    bool grabbed;           /* the pointer is grabbed for the drawing area */
-    cairo_surface_t *shown; /* a copy of the client surface, painted from; none until the first draw */
-    RECT stale;             /* the part of `shown` the client surface has changed since */
+    bool ime_present;             /* a real input method (not GTK's plain one) serves the window */
+    bool ime_switchable;          /* and the program switches its engine itself (Fcitx 5) */
+    bool ime_open;                /* keys go through the input method */
+    bool ime_cursor_set;          /* the program gave a text cursor (else: the bottom-left corner) */
+    unsigned dead_key;            /* the dead key GTK's plain input method holds, or 0 */
+    char *preedit;                /* what the input method composes, when the backend shows it (UTF-8) */
+    PangoAttrList *preedit_attrs; /* its styles (the underline) */
+    int preedit_cursor;           /* the caret, in characters */
+    bool preedit_shown;           /* preedit_at holds the box last shown */
+    GdkRectangle preedit_at;      /* in the drawing area's pixels */
+    RECT ime_cursor;              /* that cursor, in screen pixels */
+    bool hiding;                  /* destroy_window ran: GTK's own destroy is ours, not the user's */
+    bool grabbed;                 /* the pointer is grabbed for the drawing area */
+    cairo_surface_t *shown;       /* a copy of the client surface, painted from; none until the first draw */
+    RECT stale;                   /* the part of `shown` the client surface has changed since */
     bool any_stale;
     vur_gtk::x11_painter *painter; /* on X: the zoomed copy of `shown` that is put onto the window */
     RECT unzoomed;                 /* the part of `shown` changed since the painter last painted */
@@ -57,6 +62,11 @@ void set_grab(backend_window *w, bool on);
 bool ime_available(backend_window *w, bool *starts_open);
 void ime_set_open(backend_window *w, bool open);
 void ime_set_cursor(backend_window *w, const RECT *cursor);
+
+/* preedit.cpp: the composition of an input method that has no window of its
+ * own, drawn over the window (on: the input context gives it to the program). */
+void show_preedit(backend_window *w, bool on);
+void draw_preedit(backend_window *w, cairo_t *cr);
 
 /* gtk_dialog.cpp */
 void message_box_open(backend_window *owner, const char *caption, const char *text, int id);
