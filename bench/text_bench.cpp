@@ -7,9 +7,9 @@
 // - the glyph cache: draw_char cycling through every character of code page 932
 //   at one size, after a first pass, against cycling through 100 characters.
 // - draw_char at 12, 24 and 32 px against one uncached FreeType glyph.
-#include "host/host.h"
 #include "platform/glyphs/glyph_font.h"
 #include "ratio.h"
+#include "text_screen.h"
 
 #include <vur.h>
 
@@ -26,15 +26,6 @@ const char sample_text[] = "FONT \x82\xD3\x82\xA7\x82\xF1\x82\xC6 \x83\x74\x83\x
 const uint32_t sample_unicode[17] = {'F', 'O',    'N',    'T',    ' ',    0x3075, 0x3049, 0x3093, 0x3068,
                                      ' ', 0x30D5, 0x30A9, 0x30F3, 0x30C8, ' ',    0x5B57, 0x4F53};
 
-// The screen and the glyph scratch as init_graphics makes them, without a window.
-void set_up_screen() {
-    static uint8_t pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, pixels};
-    draw_target = &physical_screen;
-    make_glyph_scratch(NULL);
-    select_color(3);
-}
-
 vur_glyphs::font_face *bench_face() {
     static vur_glyphs::font_face *face = [] {
         std::string error, warning;
@@ -46,7 +37,7 @@ vur_glyphs::font_face *bench_face() {
 // The screen set up, the font at `size` in `style`, and FreeType's face for the
 // limits; none, with the benchmark skipped, when there is no font.
 vur_glyphs::font_face *prepare(benchmark::State &state, int size, int style = 0) {
-    set_up_screen();
+    vur_bench::set_up_text_screen();
     set_font(size, style);
     vur_glyphs::font_face *face = bench_face();
     if (!face) state.SkipWithError("no font");

@@ -15,9 +15,9 @@
 // every insert finds the cache over budget and empties it of every node but
 // the new one, and each lookup rasterizes again (10-15 us a character instead
 // of about 100 ns).  Zeroed memory starts the total at 0, as intended.
-#include "host/host.h"
 #include "platform/glyphs/glyph_font.h"
 #include "ratio.h"
+#include "text_screen.h"
 
 #include <vur.h>
 
@@ -56,14 +56,6 @@ std::vector<setting> settings_of(int n) {
     }
     for (int k = 0; k < n; ++k) s.push_back({1 + k * 32 / n, k % 4});
     return s;
-}
-
-void set_up_screen() {
-    static uint8_t pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, pixels};
-    draw_target = &physical_screen;
-    make_glyph_scratch(NULL);
-    select_color(3);
 }
 
 // FreeType's memory for its cache: zeroed blocks of the C library's heap.
@@ -152,7 +144,7 @@ void draw_with_freetype_cache(freetype_cache &ftc, const setting &s, int y) {
 }
 
 void BM_draw_string_settings(benchmark::State &state) {
-    set_up_screen();
+    vur_bench::set_up_text_screen();
     static freetype_cache ftc;
     if (!ftc.ready) {
         state.SkipWithError("no font, or FreeType's cache could not be made");

@@ -5,8 +5,8 @@
 // - a full window's scroll (a window of the whole screen, full of lines, one
 //   more line written) against memmove of the bytes the scroll moves, within
 //   one screen-sized buffer as the scroll moves them.
-#include "host/host.h"
 #include "ratio.h"
+#include "text_screen.h"
 
 #include <vur.h>
 
@@ -22,16 +22,8 @@ const char window_text[] = "\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8\x83\x4a\x83\x69\x8c
                            "\x82\xe8\x82\xcc\x95\xb6\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8\x83\x4a\x83\x69\x8c\xf0";
 constexpr int window_text_characters = 40;
 
-void set_up_screen() {
-    static uint8_t pixels[SCREEN_HEIGHT * SCREEN_WIDTH / 4];
-    physical_screen = raster{0, SCREEN_WIDTH / 4, SCREEN_WIDTH, SCREEN_HEIGHT, pixels};
-    draw_target = &physical_screen;
-    make_glyph_scratch(NULL);
-    select_color(3);
-}
-
 void print_against_draw_string(benchmark::State &state, int transparent) {
-    set_up_screen();
+    vur_bench::set_up_text_screen();
     set_font(12, 0);
     // At x = 16 and y = 20, as wide as the text and a line high: it never scrolls.
     text_window *w = open_text_window(&physical_screen, 16, 20, 12 * window_text_characters, 12, 0);
@@ -60,7 +52,7 @@ BENCHMARK(BM_print_in_window)->Arg(0)->Arg(1)->ArgName("transparent");
 // A window of the whole screen full of 12 px lines; writing one more line
 // scrolls it by 12 rows, which moves the other 228 rows.
 void BM_text_window_scroll(benchmark::State &state) {
-    set_up_screen();
+    vur_bench::set_up_text_screen();
     set_font(12, 0);
     text_window *w = open_text_window(&physical_screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
     if (!w) {

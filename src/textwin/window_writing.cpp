@@ -90,7 +90,7 @@ void print_in_window(text_window *w, const char *text, int transparent) {
         // run when they lie inside the area, as they mostly do.
         const unsigned char *end = p;
         int64_t run_end = static_cast<int64_t>(w->cursor_x) + advance;
-        while (*end >= 32) {
+        while (runs && *end >= 32) {
             const bool pair = is_lead_byte(*end);
             const int32_t next = pair ? full_advance : full_advance / 2;
             if (run_end + next > iw) break;

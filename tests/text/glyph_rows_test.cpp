@@ -289,6 +289,18 @@ void render_only(unsigned code) {
     draw_target = kept;
 }
 
+// The target's memory after draw_string of the text at (x, y) on it; the
+// target is left as it was, for the model.
+std::vector<uint8_t> string_drawn_on(case_target &t, int x, int y, const std::string &text) {
+    const std::vector<uint8_t> before(t.memory);
+    draw_target = &t.r;
+    draw_string(x, y, text.c_str());
+    draw_target = &physical_screen;
+    std::vector<uint8_t> drawn(t.memory);
+    t.memory = before;
+    return drawn;
+}
+
 TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
     use_screen_and_scratch();
     ASSERT_NE(glyph_bits, nullptr);
@@ -312,12 +324,8 @@ TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
 
         set_font(size, style);
         select_color(color);
-        draw_target = &t.r;
-        const std::vector<uint8_t> before(t.memory);
-        draw_string(x, y, text.c_str());
-        const std::vector<uint8_t> drawn(t.memory);
+        const std::vector<uint8_t> drawn = string_drawn_on(t, x, y, text);
 
-        t.memory = before;
         const int64_t everywhere[4] = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
         int64_t pen = x;
         for (size_t i = 0; i < text.size();) {
@@ -331,7 +339,6 @@ TEST(GlyphRows, StringsOnWideTargetsSetWhatThePerPixelCopySets) {
             pen += pair ? font_state.char_advance : font_state.char_advance / 2;
             i += pair ? 2 : 1;
         }
-        draw_target = &physical_screen;
         ASSERT_EQ(drawn, t.memory) << "case " << n << ": size " << size << " style " << style << " colour " << color
                                    << " at " << x << "," << y << " on " << t.width << " x " << t.height << " stride "
                                    << t.stride;
@@ -385,13 +392,8 @@ TEST(GlyphRows, TextInRotatingSettingsSetsWhatFreshCellsSet) {
 
         set_font(size, style);
         select_color(color);
-        draw_target = &t.r;
-        const std::vector<uint8_t> before(t.memory);
-        draw_string(x, y, text.c_str());
-        const std::vector<uint8_t> drawn(t.memory);
-        draw_target = &physical_screen;
+        const std::vector<uint8_t> drawn = string_drawn_on(t, x, y, text);
 
-        t.memory = before;
         int64_t pen = x;
         for (unsigned code : codes) {
             vur_glyphs::glyph_cell cell;
