@@ -16,6 +16,36 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+// A window manager on the tests' X display (Debian's openbox), with its files in
+// a scratch folder; stopped by the destructor.
+struct WindowManager {
+    e2e::Program process;
+    std::string home;
+    bool start() {
+        if (e2e::shell("command -v openbox").empty()) return false;
+        home = e2e::scratch_directory();
+        process =
+            e2e::start({"/bin/sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"},
+                       {"HOME=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home});
+        // Ready once the root names a window of the manager's that exists (a
+        // manager stopped before leaves the root naming one that is gone).
+        for (int i = 0; i < 200; i++) {
+            std::string check = e2e::shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            size_t id = check.find("window id # ");
+            if (id != std::string::npos &&
+                e2e::shell("xprop -id " + check.substr(id + 12) + " _NET_WM_NAME 2>/dev/null").find("Openbox") !=
+                    std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    ~WindowManager() {
+        e2e::kill_program(process);
+        if (!home.empty()) test_support::remove_folder(home);
+    }
+};
+
 // The menu bar of a plain GTK window with an area of 640*zoom x 240*zoom below
 // it, once it has been painted (two grabs alike); empty when none showed.
 e2e::Image plain_menu_bar(int zoom) {
@@ -37,10 +67,24 @@ e2e::Image plain_menu_bar(int zoom) {
     return bar;
 }
 
-class MenuBarLook : public EndToEnd, public ::testing::WithParamInterface<int> {};
+struct LookCase {
+    int zoom;
+    bool window_manager; // under openbox (X only)
+};
+
+void PrintTo(const LookCase &c, std::ostream *os) {
+    *os << "zoom " << c.zoom << (c.window_manager ? " under openbox" : "");
+}
+
+class MenuBarLook : public EndToEnd, public ::testing::WithParamInterface<LookCase> {};
 
 TEST_P(MenuBarLook, TheMenuBarHasThePixelsOfAPlainGtkWindowsMenuBar) {
-    zoom = GetParam();
+    zoom = GetParam().zoom;
+    WindowManager manager;
+    if (GetParam().window_manager) {
+        if (e2e::on_wayland()) GTEST_SKIP() << "a window manager of X";
+        if (!manager.start()) GTEST_SKIP() << "no window manager: openbox (Debian package openbox) is missing";
+    }
     const e2e::Image plain = plain_menu_bar(zoom);
     ASSERT_GT(plain.width, 0) << "the plain GTK window showed no menu bar";
     ASSERT_NO_FATAL_FAILURE(start_keyprint({}, {"VUR_ZOOM=" + std::to_string(zoom)}));
@@ -57,36 +101,17 @@ TEST_P(MenuBarLook, TheMenuBarHasThePixelsOfAPlainGtkWindowsMenuBar) {
                       : std::string("none"));
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachZoom, MenuBarLook, ::testing::Values(1, 2, 3),
-                         [](const ::testing::TestParamInfo<int> &info) { return "Zoom" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(AtEachZoom, MenuBarLook,
+                         ::testing::Values(LookCase{1, false}, LookCase{2, false}, LookCase{3, false},
+                                           LookCase{1, true}, LookCase{2, true}),
+                         [](const ::testing::TestParamInfo<LookCase> &info) {
+                             return "Zoom" + std::to_string(info.param.zoom) +
+                                    (info.param.window_manager ? "UnderAWindowManager" : "");
+                         });
 
 } // namespace
 
 namespace {
-
-// A window manager on the tests' X display (Debian's openbox), with its files in
-// a scratch folder; stopped by the destructor.
-struct WindowManager {
-    e2e::Program process;
-    std::string home;
-    bool start() {
-        if (e2e::shell("command -v openbox").empty()) return false;
-        home = e2e::scratch_directory();
-        process =
-            e2e::start({"/bin/sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"},
-                       {"HOME=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home});
-        for (int i = 0; i < 200; i++) {
-            if (e2e::shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-    ~WindowManager() {
-        e2e::kill_program(process);
-        if (!home.empty()) test_support::remove_folder(home);
-    }
-};
 
 enum class Desktop { bare_x, x_with_window_manager, wayland };
 
