@@ -11,8 +11,9 @@
 // pixels whose value differs from it, merged like the edges.  Rows of at most
 // seven bytes are done whole in one 64-bit register; rows that lie end to end
 // in both rasters (the gaps between them at most a few bytes) are done as one
-// run, with the bits around the joins kept and put back, or, with a key and the
-// AVX-512 kernel, with each byte of the run cut to the bits of the rectangle.
+// run, with the bits around the joins kept and put back, or, with the AVX-512
+// kernel and shifted or keyed pixels, with each byte of the run cut to the bits
+// of the rectangle.
 #include "raster/row_transfer.h"
 
 #include <array>
@@ -57,11 +58,11 @@ void keyed_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uin
     middle_words<true>(d, p, words, shift, keyword);
 }
 
-using keyed_within_kernel = void (*)(uint8_t *, const uint8_t *, size_t, unsigned, uint64_t, const run_rect &);
+using within_kernel = void (*)(uint8_t *, const uint8_t *, size_t, unsigned, uint64_t, bool, const run_rect &);
 
 struct word_kernels {
     words_kernel opaque = opaque_words, keyed = keyed_words;
-    keyed_within_kernel keyed_within = nullptr; // where the processor has one
+    within_kernel within = nullptr; // where the processor has one
 };
 
 word_kernels widest_kernels() {
@@ -70,7 +71,7 @@ word_kernels widest_kernels() {
     if (processor().avx512vbmi2 && processor().gfni) {
         k.opaque = opaque_words_avx512;
         k.keyed = keyed_words_avx512;
-        k.keyed_within = keyed_words_within_avx512;
+        k.within = words_within_avx512;
     } else if (processor().avx2) {
         k.opaque = opaque_words_avx2;
         k.keyed = keyed_words_avx2;
@@ -270,38 +271,40 @@ void rows_bytewise(const row_job &j, const row_plan &plan) {
 // read.  Long blocks go in chunks so that the kept bits fit a small buffer.
 constexpr int64_t max_gap = 5;
 
-// A keyed run of whole destination bytes (n >= 64, rasters that share no
-// memory) that crosses the joins of rows lying end to end, as middle_forward
-// does it, each byte also cut to the bits the rectangle allows (run_rect).
-void keyed_forward_within(uint8_t *d, const uint8_t *p, size_t n, unsigned shift, uint64_t keyword,
-                          const run_rect &rect) {
+// A run of whole destination bytes (n >= 128, rasters that share no memory)
+// that crosses the joins of rows lying end to end, as middle_forward does it,
+// each byte also cut to the bits the rectangle allows (run_rect).
+template <bool Transparent>
+void forward_within(uint8_t *d, const uint8_t *p, size_t n, unsigned shift, uint64_t keyword, const run_rect &rect) {
     auto allowed = [&](size_t i) { return load_word(rect.bytes + (rect.phase + i) % rect.period); };
     auto put = [&](size_t a) {
         const uint64_t v = last_source_word(p, a, shift);
-        store_word(d + a, merged(load_word(d + a), v, differing_pixels(v, keyword) & allowed(a)));
+        const uint64_t m = Transparent ? differing_pixels(v, keyword) : ~uint64_t(0);
+        store_word(d + a, merged(load_word(d + a), v, m & allowed(a)));
     };
     const size_t head = static_cast<size_t>(-reinterpret_cast<uintptr_t>(d) & 63);
     for (size_t a = 0; a < head; a += 8) put(a);
     const size_t words = word_count(n - head, shift);
-    kernels().keyed_within(d + head, p + head, words, shift, keyword,
-                           run_rect{rect.bytes, rect.period, (rect.phase + head) % rect.period});
+    kernels().within(d + head, p + head, words, shift, keyword, Transparent,
+                     run_rect{rect.bytes, rect.period, (rect.phase + head) % rect.period});
     size_t i = head + 8 * words;
     for (; i + 8 <= n; i += 8) put(i);
     if (i < n) put(n - 8);
 }
 
-// Transparent rows lying end to end, as one keyed run whose bytes are cut to the
-// rectangle's bits, so that nothing around the joins needs keeping; false, with
-// nothing done, where the processor has no kernel for it or the rows do not suit
-// its pattern of the rectangle's bits.
-bool keyed_rows_within(const row_job &j, const row_plan &plan) {
+// Rows lying end to end, as one run whose bytes are cut to the rectangle's
+// bits, so that nothing around the joins needs keeping; false, with nothing
+// done, where the processor has no kernel for it or the rows do not suit its
+// pattern of the rectangle's bits.
+template <bool Transparent>
+bool rows_within(const row_job &j, const row_plan &plan) {
     constexpr int64_t max_period = 4096;
     const int64_t stride = j.dst_stride, run = plan.last - plan.first + 1;
     const int64_t end = (j.rows - 1) * stride + run - 1; // the block's last byte
     // The pattern's period: whole rows and whole vectors.
     int64_t period = stride;
     while (period % 64) period += stride;
-    if (!kernels().keyed_within || period > max_period || end - 1 < 128) return false;
+    if (!kernels().within || period > max_period || end - 1 < 128) return false;
     // rect[i] for block byte i + 1 (the block's first byte is an end byte of its
     // own), placed so that the bytes of the run's vectors, which start at a
     // 64-byte boundary of the destination, are read from 64-byte boundaries.
@@ -319,10 +322,11 @@ bool keyed_rows_within(const row_job &j, const row_plan &plan) {
         std::memcpy(rect + at, row + 1, static_cast<size_t>(n < stride - 1 ? n : stride - 1));
         if (n == stride) rect[at + stride - 1] = row[0];
     }
-    keyed_forward_within(d + 1, j.src + plan.first + 1 + plan.byte_offset, static_cast<size_t>(end - 1), plan.shift,
-                         plan.keyword, run_rect{rect, static_cast<size_t>(period), 0});
-    put_byte<true>(d, plan.aligned_end(j.src, plan.first), plan.first_mask, plan.keyword);
-    put_byte<true>(d + end, plan.aligned_end(j.src + (j.rows - 1) * stride, plan.last), plan.last_mask, plan.keyword);
+    forward_within<Transparent>(d + 1, j.src + plan.first + 1 + plan.byte_offset, static_cast<size_t>(end - 1),
+                                plan.shift, plan.keyword, run_rect{rect, static_cast<size_t>(period), 0});
+    put_byte<Transparent>(d, plan.aligned_end(j.src, plan.first), plan.first_mask, plan.keyword);
+    put_byte<Transparent>(d + end, plan.aligned_end(j.src + (j.rows - 1) * stride, plan.last), plan.last_mask,
+                          plan.keyword);
     return true;
 }
 
@@ -442,10 +446,11 @@ void transfer_long_rows(const row_job &job) {
     int64_t dst_bytes = (job.x1 >> 2) - (job.x0 >> 2) + 1;
     if (job.separate && !job.backward && job.rows > 1 && job.src_stride == job.dst_stride &&
         dst_bytes <= job.dst_stride && dst_bytes + max_gap >= job.dst_stride) {
-        if (!job.transparent)
+        if (job.transparent) {
+            if (!rows_within<true>(job, plan)) rows_as_one_run<true>(job, plan);
+        } else if (plan.shift == 0 || !rows_within<false>(job, plan)) {
             rows_as_one_run<false>(job, plan);
-        else if (!keyed_rows_within(job, plan))
-            rows_as_one_run<true>(job, plan);
+        }
     } else if (job.transparent) {
         rows_bytewise<true>(job, plan);
     } else {

@@ -20,12 +20,17 @@ inline __m512i shifted(__m512i here, __m512i next, __m512i by) {
     return _mm512_shrdv_epi64(here, _mm512_alignr_epi64(next, here, 1), by);
 }
 
-// Destination words w .. w + 7 of a keyed run: the pixels of v that differ from
-// the key (in every pixel of `key`) and that `allowed` lets through, over the
+// Destination words w .. w + 7 of a run: the pixels of v that `allowed` lets
+// through and, with a key (in every pixel of `key`), differ from it, over the
 // destination's.  A pixel differs when either bit of x = v ^ key is set; each
 // bit's partner in the other half of the pixel comes from swapping each pair of
 // bits, one affine step of the Galois-field instructions.
-inline void put_keyed(uint8_t *d, __m512i v, __m512i key, __m512i allowed) {
+template <bool Keyed>
+inline void put_vector(uint8_t *d, __m512i v, __m512i key, __m512i allowed) {
+    if (!Keyed) {
+        _mm512_storeu_si512(d, _mm512_ternarylogic_epi64(allowed, v, _mm512_loadu_si512(d), 0xCA)); // m ? v : o
+        return;
+    }
     // Output bit b of each byte is input bit b ^ 1 (row b of the matrix in byte 7 - b).
     const __m512i swap_pairs = _mm512_set1_epi64(0x0201080420108040ll);
     const __m512i x = _mm512_xor_si512(v, key);
@@ -72,8 +77,8 @@ struct allowed_bits {
     }
 };
 
-template <bool Within>
-void keyed_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword, const run_rect *rect) {
+template <bool Keyed, bool Within>
+void words_of_run(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword, const run_rect *rect) {
     const __m512i key = _mm512_set1_epi64(static_cast<long long>(keyword));
     allowed_bits<Within> allowed(rect);
     size_t w = 0;
@@ -87,7 +92,7 @@ void keyed_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uin
             size_t k = 0;
             for (; k < n && w + 16 <= words; ++k, w += 8) {
                 const __m512i next = _mm512_loadu_si512(p + 8 * w + 64);
-                put_keyed(d + 8 * w, shifted(here, next, by), key, allowed.vector(k));
+                put_vector<Keyed>(d + 8 * w, shifted(here, next, by), key, allowed.vector(k));
                 here = next;
             }
             allowed.move(k);
@@ -95,20 +100,20 @@ void keyed_words(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uin
         if (w + 8 <= words) {
             // The words after the last eight are read only when shifted.
             if (shift) here = _mm512_shrdv_epi64(here, _mm512_loadu_si512(p + 8 * w + 8), by);
-            put_keyed(d + 8 * w, here, key, allowed.vector(0));
+            put_vector<Keyed>(d + 8 * w, here, key, allowed.vector(0));
             allowed.move(1);
             w += 8;
         }
     }
     if (!Within) {
-        middle_words<true>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
+        middle_words<Keyed>(d + 8 * w, p + 8 * w, words - w, shift, keyword);
         return;
     }
     for (; w < words; ++w, allowed.word_step()) {
         const uint64_t v =
             shift ? (load_word(p + 8 * w) >> shift) | (load_word(p + 8 * w + 8) << (64 - shift)) : load_word(p + 8 * w);
         const uint64_t o = load_word(d + 8 * w);
-        store_word(d + 8 * w, merged(o, v, differing_pixels(v, keyword) & allowed.word()));
+        store_word(d + 8 * w, merged(o, v, (Keyed ? differing_pixels(v, keyword) : ~uint64_t(0)) & allowed.word()));
     }
 }
 
@@ -134,12 +139,15 @@ void opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned sh
 }
 
 void keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword) {
-    keyed_words<false>(d, p, words, shift, keyword, nullptr);
+    words_of_run<true, false>(d, p, words, shift, keyword, nullptr);
 }
 
-void keyed_words_within_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword,
-                               const run_rect &rect) {
-    keyed_words<true>(d, p, words, shift, keyword, &rect);
+void words_within_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword, bool keyed,
+                         const run_rect &rect) {
+    if (keyed)
+        words_of_run<true, true>(d, p, words, shift, keyword, &rect);
+    else
+        words_of_run<false, true>(d, p, words, shift, keyword, &rect);
 }
 
 } // namespace vur_raster

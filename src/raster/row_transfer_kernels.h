@@ -23,8 +23,9 @@ void keyed_words_avx2(uint8_t *d, const uint8_t *p, size_t words, unsigned shift
 void opaque_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword);
 void keyed_words_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword);
 
-// The keyed words of a run that crosses the joins of rows lying end to end:
-// destination byte i also takes only the bits that rect[(phase + i) % period]
+// The words of a run (with a key or without) that crosses the joins of rows
+// lying end to end: destination byte i takes only the bits that
+// rect[(phase + i) % period]
 // allows (the rectangle's bits of that byte of a row, none in the gap between
 // rows), so that the bits around the joins keep their values.  rect holds
 // period + 64 bytes, the first 64 repeated after the period; the period is a
@@ -33,8 +34,8 @@ struct run_rect {
     const uint8_t *bytes;
     size_t period, phase;
 };
-void keyed_words_within_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword,
-                               const run_rect &rect);
+void words_within_avx512(uint8_t *d, const uint8_t *p, size_t words, unsigned shift, uint64_t keyword, bool keyed,
+                         const run_rect &rect);
 
 // The loop and what it uses, compiled by each file that includes it for that
 // file's instruction set: internal linkage, so that every file keeps its own copy.

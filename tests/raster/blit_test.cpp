@@ -87,29 +87,36 @@ TEST_F(Blit, TilesAndClampsToTheSource) {
 
 // Rows that a copy covers from one end of the stride to the other, with and
 // without partial bytes at either end, between separate rasters: rows of two bytes
-// that are both partial, and blocks taller than the 256 rows kept at a time.
+// that are both partial, and blocks taller than the 256 rows kept at a time; from
+// the same place in the source and from places of every other phase, opaque and
+// with a key.
 TEST(BlitRows, FullWidthCopiesKeepThePixelsOutsideTheRectangle) {
     std::mt19937 rng(8);
     reset_context();
     const struct {
         int width, height, x, w;
     } cases[] = {
-        {12, 5, 0, 12},     {12, 5, 0, 11},   {12, 5, 0, 9},   {12, 5, 1, 11},   {12, 5, 3, 9},
-        {12, 5, 1, 10},     {12, 5, 2, 8},    {11, 5, 0, 11},  {11, 5, 1, 10},   {640, 5, 0, 637},
-        {640, 5, 1, 637},   {640, 5, 1, 639}, {8, 5, 1, 6},    {5, 5, 1, 4},     {6, 9, 2, 4},
-        {640, 300, 1, 637}, {6, 600, 1, 5},   {12, 514, 3, 9}, {12, 258, 0, 11}, {7, 257, 1, 6},
+        {12, 5, 0, 12},   {12, 5, 0, 11}, {12, 5, 0, 9},      {12, 5, 1, 11},     {12, 5, 3, 9},     {12, 5, 1, 10},
+        {12, 5, 2, 8},    {11, 5, 0, 11}, {11, 5, 1, 10},     {640, 5, 0, 637},   {640, 5, 1, 637},  {640, 5, 1, 639},
+        {8, 5, 1, 6},     {5, 5, 1, 4},   {6, 9, 2, 4},       {640, 300, 1, 637}, {6, 600, 1, 5},    {12, 514, 3, 9},
+        {12, 258, 0, 11}, {7, 257, 1, 6}, {640, 240, 2, 636}, {256, 40, 1, 254},  {200, 30, 3, 193},
     };
-    for (const auto &c : cases) {
-        int stride = (c.width + 3) / 4;
-        guarded_raster dst(c.width, c.height, stride, 0, rng), src(c.width, c.height, stride, 0, rng);
-        std::vector<uint8_t> src_before = src.bytes;
-        draw_target = &dst.real;
-        blit(nullptr, c.x, 1, &src.real, c.x, 0, c.w, c.height - 1, 0);
-        draw_target = nullptr;
-        model_blit(&dst.model, c.x, 1, &src.model, c.x, 0, c.w, c.height - 1, 0, false);
-        EXPECT_TRUE(dst.same()) << c.width << "x" << c.height << " " << c.x << " " << c.w;
-        EXPECT_EQ(src.bytes, src_before) << c.width << "x" << c.height << " " << c.x << " " << c.w;
-    }
+    for (const auto &c : cases)
+        for (int shift = 0; shift < 4; ++shift)
+            for (uint32_t mode : {0u, BLIT_TRANSPARENT | 2u}) {
+                const int sx = c.x + shift - (c.x + shift + c.w > c.width ? 4 : 0);
+                if (sx < 0) continue;
+                int stride = (c.width + 3) / 4;
+                guarded_raster dst(c.width, c.height, stride, 0, rng), src(c.width, c.height, stride, 0, rng);
+                std::vector<uint8_t> src_before = src.bytes;
+                draw_target = &dst.real;
+                blit(nullptr, c.x, 1, &src.real, sx, 0, c.w, c.height - 1, mode);
+                draw_target = nullptr;
+                model_blit(&dst.model, c.x, 1, &src.model, sx, 0, c.w, c.height - 1, mode, false);
+                EXPECT_TRUE(dst.same()) << c.width << "x" << c.height << " " << sx << " to " << c.x << " " << c.w
+                                        << " mode " << mode;
+                EXPECT_EQ(src.bytes, src_before) << c.width << "x" << c.height << " " << c.x << " " << c.w;
+            }
 }
 
 TEST_F(Blit, TilingTheWholeScreen) {
