@@ -57,6 +57,17 @@ protected:
         for (pid_t helper : processes_with_home(session_dir + "/home")) kill(helper, SIGKILL);
         test_support::remove_folder(session_dir);
     }
+    // The top-left corner of an X window in root pixels.
+    static std::pair<int, int> window_origin(const std::string &id) {
+        std::istringstream geometry(e2e::shell("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        std::pair<int, int> at = {-1, -1};
+        std::string line;
+        while (std::getline(geometry, line)) {
+            if (line.rfind("X=", 0) == 0) at.first = std::atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) at.second = std::atoi(line.c_str() + 2);
+        }
+        return at;
+    }
     static std::vector<pid_t> processes_with_home(const std::string &home) {
         std::vector<pid_t> found;
         std::string wanted = "HOME=" + home;
@@ -294,6 +305,29 @@ protected:
     // Mozc's own window may show its suggestions (under X).
     e2e::Image around_cursor() { return e2e::grab(window, 216 - 8, menu_height + 104 - 8, 200, 8 + 12); }
 
+    // Once the program has drawn its text window (the frame's line 2 pixels
+    // above the cursor's, white above it) and its drawing has settled (two
+    // pictures a tenth of a second apart alike): around_cursor; empty if never.
+    e2e::Image settled_picture() {
+        e2e::Image before = around_cursor(), now;
+        auto drawn = [](const e2e::Image &p) { return p.width > 0 && p.rgb[0] == 255 && p.rgb[6 * p.width * 3] == 0; };
+        for (int i = 0; i < 100 && ((now = around_cursor()) != before || !drawn(now)); i++) {
+            before = now;
+            usleep(100000);
+        }
+        return drawn(before) ? before : e2e::Image{};
+    }
+    // Waits up to 10 s for the composition's box, whose top-left corner lies at
+    // the cursor (8, 8 into the picture); the last picture in *now.
+    bool composition_shows(const e2e::Image &before, e2e::Image *now) {
+        for (int i = 0; i < 200; i++) {
+            usleep(50000);
+            *now = around_cursor();
+            if (now->width == before.width && *now != before && now->rgb[(8 * now->width + 8) * 3] == 0) return true;
+        }
+        return false;
+    }
+
     static std::string ibus_dir, ibus_bus, ibus_address, ibus_home, ibus_pids, ibus_user, ibus_missing;
 };
 
@@ -301,24 +335,11 @@ std::string IbusInputMethod::ibus_dir, IbusInputMethod::ibus_bus, IbusInputMetho
     IbusInputMethod::ibus_home, IbusInputMethod::ibus_pids, IbusInputMethod::ibus_user, IbusInputMethod::ibus_missing;
 
 TEST_F(IbusInputMethod, TheCompositionShowsAtTheTextCursorAndArrivesOnlyWhenCommitted) {
-    // Once the program has drawn its text window (the frame's line 2 pixels above
-    // the cursor's, white above it) and its drawing has settled: two pictures a tenth of a
-    // second apart alike.
-    e2e::Image before = around_cursor(), now;
-    auto drawn = [](const e2e::Image &p) { return p.width > 0 && p.rgb[0] == 255 && p.rgb[6 * p.width * 3] == 0; };
-    for (int i = 0; i < 100 && ((now = around_cursor()) != before || !drawn(now)); i++) {
-        before = now;
-        usleep(100000);
-    }
-    ASSERT_TRUE(drawn(before)) << "the text window was not drawn";
+    const e2e::Image before = settled_picture();
+    ASSERT_GT(before.width, 0) << "the text window was not drawn";
     e2e::type_text("kana");
-    // The box's top-left corner lies at the cursor (8, 8 into the picture).
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; i++) {
-        usleep(50000);
-        now = around_cursor();
-        shown = now.width == before.width && now != before && now.rgb[(8 * now.width + 8) * 3] == 0;
-    }
+    e2e::Image now;
+    const bool shown = composition_shows(before, &now);
     EXPECT_TRUE(shown) << "no composition at the text cursor";
     int first_x = now.width, first_y = now.height;
     for (int y = 0; y < now.height && shown; y++)
@@ -334,6 +355,43 @@ TEST_F(IbusInputMethod, TheCompositionShowsAtTheTextCursorAndArrivesOnlyWhenComm
     EXPECT_FALSE(e2e::read_line(program, line, 300)) << "reached the program before it was committed: " << line;
     e2e::keys("Return");
     EXPECT_EQ(codes_until(0xC8), (std::vector<int>{0x82, 0xA9, 0x82, 0xC8})) << "kana in kana";
+}
+
+// Under X, Mozc shows its candidates in a window of its own (mozc_renderer),
+// which opens right below the text cursor's line, its text lined up with the
+// cursor (the candidates' numbers to its left).
+TEST_F(IbusInputMethod, UnderXMozcsCandidateWindowOpensBelowTheTextCursor) {
+    if (e2e::on_wayland()) GTEST_SKIP() << "Mozc's own window is an X window";
+    const e2e::Image before = settled_picture();
+    ASSERT_GT(before.width, 0) << "the text window was not drawn";
+    e2e::type_text("kana");
+    e2e::Image now;
+    ASSERT_TRUE(composition_shows(before, &now)) << "no composition at the text cursor";
+    // Space converts (the box shows the conversion), and Space again opens the
+    // candidates.
+    e2e::keys("space");
+    e2e::Image converted;
+    ASSERT_TRUE(composition_shows(now, &converted)) << "no conversion at the text cursor";
+    e2e::keys("space");
+    std::pair<int, int> at = {-1, -1};
+    for (int i = 0; i < 200 && at.second != menu_height + 116; i++) {
+        usleep(50000);
+        // Mozc starts its window's program on first use and may miss the first
+        // request meanwhile: another Space moves to the next candidate and asks
+        // again.
+        if (i % 20 == 19) e2e::keys("space");
+        // Mozc keeps more windows than the one it shows: the one right below the
+        // line, if any, else the last seen.
+        std::istringstream ids(e2e::shell("xdotool search --onlyvisible --name '^mozc_renderer$' 2>/dev/null"));
+        for (std::string id; ids >> id && at.second != menu_height + 116;) at = window_origin(id);
+    }
+    // keyprint's window lies at the root's top-left corner (no window manager).
+    EXPECT_EQ(at.second, menu_height + 116) << "not right below the cursor's line";
+    EXPECT_GE(at.first, 216 - 40) << "not at the cursor";
+    EXPECT_LE(at.first, 216) << "not at the cursor";
+    e2e::keys("Return");
+    std::string line;
+    EXPECT_TRUE(e2e::read_line(program, line, 10000)) << "nothing committed";
 }
 
 // While a word is composed, Fcitx shows its candidate window (its "Input
@@ -442,16 +500,6 @@ protected:
             }
         }
         return left == a.width ? std::make_pair(-1, -1) : std::make_pair(left, top);
-    }
-    static std::pair<int, int> window_origin(const std::string &id) {
-        std::istringstream geometry(e2e::shell("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-        std::pair<int, int> at = {-1, -1};
-        std::string line;
-        while (std::getline(geometry, line)) {
-            if (line.rfind("X=", 0) == 0) at.first = std::atoi(line.c_str() + 2);
-            if (line.rfind("Y=", 0) == 0) at.second = std::atoi(line.c_str() + 2);
-        }
-        return at;
     }
     // Screen pixel (x, y) in root pixels (window pixels on Wayland, where the
     // pictures are the window's).
