@@ -24,10 +24,17 @@ void set_last_error(const char *format, ...) {
     va_end(args);
 }
 
+namespace {
+// strerror_r's result in either form: the GNU one returns its text, which may
+// not be in the buffer; the POSIX one (musl, the web build's C library) returns
+// a status and writes the buffer.
+[[maybe_unused]] const char *error_text(const char *gnu, const char *) { return gnu; }
+[[maybe_unused]] const char *error_text(int posix, const char *buffer) { return posix == 0 ? buffer : "unknown error"; }
+} // namespace
+
 void set_last_system_error(const char *operation, const char *path, int error) {
     char reason[256];
-    // The GNU strerror_r returns its text, which may not be in the buffer.
-    const char *text = strerror_r(error, reason, sizeof reason);
+    const char *text = error_text(strerror_r(error, reason, sizeof reason), reason);
     set_last_error("cannot %s %s: %s", operation, path, text);
 }
 
