@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo docs bench fuzz test-asan test-tsan install clean web web-demo web-install
+.PHONY: all deps configure build test demo docs bench fuzz test-asan test-tsan install clean web web-demo web-install web-for-tests
 
 # The steps of each command run in order in its recipe, so that `make -j`
 # never configures before the packages are in place.
@@ -29,7 +29,14 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@$(MAKE) --no-print-directory web-for-tests
 	@tools/run-tests.sh $(BUILD) -j $(JOBS)
+
+# The web build that the page tests (tests/web) drive.  Where its tools cannot be
+# installed the rest of the tests still run and the page tests skip, naming them.
+web-for-tests:
+	@if VUR_WEB_BUILD=$(WEB_BUILD) tools/install-deps.sh web; then tools/build-web.sh $(WEB_BUILD) $(JOBS); \
+	 else echo "The web build's tools could not be installed: the page tests skip"; fi
 
 # Only the demonstration is built: the tests need packages that make demo
 # does not install.
@@ -42,10 +49,11 @@ demo:
 bench:
 	@tools/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVUR_BENCH=ON -DVUR_TESTS=OFF
-	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench vur_gtk_frames vur_gtk_keys
+	cmake --build $(BUILD)-bench -j $(JOBS) --target vur_bench vur_gtk_frames vur_gtk_keys vur_web_draw_paths
 	$(BUILD)-bench/bench/vur_bench --benchmark_counters_tabular=true
 	bench/gtk_frame_rate.sh $(BUILD)-bench/bench/vur_gtk_frames
 	bench/gtk_key_latency.sh $(BUILD)-bench/bench
+	bench/web/web_figures.sh $(BUILD)-bench $(WEB_BUILD) $(JOBS)
 
 fuzz:
 	@tools/install-deps.sh fuzz

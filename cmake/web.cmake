@@ -42,7 +42,8 @@ function(vur_web_file_option option file)
 endfunction()
 set(VUR_WEB_LINK_OPTIONS
   -Wl,--undefined=vur_web_start -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sPTHREAD_POOL_SIZE=4
-  -sEXPORTED_FUNCTIONS=_malloc,_free -sEXPORTED_RUNTIME_METHODS=ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+  -lnodefs.js -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 vur_web_file_option(--pre-js ${VUR_WEB_PAGE_DIR}/vur_page.js)
 list(APPEND VUR_WEB_LINK_OPTIONS ${_vur_option})
 vur_web_file_option(--shell-file ${VUR_WEB_PAGE_DIR}/shell.html)

@@ -4,7 +4,8 @@
 # (tools/web-sources.sh), FreeType, libpng and zlib for WebAssembly
 # (tools/build-web-deps.sh), the font subset (tools/subset-font.py), then the
 # tree itself under emcmake in BUILD_WEB_DIR/vur.  Each program becomes a page:
-# BUILD_WEB_DIR/vur/demo/vur_demo.html with its .js, .wasm, .worker.js and .data.
+# BUILD_WEB_DIR/vur/demo/vur_demo.html with its .js, .wasm, .worker.js and .data;
+# the pages the web tests drive are in BUILD_WEB_DIR/vur/tests/web/pages.
 #   tools/build-web.sh BUILD_WEB_DIR [JOBS]
 set -euo pipefail
 dir=$(realpath -m "$1")
@@ -26,7 +27,7 @@ if [[ ! -f $font || $font -ot $root/src/encoding/cp932_table.inc ]]; then
   "$root/tools/subset-font.py" "$font_source" "$font.part" && mv "$font.part" "$font"
 fi
 
-emcmake cmake -S "$root" -B "$dir/vur" -DCMAKE_BUILD_TYPE=Release -DVUR_TESTS=OFF \
+emcmake cmake -S "$root" -B "$dir/vur" -DCMAKE_BUILD_TYPE=Release -DVUR_TESTS=OFF -DVUR_WEB_TEST_PAGES=ON \
   -DVUR_WEB_PREFIX="$dir/prefix" -DVUR_WEB_FONT="$font" >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log" >&2; exit 1; }
 cmake --build "$dir/vur" -j "$jobs"

@@ -2,7 +2,7 @@
 # Brings what the web build needs beyond Debian's packages into a folder of the
 # build: the sources of FreeType, zlib and libpng as Debian's source packages
 # (emscripten's own ports download at build time, which does not work here), and
-# npm's playwright-core for the browser tests.  Nothing outside the folder changes:
+# npm's playwright-core and puppeteer-core for the browser tests.  Nothing outside the folder changes:
 # apt reads a private list of sources made from the machine's own package
 # sources (each turned into its deb-src twin), keeps its lists in the folder, and
 # the system's lists stay as they are.
@@ -38,11 +38,14 @@ if [[ -z $have_all ]]; then
     { cat "$apt_dir/source.log" >&2; echo "error: apt-get source ${packages[*]} failed" >&2; exit 1; }
 fi
 
-# playwright-core, pointed at the system's browsers by the tests (it downloads no
-# browser of its own).
-if [[ ! -f $dir/node/node_modules/playwright-core/package.json ]]; then
-  mkdir -p "$dir/node"
-  echo "Installing playwright-core into $dir/node..."
-  (cd "$dir/node" && npm install --no-audit --no-fund --silent playwright-core >/dev/null) ||
-    { echo "error: npm install playwright-core failed" >&2; exit 1; }
-fi
+# playwright-core (Chromium) and puppeteer-core (Firefox, through WebDriver
+# BiDi), pointed at the system's browsers by the tests: neither downloads a
+# browser of its own.
+for driver in playwright-core puppeteer-core; do
+  if [[ ! -f $dir/node/node_modules/$driver/package.json ]]; then
+    mkdir -p "$dir/node"
+    echo "Installing $driver into $dir/node..."
+    (cd "$dir/node" && npm install --no-audit --no-fund --silent "$driver" >/dev/null) ||
+      { echo "error: npm install $driver failed" >&2; exit 1; }
+  fi
+done

@@ -2,8 +2,25 @@
 // page's own thread: settings from the URL query, the canvas of the screen, the
 // menu bar and message boxes as page elements, keys, text and the pointer into
 // the program, and the program's end.  Workers load this script too; there it
-// does nothing.  (Written for the script minifier of Debian's emscripten: no
+// does nothing.  Under node (the tests) the program runs on the headless
+// backend, with the VUR_* settings of node's environment, the host's files
+// under /host, and the command text from VUR_ARGS.  (Written for the script minifier of Debian's emscripten: no
 // destructuring, no spread.)
+if (typeof document === 'undefined' && typeof process === 'object' && !Module.ENVIRONMENT_IS_PTHREAD) (function () {
+  const settings = {};
+  for (const key in process.env) if (key.startsWith('VUR_')) settings[key] = process.env[key];
+  Module.preRun = [].concat(Module.preRun || [], () => {
+    for (const key in settings) ENV[key] = settings[key];
+    FS.mkdir('/host');
+    FS.mount(NODEFS, { root: '/' }, '/host');
+  });
+  Module.onRuntimeInitialized = () => {
+    const args = settings.VUR_ARGS || '', n = lengthBytesUTF8(args) + 1, p = Module._malloc(n);
+    stringToUTF8(args, p, n);
+    Module._vur_web_start(p);
+    Module._free(p);
+  };
+})();
 if (typeof document !== 'undefined') (function () {
   const $ = (id) => document.getElementById(id);
   const status = $('vur-status');
@@ -57,7 +74,8 @@ if (typeof document !== 'undefined') (function () {
     paint();
   }
 
-  function paint() {
+  // presented: a frame the program asked for (the figures time those).
+  function paint(presented) {
     framePending = false;
     const p = Module._vur_web_frame();
     if (!p) return;
@@ -67,6 +85,11 @@ if (typeof document !== 'undefined') (function () {
     context.imageSmoothingEnabled = false;
     context.drawImage(offscreen, 0, 0, canvas.width, canvas.height);
     Module.vurFrames = (Module.vurFrames || 0) + 1;
+    if (presented === true) {
+      Module.vurLastPaint = performance.now();
+      Module.vurLastPaintFrame = window.frame;
+      if (!Module.vurFirstPaint) Module.vurFirstPaint = Module.vurLastPaint;
+    }
   }
 
   const takeText = (p) => { const t = UTF8ToString(p); if (p) Module._free(p); return t; };
@@ -108,7 +131,7 @@ if (typeof document !== 'undefined') (function () {
     show(visible) { canvas.style.visibility = visible ? 'visible' : 'hidden'; if (visible) ime.focus(); },
     title(text) { document.title = takeText(text); },
     resize(w, h) { width = w; height = h; layout(); },
-    presented() { if (!framePending) { framePending = true; requestAnimationFrame(paint); } },
+    presented() { if (!framePending) { framePending = true; requestAnimationFrame(() => paint(true)); } },
     closed() { canvas.style.visibility = 'hidden'; },
     messageBox(caption, text, id) {
       boxId = id;
