@@ -1,5 +1,5 @@
 // threads_test.cpp -- critical sections (recursive), condition variables with
-// and without a time-out, and TerminateThread: a thread stopped at a random
+// and without a time-out (which a key on its way does not end), and TerminateThread: a thread stopped at a random
 // moment of a malloc or printf loop, while it holds a critical section or while
 // it waits, must leave the rest of the process able to go on and to exit.
 #include "layer_harness.h"
@@ -52,6 +52,38 @@ TEST(Threads, ConditionVariableTimesOutOrWakes) {
     EnterCriticalSection(&cs);
     LeaveCriticalSection(&cs);
     LeaveCriticalSection(&cs);
+    waker.join();
+}
+
+// A key on its way wakes a sleeper only to look for its wake: the wait goes
+// on until the wake (TRUE) or its time-out (FALSE), however often it comes.
+TEST(Threads, AKeyOnItsWayEndsNoWait) {
+    InitializeCriticalSection(&cs);
+    InitializeConditionVariable(&cv);
+    std::atomic<bool> waiting{true};
+    std::thread hinter([&] {
+        while (waiting) {
+            vur_platform::core_input_coming();
+            usleep(200);
+        }
+    });
+    EnterCriticalSection(&cs);
+    const uint64_t t0 = vur_platform::steady_ms();
+    EXPECT_FALSE(SleepConditionVariableCS(&cv, &cs, 60)) << "nobody wakes it";
+    EXPECT_GE(vur_platform::steady_ms() - t0, 60u);
+    flag = false;
+    std::thread waker([] {
+        usleep(30000);
+        EnterCriticalSection(&cs);
+        flag = true;
+        WakeConditionVariable(&cv);
+        LeaveCriticalSection(&cs);
+    });
+    EXPECT_TRUE(SleepConditionVariableCS(&cv, &cs, INFINITE));
+    EXPECT_TRUE(flag) << "it returned before the wake";
+    LeaveCriticalSection(&cs);
+    waiting = false;
+    hinter.join();
     waker.join();
 }
 

@@ -234,6 +234,11 @@ struct key_event {
 
 void core_key_down(HWND w, const key_event &key);
 void core_key_up(HWND w, const key_event &key);
+// A key is on its way (the backend has its event and works out what it
+// gives): threads asleep on a condition variable, as the application in
+// wait_key, wake to look for their wake for a moment before sleeping on.
+// Nothing else changes.  Any thread.
+void core_input_coming();
 void core_focus_lost(HWND w);
 // Characters typed (input method commit, pasted text): WM_CHAR per CP932 byte.
 // A character with no CP932 form (or a malformed sequence) gives '?', as

@@ -121,6 +121,7 @@ struct thread_record {
     HWND close_pending;
     bool waiting_for_messages;  // blocked in GetMessageA (or a modal loop)
     bool sleeping_on_condition; // blocked in SleepConditionVariableCS, not yet woken
+    bool input_coming;          // with core_mutex: core_input_coming woke it to look again
     pthread_cond_t wakeup;      // with core_mutex: messages came, or a CV wake
     // the input message being handled: GetKeyState answers from it
     bool key_shift;

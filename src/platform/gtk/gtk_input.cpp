@@ -122,6 +122,7 @@ plain_step plain_method_step(backend_window *w, unsigned kv, gunichar typed, boo
 }
 
 gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
+    vur_platform::core_input_coming(); // the application wakes while the key is worked out
     auto *w = static_cast<backend_window *>(data);
     GdkEventKey storage;
     GdkEventKey *e = with_keypad_twin(original, &storage);

@@ -34,6 +34,14 @@ pthread_mutex_t core_mutex = PTHREAD_MUTEX_INITIALIZER;
 namespace {
 
 enum { MAX_THREADS = 64, SLICE_MS = 10, SPIN_ROUNDS = 2000 };
+// How long a thread woken by core_input_coming looks for the key's wake.
+constexpr uint64_t INPUT_LOOK_NS = 100000;
+
+uint64_t steady_ns() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -312,6 +320,15 @@ thread_record *current_thread() {
     return t;
 }
 
+void core_input_coming() {
+    core_lock lock;
+    for (auto &t : thread_pool)
+        if (t.in_use && t.sleeping_on_condition) {
+            t.input_coming = true;
+            pthread_cond_signal(&t.wakeup);
+        }
+}
+
 } // namespace vur_platform
 
 using namespace vur_platform;
@@ -508,13 +525,27 @@ BOOL WINAPI SleepConditionVariableCS(CONDITION_VARIABLE *cv, CRITICAL_SECTION *c
                 left = int(deadline - now);
             }
             core_wait(&me->wakeup, left);
+            if (me->input_coming && !node.woken) {
+                // A key is on its way (core_input_coming): its wake follows
+                // within microseconds.
+                me->input_coming = false;
+                pthread_mutex_unlock(&core_mutex);
+                const uint64_t until = steady_ns() + INPUT_LOOK_NS;
+                while (!node.woken.load(std::memory_order_acquire) && !stop_asked() && steady_ns() < until)
+                    for (int i = 0; i < 16; ++i) spin_pause();
+                pthread_mutex_lock(&core_mutex);
+            }
         }
+        me->input_coming = false;
         woken = node.woken;
         if (!woken) remove_waiter(v, &node);
         me->sleeping_on_condition = false;
         pthread_mutex_unlock(&core_mutex);
         if (stop_asked()) return FALSE; // parks as the guard ends, owning nothing
     }
+    // The waker may still hold the section (a wake given inside it): wait for
+    // it briefly too, rather than sleep on the section's mutex.
+    for (int i = 0; i < SPIN_ROUNDS && c->owner.load(std::memory_order_relaxed) && !stop_asked(); ++i) spin_pause();
     EnterCriticalSection(cs);
     c->count = saved_count;
     return woken ? TRUE : FALSE;
