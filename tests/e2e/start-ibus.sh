@@ -14,6 +14,7 @@
 # exit status 3.
 #   start-ibus.sh DIR
 set -u
+. "$(dirname "$0")/session-bus.sh"
 dir=$1
 
 for tool in dbus-daemon:dbus-daemon dbus-send:dbus-bin ibus-daemon:ibus ibus:ibus \
@@ -48,35 +49,9 @@ engines {
 }
 active_on_launch: True
 EOF2
-cat >"$dir/bus.conf" <<EOF2
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF2
 if [[ -n $user ]]; then chmod a+x "$dir" && chown -R 65534:65534 "$home"; fi
 
-dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=1 >"$dir/address" 2>"$dir/bus.log" &
-bus_pid=$!
-for _ in $(seq 400); do
-  [[ -s $dir/address ]] && break
-  sleep 0.05
-done
-address=$(head -n1 "$dir/address")
-if [[ -z $address ]]; then
-  kill "$bus_pid" 2>/dev/null
-  echo "the D-Bus session did not start: $(cat "$dir/bus.log")" >&2
-  exit 1
-fi
+start_session_bus "$dir"
 
 ibus_address=unix:path=$home/ibus-socket
 run_as() {

@@ -16,6 +16,7 @@
 # exit status 3.
 #   start-input-method.sh DIR [relay]
 set -u
+. "$(dirname "$0")/session-bus.sh"
 dir=$1
 relay=${2:-}
 
@@ -72,37 +73,10 @@ EOF
 cat >"$home/.config/fcitx5/config" <<'EOF'
 [Hotkey/AltTriggerKeys]
 EOF
-cat >"$dir/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
 # The unprivileged user needs to reach its home and the bus inside DIR.
 if [[ ${#as_user[@]} -gt 0 ]]; then chmod a+x "$dir" && chown -R 65534:65534 "$home"; fi
 
-dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=1 >"$dir/address" 2>"$dir/bus.log" &
-bus_pid=$!
-# Bounds of 20 s and more here: each start waits on a loaded machine.
-for _ in $(seq 400); do
-  [[ -s $dir/address ]] && break
-  sleep 0.05
-done
-address=$(head -n1 "$dir/address")
-if [[ -z $address ]]; then
-  kill "$bus_pid" 2>/dev/null
-  echo "the D-Bus session did not start: $(cat "$dir/bus.log")" >&2
-  exit 1
-fi
+start_session_bus "$dir"
 
 # The display Fcitx joins: X through its xcb module, Wayland through its wayland
 # module (by the socket's full path: Fcitx's runtime folder is its own).

@@ -28,18 +28,28 @@
 
 static Window parse_window(const char *text) { return (Window)strtoul(text, NULL, 0); }
 
-static int close_window(Display *d, Window w) {
+/* Sends a client message of type `type` about window w, with four data words, to
+ * `to` (the window itself, or the root for the window manager); 0 once sent. */
+static int send_client_message(Display *d, Window w, Window to, long mask, const char *type, long l0, long l1, long l2,
+                               long l3) {
     XEvent ev;
     memset(&ev, 0, sizeof ev);
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.message_type = XInternAtom(d, type, False);
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-    ev.xclient.data.l[1] = CurrentTime;
-    if (!XSendEvent(d, w, False, NoEventMask, &ev)) return 1;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    if (!XSendEvent(d, to, False, mask, &ev)) return 1;
     XSync(d, False);
     return 0;
+}
+
+static int close_window(Display *d, Window w) {
+    return send_client_message(d, w, w, NoEventMask, "WM_PROTOCOLS", (long)XInternAtom(d, "WM_DELETE_WINDOW", False),
+                               CurrentTime, 0, 0);
 }
 
 static int component(unsigned long pixel, unsigned long mask) {
@@ -151,19 +161,10 @@ static int print_selection(Display *d, const char *name) {
 }
 
 static int maximize(Display *d, Window w) {
-    XEvent ev;
-    memset(&ev, 0, sizeof ev);
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1; /* add */
-    ev.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    ev.xclient.data.l[2] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    ev.xclient.data.l[3] = 1; /* a normal application */
-    if (!XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev)) return 1;
-    XSync(d, False);
-    return 0;
+    /* Add (1) both states, asked by a normal application (1). */
+    return send_client_message(d, w, DefaultRootWindow(d), SubstructureRedirectMask | SubstructureNotifyMask,
+                               "_NET_WM_STATE", 1, (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                               (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False), 1);
 }
 
 int main(int argc, char **argv) {
