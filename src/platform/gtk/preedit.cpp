@@ -16,13 +16,27 @@
 namespace vur_gtk {
 namespace {
 
-constexpr int kPadding = 2;
+constexpr int kPadding = 2;      /* left and right of the text, in the box */
+constexpr int kEdge = 1;         /* the box's black edge */
+constexpr int kDefaultLine = 16; /* the line at the picture's corner, in screen pixels */
 
-/* The layout of the composition, or null when nothing is being composed. */
+/* The layout of the composition, or null when nothing is being composed: in
+ * the window's font, sized so that the box covers the cursor's line as the
+ * picture shows it (a line of the default size where no cursor was given), so
+ * that it matches the program's text at any scale and the input method's own
+ * window below the line leaves it whole. */
 PangoLayout *preedit_layout(backend_window *w) {
     if (!w->area || !w->preedit || !*w->preedit) return nullptr;
     PangoLayout *layout = gtk_widget_create_pango_layout(w->area, w->preedit);
     if (w->preedit_attrs) pango_layout_set_attributes(layout, w->preedit_attrs);
+    const int line = w->ime_cursor_set ? static_cast<int>(w->ime_cursor.bottom - w->ime_cursor.top) : kDefaultLine;
+    const int line_pixels = line * picture_place_of(w).scale - 2 * kEdge;
+    PangoFontDescription *font =
+        pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(layout)));
+    /* A line of text is about 1.2 times its font's size. */
+    pango_font_description_set_absolute_size(font, std::max(6, line_pixels * 5 / 6) * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
     return layout;
 }
 
@@ -33,7 +47,7 @@ GdkRectangle preedit_box(backend_window *w, PangoLayout *layout) {
     int text_width = 0, text_height = 0;
     pango_layout_get_pixel_size(layout, &text_width, &text_height);
     const picture_place place = picture_place_of(w);
-    GdkRectangle box = {0, 0, text_width + 2 * kPadding, text_height + 2 * kPadding};
+    GdkRectangle box = {0, 0, text_width + 2 * kPadding, text_height + 2 * kEdge};
     if (w->ime_cursor_set) {
         box.x = place.left + static_cast<int>(w->ime_cursor.left) * place.scale;
         box.y = place.top + static_cast<int>(w->ime_cursor.top) * place.scale;
@@ -87,17 +101,17 @@ void draw_preedit(backend_window *w, cairo_t *cr) {
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
-    cairo_rectangle(cr, box.x + 1, box.y + 1, box.width - 2, box.height - 2);
+    cairo_rectangle(cr, box.x + kEdge, box.y + kEdge, box.width - 2 * kEdge, box.height - 2 * kEdge);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, box.x + kPadding, box.y + kPadding);
+    cairo_move_to(cr, box.x + kPadding, box.y + kEdge);
     pango_cairo_show_layout(cr, layout);
     /* The caret, where the input method puts it within the composition. */
     PangoRectangle caret;
     const int index = static_cast<int>(g_utf8_offset_to_pointer(w->preedit, w->preedit_cursor) - w->preedit);
     pango_layout_index_to_pos(layout, index, &caret);
-    cairo_rectangle(cr, box.x + kPadding + caret.x / PANGO_SCALE, box.y + kPadding, 1, caret.height / PANGO_SCALE);
+    cairo_rectangle(cr, box.x + kPadding + caret.x / PANGO_SCALE, box.y + kEdge, 1, caret.height / PANGO_SCALE);
     cairo_fill(cr);
     cairo_restore(cr);
     g_object_unref(layout);
