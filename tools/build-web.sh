@@ -5,7 +5,8 @@
 # (tools/build-web-deps.sh), the font subset (tools/subset-font.py), then the
 # tree itself under emcmake in BUILD_WEB_DIR/vur.  Each program becomes a page:
 # BUILD_WEB_DIR/vur/demo/vur_demo.html with its .js, .wasm, .worker.js and .data;
-# the pages the web tests drive are in BUILD_WEB_DIR/vur/tests/web/pages.
+# the pages the web tests drive are in BUILD_WEB_DIR/vur/tests/web/pages, and the
+# unit tests for node (with Debian's GoogleTest sources) in BUILD_WEB_DIR/vur/tests/web/unit.
 #   tools/build-web.sh BUILD_WEB_DIR [JOBS]
 set -euo pipefail
 dir=$(realpath -m "$1")
@@ -28,6 +29,7 @@ if [[ ! -f $font || $font -ot $root/src/encoding/cp932_table.inc ]]; then
 fi
 
 emcmake cmake -S "$root" -B "$dir/vur" -DCMAKE_BUILD_TYPE=Release -DVUR_TESTS=OFF -DVUR_WEB_TEST_PAGES=ON \
+  -DVUR_WEB_UNIT_TESTS=$([[ -d /usr/src/googletest ]] && echo ON || echo OFF) \
   -DVUR_WEB_PREFIX="$dir/prefix" -DVUR_WEB_FONT="$font" >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log" >&2; exit 1; }
 cmake --build "$dir/vur" -j "$jobs"

@@ -47,8 +47,9 @@ packages_of() {
       echo "$(packages_of core)" clang libclang-rt-dev ;;
     web)   # the web build: the compiler to WebAssembly (its optimizer runs on node
            # with Debian's acorn), dpkg-source for the library sources, fontTools for
-           # the font subset, and the two browsers the page tests run in
-      echo "$(packages_of core)" emscripten node-acorn dpkg-dev python3-fonttools chromium firefox-esr ;;
+           # the font subset, the two browsers the page tests run in, and GoogleTest's
+           # sources for the unit tests built for the web
+      echo "$(packages_of core)" emscripten node-acorn dpkg-dev python3-fonttools chromium firefox-esr googletest ;;
     *)
       return 1 ;;
   esac

@@ -96,6 +96,11 @@ TEST(Threads, WakeWithNobodyWaitingIsNotKept) {
     LeaveCriticalSection(&cs);
 }
 
+// Each stop at a random moment runs in a process of its own.  Where there is no
+// process to fork (the web build's tests under node) the cases are left out: there
+// a stop takes a thread only at its next call into the layer, never inside malloc
+// or printf.
+#if GTEST_HAS_DEATH_TEST
 DWORD WINAPI malloc_loop(LPVOID) {
     stage = 1;
     for (unsigned i = 0;; ++i) {
@@ -165,6 +170,7 @@ TEST_P(StopAtRandomMoments, TheProcessGoesOnAndExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StopAtRandomMoments, ::testing::Values(1, 2, 3, 4));
+#endif
 
 DWORD WINAPI sends_and_waits(LPVOID w) {
     stage = 1;

@@ -348,14 +348,16 @@ TEST_F(RasterFiles, FailuresSayWhatAndWhyThroughLastError) {
         std::string printed, said;
     };
     const std::string missing = path("missing.qim"), nowhere = path("no/such/dir/pic");
+    // The C library's own texts: glibc's and musl's (the web build's) differ.
+    const std::string no_such = std::strerror(ENOENT), io_error = std::strerror(EIO);
     const std::vector<failure> failures = {
-        {[&](std::string &m) { return load(missing, m) == nullptr; }, "open: No such file or directory",
-         "cannot open " + missing + ": No such file or directory"},
-        {[&](std::string &m) { return save(nowhere, r, m) == -1; }, "open: No such file or directory",
-         "cannot open " + nowhere + ".qim: No such file or directory"},
-        {[&](std::string &m) { return load(path("short.qim"), m) == nullptr; }, "read: Input/output error",
+        {[&](std::string &m) { return load(missing, m) == nullptr; }, "open: " + no_such,
+         "cannot open " + missing + ": " + no_such},
+        {[&](std::string &m) { return save(nowhere, r, m) == -1; }, "open: " + no_such,
+         "cannot open " + nowhere + ".qim: " + no_such},
+        {[&](std::string &m) { return load(path("short.qim"), m) == nullptr; }, "read: " + io_error,
          "cannot read " + path("short.qim") + ": the file ends early"},
-        {[&](std::string &m) { return load(path("cut.qim"), m) == nullptr; }, "read: Input/output error",
+        {[&](std::string &m) { return load(path("cut.qim"), m) == nullptr; }, "read: " + io_error,
          "cannot read " + path("cut.qim") + ": the file ends early"},
         {[&](std::string &m) { return load(path("text.qim"), m) == nullptr; }, "",
          "cannot load " + path("text.qim") + ": not a raster file (no #QIM header with its size)"},
