@@ -86,8 +86,9 @@
 // stride in bytes.  After the core changes pixels on the window thread it calls
 // `present(window, rect)`; the backend then shows that rectangle (GTK: queue a
 // redraw of the drawing area; in the draw handler take the pixels with
-// core_lock_surface/core_unlock_surface and paint them 1:1, nearest-neighbour,
-// then tell the core with core_frame_shown: see paced_by_display).
+// core_lock_surface/core_unlock_surface and paint them at a whole scale,
+// nearest-neighbour, then tell the core with core_frame_shown: see
+// paced_by_display).
 // A backend never needs to ask the core to repaint: the surface always holds the
 // whole client area.
 //

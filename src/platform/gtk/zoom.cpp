@@ -1,6 +1,6 @@
 /* zoom.cpp -- VUR_ZOOM, the picture's place in the window, the mapping of
- * pointer positions back to screen pixels,
- * and the copies of a changed part of the client surface, 1:1 and zoomed. */
+ * pointer positions back to screen pixels, and the copies of a changed part of
+ * the client surface, as it is and zoomed. */
 #include "platform/gtk/zoom.h"
 
 #include <algorithm>
