@@ -163,7 +163,7 @@ void tiled_transparent_vs_memmove(benchmark::State &state) {
                 std::memmove(to.data(), from.data(), screen_bytes);
                 touch(to.data());
             });
-    ratio.report(state, 3.0);
+    ratio.report(state, 2.5);
     destroy_raster(pattern);
 }
 BENCHMARK(tiled_transparent_vs_memmove);

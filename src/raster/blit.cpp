@@ -299,7 +299,12 @@ bool tiled_transparent_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t
     int64_t first = x0 >> 2;
     size_t count = static_cast<size_t>((x1 >> 2) - first + 1);
     if (count > tile_line_bytes) return false;
-    uint8_t values[tile_line_bytes], masks[tile_line_bytes];
+    // The lines start at the destination's alignment within 64 bytes, so that
+    // the merge's aligned destination vectors read aligned line vectors too.
+    alignas(64) uint8_t value_space[tile_line_bytes + 64], mask_space[tile_line_bytes + 64];
+    uint8_t *start = row_of(dst, t.dy + ilo) + first;
+    const size_t phase = reinterpret_cast<uintptr_t>(start) & 63;
+    uint8_t *values = value_space + phase, *masks = mask_space + phase;
     unsigned key = t.mode & BLIT_KEY_MASK;
     // Line l serves the rows l, l + lines, ... of the rectangle (from ilo).
     const uint8_t first_mask = static_cast<uint8_t>(0xFF << (2 * (x0 & 3)));
@@ -313,7 +318,6 @@ bool tiled_transparent_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t
     int64_t rows = ihi - ilo + 1;
     size_t lines = static_cast<size_t>(sh < rows ? sh : rows);
     repeating_lines job{values, masks, count, lines};
-    uint8_t *start = row_of(dst, t.dy + ilo) + first;
     if (lines * count <= tile_line_bytes) {
         for (size_t l = 0; l < lines; ++l) build(l, wrap(t.sy + ilo + static_cast<int64_t>(l), sh));
         merge_repeating_lines(start, dst->stride, rows, job);

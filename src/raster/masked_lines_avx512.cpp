@@ -18,9 +18,12 @@ inline __m512i merged_vector(__m512i o, __m512i v, __m512i m) {
 
 inline __m512i load(const uint8_t *p) { return _mm512_loadu_si512(p); }
 
-// The last vector of a span is read before the ones it overlaps are written
-// (merging a byte twice gives it the same value, and a read of bytes just
-// written in part would wait for the write), and written after them.
+// The first and last vectors of a span are read before the ones they overlap
+// are written (merging a byte twice gives it the same value, and a read of
+// bytes just written in part would wait for the write), and written after
+// them; the vectors between start at the first 64-byte boundary of d, so that
+// none of them crosses a cache line (nor do those of v and m when the lines are
+// laid out at d's alignment).
 inline void merge_span_avx512(uint8_t *d, const uint8_t *v, const uint8_t *m, size_t n) {
     if (n < 64) {
         const __mmask64 part = (__mmask64(1) << n) - 1;
@@ -30,9 +33,11 @@ inline void merge_span_avx512(uint8_t *d, const uint8_t *v, const uint8_t *m, si
         return;
     }
     const size_t end = n - 64;
+    __m512i first = merged_vector(load(d), load(v), load(m));
     __m512i last = merged_vector(load(d + end), load(v + end), load(m + end));
-    for (size_t i = 0; i < end; i += 64)
+    for (size_t i = 64 - (reinterpret_cast<uintptr_t>(d) & 63); i < end; i += 64)
         _mm512_storeu_si512(d + i, merged_vector(load(d + i), load(v + i), load(m + i)));
+    _mm512_storeu_si512(d, first);
     _mm512_storeu_si512(d + end, last);
 }
 
