@@ -30,7 +30,9 @@ add_library(PkgConfig::FONTCONFIG INTERFACE IMPORTED) # none: the page names its
 set(VUR_WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set(VUR_WEB_INSTALL_DIR share/vur/web) # the page's files in the installed package
 
-# The link options of a page: the page's script starts the program
+# The link options of a page: two workers made with the page (the window
+# thread's and the application thread's; a program's further threads get theirs
+# as they start); memory grows as the program needs.  The page's script starts the program
 # (vur_web_start, src/main/entry.cpp) on a worker, the library's window thread;
 # the application thread is another; the page's thread only handles the page's
 # events and paints.  Each file option names the tree's file while building here
@@ -41,7 +43,7 @@ function(vur_web_file_option option file)
   set(_vur_option "${option}=$<BUILD_INTERFACE:${file}>$<INSTALL_INTERFACE:${installed}>" PARENT_SCOPE)
 endfunction()
 set(VUR_WEB_LINK_OPTIONS
-  -Wl,--undefined=vur_web_start -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sPTHREAD_POOL_SIZE=4
+  -Wl,--undefined=vur_web_start -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sPTHREAD_POOL_SIZE=2 -Wno-pthreads-mem-growth
   -lnodefs.js -sEXPORTED_FUNCTIONS=_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 vur_web_file_option(--pre-js ${VUR_WEB_PAGE_DIR}/vur_page.js)

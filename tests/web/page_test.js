@@ -33,8 +33,13 @@ async function screenEquals(page, picture, what) {
   return last;
 }
 
-async function printed(p, count) {
-  await s.until(() => codes(p.lines).length >= count, 30);
+// The codes the page's program printed, once there are at least as many as the
+// desktop gave and the last is the Escape (27) that each case presses last.
+async function printed(p, expected) {
+  await s.until(() => {
+    const got = codes(p.lines);
+    return got.length >= expected.length && got[got.length - 1].startsWith('code 27 ');
+  }, 30);
   return codes(p.lines);
 }
 
@@ -88,7 +93,7 @@ const cases = {
     for (const [, m] of modifiers) for (const [, code] of keys) await p.page.keyboard.press(m + code);
     await p.page.keyboard.insertText('aZ~!\u3042\u6f22\uff5e');
     await p.page.keyboard.press('Escape');
-    const got = await printed(p, expected.length);
+    const got = await printed(p, expected);
     assert.deepStrictEqual(got, expected);
     assert.ok(expected.length > keys.length * modifiers.length / 2, `the desktop gave only ${expected.length} codes`);
   },
@@ -106,7 +111,7 @@ const cases = {
     await cdp.send('Input.imeSetComposition', { text: '\u304b\u3093\u3058', selectionStart: 3, selectionEnd: 3 });
     await cdp.send('Input.insertText', { text: '\u6f22\u5b57\u2460' });
     await p.page.keyboard.press('Escape');
-    assert.deepStrictEqual(await printed(p, expected.length), expected);
+    assert.deepStrictEqual(await printed(p, expected), expected);
   },
 
   // A click on the button, a drag in the region with move codes, and a press on
@@ -136,7 +141,7 @@ const cases = {
     await p.page.keyboard.press('Escape');
     // The moves a browser reports between two points differ from a script's one
     // step: the codes are compared without repeated move codes and positions.
-    const got = (await printed(p, expected.length)).map((l) => l.replace(/ -?\d+ -?\d+$/, ''));
+    const got = (await printed(p, expected)).map((l) => l.replace(/ -?\d+ -?\d+$/, ''));
     const squeeze = (list) => list.filter((l, i) => !(l === 'code 702' && list[i - 1] === 'code 702'));
     assert.deepStrictEqual(squeeze(got), squeeze(expected));
   },
@@ -166,7 +171,7 @@ const cases = {
     assert.strictEqual(await k.page.textContent('#vur-box-caption'), 'Vur Debug Message');
     await s.clickText(k.page, '#vur-box-ok', 'OK');
     await k.page.keyboard.press('Escape');
-    assert.deepStrictEqual(await printed(k, expected.length), expected);
+    assert.deepStrictEqual(await printed(k, expected), expected);
     assert.ok(expected.includes('box 1'), expected.join(' '));
   },
 

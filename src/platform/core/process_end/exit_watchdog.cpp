@@ -28,15 +28,15 @@ namespace vur_platform {
 
 namespace {
 
-// Well under a second, and far more than flushing a few streams takes.
-const long BOUND_MS = 250;
-
 sem_t armed;
 std::atomic<int> final_status{0};
 std::atomic<bool> prepared{false};
 pthread_once_t prepare_once = PTHREAD_ONCE_INIT;
 
 #ifndef __EMSCRIPTEN__
+// Well under a second, and far more than flushing a few streams takes.
+const long BOUND_MS = 250;
+
 void *watch(void *) {
     while (sem_wait(&armed) != 0 && errno == EINTR) {}
     struct timespec bound = {BOUND_MS / 1000, (BOUND_MS % 1000) * 1000000L};

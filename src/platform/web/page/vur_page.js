@@ -6,6 +6,18 @@
 // backend, with the VUR_* settings of node's environment, the host's files
 // under /host, and the command text from VUR_ARGS.  (Written for the script minifier of Debian's emscripten: no
 // destructuring, no spread.)
+// Calls use(pointer) with text as a C string in the program's memory.
+function vurWithString(text, use) {
+  const n = lengthBytesUTF8(text) + 1, p = Module._malloc(n);
+  stringToUTF8(text, p, n);
+  use(p);
+  Module._free(p);
+}
+
+// The runtime calls no main: the program starts on a worker of its own, with
+// its command text.
+function vurStart(args) { vurWithString(args || '', (p) => Module._vur_web_start(p)); }
+
 if (typeof document === 'undefined' && typeof process === 'object' && !Module.ENVIRONMENT_IS_PTHREAD) (function () {
   const settings = {};
   for (const key in process.env) if (key.startsWith('VUR_')) settings[key] = process.env[key];
@@ -14,12 +26,7 @@ if (typeof document === 'undefined' && typeof process === 'object' && !Module.EN
     FS.mkdir('/host');
     FS.mount(NODEFS, { root: '/' }, '/host');
   });
-  Module.onRuntimeInitialized = () => {
-    const args = settings.VUR_ARGS || '', n = lengthBytesUTF8(args) + 1, p = Module._malloc(n);
-    stringToUTF8(args, p, n);
-    Module._vur_web_start(p);
-    Module._free(p);
-  };
+  Module.onRuntimeInitialized = () => vurStart(settings.VUR_ARGS);
 })();
 if (typeof document !== 'undefined') (function () {
   const $ = (id) => document.getElementById(id);
@@ -44,13 +51,7 @@ if (typeof document !== 'undefined') (function () {
   Module.preRun = [].concat(Module.preRun || [], () => {
     for (const key in settings) ENV[key] = settings[key];
   });
-  // The runtime calls no main: the program starts on a worker of its own.
-  Module.onRuntimeInitialized = () => {
-    const args = settings.VUR_ARGS || '', n = lengthBytesUTF8(args) + 1, p = Module._malloc(n);
-    stringToUTF8(args, p, n);
-    Module._vur_web_start(p);
-    Module._free(p);
-  };
+  Module.onRuntimeInitialized = () => vurStart(settings.VUR_ARGS);
 
   const canvas = $('vur-canvas');
   const ime = $('vur-ime');
@@ -59,7 +60,7 @@ if (typeof document !== 'undefined') (function () {
   const offscreenContext = offscreen.getContext('2d');
   const zoomSetting = parseInt(settings.VUR_ZOOM || '1', 10);
   const zoom = zoomSetting >= 1 && zoomSetting <= 8 ? zoomSetting : 1;
-  let width = 640, height = 240, framePending = false, ended = false, boxId = -1;
+  let width = 640, height = 240, framePending = false, presentedAgain = false, ended = false, boxId = -1;
 
   // Whole device pixels per screen pixel: the zoom times the device pixel ratio
   // rounded to a whole number, so every screen pixel is the same square.
@@ -76,7 +77,6 @@ if (typeof document !== 'undefined') (function () {
 
   // presented: a frame the program asked for (the figures time those).
   function paint(presented) {
-    framePending = false;
     const p = Module._vur_web_frame();
     if (!p) return;
     const size = Module._vur_web_frame_size() >> 2;
@@ -131,7 +131,18 @@ if (typeof document !== 'undefined') (function () {
     show(visible) { canvas.style.visibility = visible ? 'visible' : 'hidden'; if (visible) ime.focus(); },
     title(text) { document.title = takeText(text); },
     resize(w, h) { width = w; height = h; layout(); },
-    presented() { if (!framePending) { framePending = true; requestAnimationFrame(() => paint(true)); } },
+    // The first present after a frame is painted at once (the browser shows it
+    // at its next frame); those that follow wait for that animation frame, so
+    // the canvas is painted at most about once a frame.
+    presented() {
+      if (framePending) { presentedAgain = true; return; }
+      paint(true);
+      framePending = true;
+      requestAnimationFrame(() => {
+        framePending = false;
+        if (presentedAgain) { presentedAgain = false; paint(true); }
+      });
+    },
     closed() { canvas.style.visibility = 'hidden'; },
     messageBox(caption, text, id) {
       boxId = id;
@@ -188,12 +199,7 @@ if (typeof document !== 'undefined') (function () {
       if (down && character >= 0x80 && !e.ctrlKey && !e.altKey) sendText(e.key);
     }
   }
-  function sendText(text) {
-    const n = lengthBytesUTF8(text) + 1, p = Module._malloc(n);
-    stringToUTF8(text, p, n);
-    Module._vur_web_text(p);
-    Module._free(p);
-  }
+  const sendText = (text) => vurWithString(text, (p) => Module._vur_web_text(p));
   ime.addEventListener('keydown', (e) => onKey(e, 1));
   ime.addEventListener('keyup', (e) => onKey(e, 0));
   // Only committed text reaches the program: the composition's end, or text
