@@ -6,6 +6,7 @@
 //   return  main returns 3 after one key
 //   exit    exit(7) from the application thread after one key
 //   wait    waits for keys for ever: ended by "&Exit", a close or a signal
+//   timed   waits with time-outs only (wait_key_ms and wait_key), then returns 0
 //   stuck   as wait, but exit processing blocks in an atexit handler (it prints
 //           "exiting" there), so that a second signal meets a closing process
 //   locked  holds stdout's lock while it computes for ever; exit processing needs
@@ -67,6 +68,11 @@ int main(int argc, char **argv) {
     if (strcmp(mode, "exit") == 0) {
         wait_key(-1);
         exit(7);
+    }
+    if (strcmp(mode, "timed") == 0) {
+        for (int i = 0; i < 5; ++i) wait_key_ms(20);
+        wait_key(1);
+        return 0;
     }
     for (;;) wait_key(-1);
 }

@@ -211,6 +211,17 @@ TEST_F(Process, WithoutADisplayOrAScriptTheFirstEndlessWaitSaysThatNothingCanAns
     EXPECT_EQ(slurp(record), everything_written);
 }
 
+// A wait with a time-out ends by itself, so without a display or a script it
+// says nothing of input that nothing can give (a game's frames wait that way).
+TEST_F(Process, WaitsWithATimeOutWithoutADisplaySayNothingOfMissingInput) {
+    ASSERT_NO_FATAL_FAILURE(start("timed", {}));
+    ASSERT_EQ(read_line(), "ready");
+    ending e = wait_end();
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(slurp(errors).find(nothing_answers_hint), std::string::npos) << slurp(errors);
+}
+
 // A display that cannot be opened is named in the line that says the program
 // runs headless, so that a wrong DISPLAY can be told from a missing one.
 TEST_F(Process, ADisplayThatCannotBeOpenedIsNamedWhenTheProgramRunsHeadless) {

@@ -244,9 +244,9 @@ void force_backend(const backend *b);
 // The backend once opened on the window thread (null before the first window).
 const backend *opened_backend();
 // Called when a thread starts to wait for ever on a condition variable (the
-// application's wait_key(-1)): the first time, with the headless backend chosen
-// only for want of a display and no VUR_SCRIPT, says on stderr that nothing can
-// answer and how to give input.
+// application's wait_key(-1)): the first time that no timer is set to end it,
+// with the headless backend chosen only for want of a display and no
+// VUR_SCRIPT, says on stderr that nothing can answer and how to give input.
 void note_wait_without_limit();
 
 // ---- the end of a program's process (exit_watchdog.cpp, close_signals.cpp) ---

@@ -115,6 +115,13 @@ const backend *opened_backend() { return opened; }
 
 void note_wait_without_limit() {
     if (told_nothing_answers.load(std::memory_order_relaxed)) return;
+    // A timer that is set ends the wait (wait_key_ms and wait_key with a time-out
+    // set theirs before they sleep): nothing is missing then.
+    {
+        core_lock lock;
+        uint64_t due = 0;
+        if (next_timer_due_locked(&due)) return;
+    }
     termination_guard guard; // not stopped while holding the lock or stderr's
     pthread_mutex_lock(&select_mutex);
     bool tell = opened && nothing_answers && !told_nothing_answers.exchange(true);
