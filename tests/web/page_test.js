@@ -43,12 +43,16 @@ async function printed(p, expected) {
   return codes(p.lines);
 }
 
-// The keys of the table a test presses, by script name and KeyboardEvent.code.
-const keys = [['a', 'KeyA'], ['z', 'KeyZ'], ['1', 'Digit1'], ['0', 'Digit0'], ['-', 'Minus'], ['[', 'BracketLeft'],
-              [']', 'BracketRight'], ['\\', 'Backslash'], ['F1', 'F1'], ['F12', 'F12'], ['PageUp', 'PageUp'],
-              ['PageDown', 'PageDown'], ['Left', 'ArrowLeft'], ['Up', 'ArrowUp'], ['Home', 'Home'],
-              ['End', 'End'], ['Insert', 'Insert'], ['Delete', 'Delete'], ['Return', 'Enter'], ['Tab', 'Tab'],
-              ['BackSpace', 'Backspace'], ['Space', 'Space'], ['2', 'Digit2'], ['6', 'Digit6']];
+// The keys of the table that a script names (all but the modifiers, Caps Lock and
+// the two input method keys), by script name and KeyboardEvent.code.
+const keys = [['-', 'Minus'], ['[', 'BracketLeft'], [']', 'BracketRight'], ['\\', 'Backslash'],
+              ['PageUp', 'PageUp'], ['PageDown', 'PageDown'], ['Left', 'ArrowLeft'], ['Up', 'ArrowUp'],
+              ['Right', 'ArrowRight'], ['Down', 'ArrowDown'], ['Home', 'Home'], ['End', 'End'], ['Insert', 'Insert'],
+              ['Delete', 'Delete'], ['Return', 'Enter'], ['Tab', 'Tab'], ['Escape', 'Escape'],
+              ['BackSpace', 'Backspace'], ['Space', 'Space']];
+for (let c = 97; c <= 122; ++c) keys.push([String.fromCharCode(c), 'Key' + String.fromCharCode(c - 32)]);
+for (let d = 0; d <= 9; ++d) keys.push([String(d), 'Digit' + d]);
+for (let f = 1; f <= 12; ++f) keys.push(['F' + f, 'F' + f]);
 const modifiers = [['', ''], ['Shift+', 'Shift+'], ['Ctrl+', 'Control+'], ['Shift+Ctrl+', 'Shift+Control+']];
 
 const cases = {
