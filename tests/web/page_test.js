@@ -102,13 +102,23 @@ const cases = {
     assert.ok(expected.length > keys.length * modifiers.length / 2, `the desktop gave only ${expected.length} codes`);
   },
 
-  // A composition through the input method: nothing reaches the program until
-  // it is committed; then its characters, as code page 932 codes, in order.
+  // A composition through the input method, its field at the text cursor:
+  // nothing reaches the program until it is committed; then its characters, as
+  // code page 932 codes, in order.
   async ACommittedCompositionReachesTheProgramInOrder(browser, server) {
-    const native = s.runNative(env.VUR_NATIVE_KEYPRINT, 'text \u6f22\u5b57\u2460; key Escape; close');
+    const native = s.runNative(env.VUR_NATIVE_KEYPRINT, 'text \u6f22\u5b57\u2460; key Escape; close', ['textwin']);
     const expected = codes(native.lines);
-    const p = await s.openPage(browser, server.base, keyprintPage);
+    const p = await s.openPage(browser, server.base, keyprintPage, 'VUR_ARGS=textwin&VUR_ZOOM=2');
     await s.until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0));
+    // The text field that takes the composition, so the candidate window too,
+    // is at the cursor of the text window written last: keyprint's "> " leaves
+    // it at screen pixel (216, 104) on a line 12 high.
+    const field = await s.until(async () => {
+      const [canvas, ime] = [await p.page.locator('#vur-canvas').boundingBox(), await p.page.locator('#vur-ime').boundingBox()];
+      const at = [(ime.x - canvas.x) / 2, (ime.y - canvas.y) / 2, ime.height / 2];
+      return at[0] === 216 && at[1] === 104 && at[2] === 12 ? at : null;
+    }, 10);
+    assert.ok(field, 'the composition field is not at the text cursor');
     await p.page.focus('#vur-ime');
     const cdp = await p.context.newCDPSession(p.page);
     await cdp.send('Input.imeSetComposition', { text: '\u304b\u3093', selectionStart: 2, selectionEnd: 2 });
