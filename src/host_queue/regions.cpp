@@ -95,11 +95,6 @@ static bool search_subtree(region *r, int64_t x, int64_t y) {
     return false;
 }
 
-int hit_subtree(region *r, int x, int y) {
-    host_lock_guard hold;
-    return search_subtree(r, x, y) ? 1 : 0;
-}
-
 int hit_test(region *node, int x, int y) {
     host_lock_guard hold;
     // No tree to search: nothing can hold the point, so it reads as bare ground.

@@ -8,6 +8,5 @@ extern "C" {
 
 extern region *region_free_list;
 extern region *last_hit;
-int hit_subtree(region *r, int x, int y);
 
 } // extern "C"
