@@ -44,9 +44,10 @@ struct vur_painted_text {
  * HDC of this layer, whose records are struct vur_dc_s) painted; none when
  * there was no such call, when it painted anything the record cannot describe
  * (a transparent background, cells cut by the bitmap's edges, more than 32 rows
- * or columns), or when the layer has written the bitmap's pixels since.  Writes that the program makes to the bitmap's
- * memory itself are not seen: read the record right after the output.  It
- * stays valid until the next call that writes that bitmap. */
+ * or columns), or when the layer has written the bitmap's pixels since.
+ * Writes that the program makes to the bitmap's memory itself are not seen:
+ * read the record right after the output.  It stays valid until the next call
+ * that writes that bitmap. */
 const struct vur_painted_text *vur_painted_text_of(struct vur_dc_s *dc);
 
 #ifdef __cplusplus

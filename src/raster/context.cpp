@@ -21,13 +21,13 @@ bool view_fits(const raster *parent, int x, int y, int width, int height) {
 
 extern "C" {
 
-raster physical_screen = {0, 0, 0, 0, nullptr};
+raster physical_screen = {};
 raster *draw_target = nullptr;
-vur_target_stack target_stack = {{nullptr}, 0};
+vur_target_stack target_stack = {};
 int32_t current_color = 0;
 uint8_t fill_byte = 0;
 const uint32_t color_bytes[4] = {0x00000000u, 0x55555555u, 0xAAAAAAAAu, 0xFFFFFFFFu};
-vur_dirty_rect dirty_rect = {0, 0, 0, 0, 0};
+vur_dirty_rect dirty_rect = {};
 vur_point view_origin = {0, 0};
 
 raster *create_raster(int width, int height, uint8_t *pixels) {

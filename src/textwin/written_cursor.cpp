@@ -12,7 +12,7 @@ namespace vur_textwin {
 namespace {
 
 const text_window *last_written = nullptr;
-screen_cursor last_place = {false, 0, 0, 0, 0};
+screen_cursor last_place = {};
 
 int32_t clamp(int64_t v, int64_t low, int64_t high) {
     return static_cast<int32_t>(v < low ? low : v > high ? high : v);

@@ -175,8 +175,9 @@ uint8_t nearest_palette_index(const gdi_object &bitmap, uint32_t rgb);
 // written when they are needed: by the next call that reads or writes that
 // bitmap (PatBlt, BitBlt, a TextOutA whose cells neither cover the pending ones
 // nor paint over their left part in the same colours, in which case the record
-// takes both), when the bitmap leaves its DC (SelectObject of another, DeleteDC), or by
-// GdiFlush, which a program calls before it reads a DIB section's bits itself.
+// takes both), when the bitmap leaves its DC (SelectObject of another,
+// DeleteDC), or by GdiFlush, which a program calls before it reads a DIB
+// section's bits itself.
 // Each thread has at most one bitmap with a paint pending.  gdi_text.cpp.
 void flush_text_paint(gdi_object *bitmap);
 
