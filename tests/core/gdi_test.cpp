@@ -307,8 +307,7 @@ std::vector<uint8_t> run_text(unsigned seed, text_ending ending, bool flush_each
                                  "\x8E\x9A",
                                  "\x82\xD3",
                                  "Ab",
-                                 "\x8E\x9A"
-                                 "A",
+                                 "\x8E\x9A\x41", // 字A
                                  "W\x82\xD3"};
     srand(seed);
     dib_info info = make_info(32, seed % 2 ? -32 : 32, grey);
