@@ -1,8 +1,9 @@
 // web_backend.cpp -- the display backend of a web page.  The core's window
 // thread is a worker (the program's main runs there); what it asks of the page
 // (open the screen, a title, a menu, a message box, paint) is queued to the
-// page's thread, which never blocks: it only handles the page's events and, at
-// an animation frame after a present, copies the surface into the canvas.  The
+// page's thread, which never blocks: it only handles the page's events and,
+// after a present, copies the surface into the canvas (at most about once an
+// animation frame).  The
 // worker waits for events on a condition variable that the page's input wakes.
 #include "platform/core/backend.h"
 #include "platform/web/web_input.h"
@@ -58,7 +59,8 @@ backend_window *open_window(const vur_platform::window_desc &desc) {
 }
 
 void destroy_window(backend_window *) {
-    // May follow a stop of the application thread inside malloc: no allocation.
+    // Queuing the call allocates: safe here, as a stop in a page never leaves a
+    // thread inside malloc (threads.cpp stops threads only at the layer's calls).
     set_input_window(nullptr);
     MAIN_THREAD_ASYNC_EM_ASM({ Module.vurPage.closed(); });
 }

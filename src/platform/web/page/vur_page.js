@@ -4,8 +4,9 @@
 // the program, and the program's end.  Workers load this script too; there it
 // does nothing.  Under node (the tests) the program runs on the headless
 // backend, with the VUR_* settings of node's environment, the host's files
-// under /host, and the command text from VUR_ARGS.  (Written for the script minifier of Debian's emscripten: no
-// destructuring, no spread.)
+// under /host, and the command text from VUR_ARGS.  Written for the script
+// minifier of Debian's emscripten: no destructuring, no spread.
+
 // Calls use(pointer) with text as a C string in the program's memory.
 function vurWithString(text, use) {
   const n = lengthBytesUTF8(text) + 1, p = Module._malloc(n);
@@ -61,6 +62,7 @@ if (typeof document !== 'undefined') (function () {
   const zoomSetting = parseInt(settings.VUR_ZOOM || '1', 10);
   const zoom = zoomSetting >= 1 && zoomSetting <= 8 ? zoomSetting : 1;
   let width = 640, height = 240, framePending = false, presentedAgain = false, ended = false, boxId = -1;
+  let opened = false; // the program has opened its screen: the canvas has a surface to show
 
   // Whole device pixels per screen pixel: the zoom times the device pixel ratio
   // rounded to a whole number, so every screen pixel is the same square.
@@ -103,6 +105,7 @@ if (typeof document !== 'undefined') (function () {
   Module.vurPage = {
     open(hwnd, w, h, title) {
       width = w; height = h;
+      opened = true;
       document.title = takeText(title);
       layout();
       status.textContent = '';
@@ -170,7 +173,7 @@ if (typeof document !== 'undefined') (function () {
     ime.focus();
   };
   document.addEventListener('click', closeMenus);
-  window.addEventListener('resize', () => { if (!ended) layout(); });
+  window.addEventListener('resize', () => { if (opened && !ended) layout(); });
 
   // KeyboardEvent.code to the virtual key of the layer's key table, and
   // whether it is the table's second key of that virtual key (a keypad twin, the
