@@ -301,7 +301,8 @@ bool tiled_transparent_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t
     if (count > tile_line_bytes) return false;
     // The lines start at the destination's alignment within 64 bytes, so that
     // the merge's aligned destination vectors read aligned line vectors too.
-    alignas(64) uint8_t value_space[tile_line_bytes + 64], mask_space[tile_line_bytes + 64];
+    // Each holds 64 bytes more after the block of lines: its first 64 again.
+    alignas(64) uint8_t value_space[tile_line_bytes + 128], mask_space[tile_line_bytes + 128];
     uint8_t *start = row_of(dst, t.dy + ilo) + first;
     const size_t phase = reinterpret_cast<uintptr_t>(start) & 63;
     uint8_t *values = value_space + phase, *masks = mask_space + phase;
@@ -315,17 +316,24 @@ bool tiled_transparent_rows(const transfer &t, int64_t ilo, int64_t ihi, int64_t
         m[0] &= first_mask;
         m[count - 1] &= last_mask;
     };
+    auto repeat_start = [&](size_t block) {
+        if (block < 64) return;
+        std::memcpy(values + block, values, 64);
+        std::memcpy(masks + block, masks, 64);
+    };
     int64_t rows = ihi - ilo + 1;
     size_t lines = static_cast<size_t>(sh < rows ? sh : rows);
     repeating_lines job{values, masks, count, lines};
     if (lines * count <= tile_line_bytes) {
         for (size_t l = 0; l < lines; ++l) build(l, wrap(t.sy + ilo + static_cast<int64_t>(l), sh));
+        repeat_start(lines * count);
         merge_repeating_lines(start, dst->stride, rows, job);
         return true;
     }
     job.lines = 1;
     for (int64_t i = 0; i < rows; ++i) {
         build(0, wrap(t.sy + ilo + i, sh));
+        repeat_start(count);
         merge_repeating_lines(start + i * static_cast<ptrdiff_t>(dst->stride), dst->stride, 1, job);
     }
     return true;

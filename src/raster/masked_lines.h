@@ -15,6 +15,9 @@ namespace vur_raster {
 // `key` (0 .. 3).
 void key_masks(const uint8_t *values, uint8_t *masks, size_t n, unsigned key);
 
+// When the block of all the lines holds at least 64 bytes, the 64 bytes after
+// it (in both values and masks) repeat its first 64, so that a merge may read a
+// whole vector from any place in the block.
 struct repeating_lines {
     const uint8_t *values, *masks; // line l at values + l * count and masks + l * count
     size_t count;                  // bytes of a line and of a row
