@@ -154,4 +154,25 @@ TEST(Script, AMisspeltStepOrKeyNameSuggestsTheNearestOne) {
     }
 }
 
+TEST(Script, AKeyThatCannotBeHeldIsRefusedWithItsReasonOnlyWhereOneApplies) {
+    struct refusal {
+        const char *text;
+        const char *reason; // empty: a plain unknown name, with no reason given
+    };
+    const refusal cases[] = {
+        {"down Shift+Left", "(down takes a name without prefixes)"},
+        {"down Alt", "(down takes neither Alt nor CapsLock)"},
+        {"up CapsLock", "(up takes neither Alt nor CapsLock)"},
+        {"down Lft", ""},
+    };
+    for (const auto &c : cases) {
+        auto r = parse_script(c.text);
+        ASSERT_FALSE(r.ok) << c.text;
+        if (*c.reason)
+            EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.text << " gave: " << r.error;
+        else
+            EXPECT_EQ(r.error.find(" takes "), std::string::npos) << c.text << " gave: " << r.error;
+    }
+}
+
 } // namespace

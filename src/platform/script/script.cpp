@@ -277,7 +277,13 @@ bool parse_step(const std::string &text, step *out, std::string *why) {
         if (!k || w[1] == "Alt" || w[1] == "CapsLock") {
             std::string near = k ? "" : nearest_key("", w[1]);
             if (near.rfind("Shift+", 0) == 0) near.erase(0, 6); // a held key is named without its Shift
-            *why = "unknown key name \"" + w[1] + "\" (" + verb + " takes a name without prefixes)" + suggestion(near);
+            // A reason only where one applies: a key that cannot be held, or a prefix.
+            std::string reason;
+            if (k)
+                reason = " (" + verb + " takes neither Alt nor CapsLock)";
+            else if (w[1].find('+') != std::string::npos)
+                reason = " (" + verb + " takes a name without prefixes)";
+            *why = "unknown key name \"" + w[1] + "\"" + reason + suggestion(near);
             return false;
         }
         out->argument = w[1];
