@@ -4,11 +4,11 @@
 // grey copy of the screen (byte value = brightness, palette entry i = grey i).
 // refresh_screen converts the part that changed since the last refresh into it and
 // invalidates that part of the window; the paint handler copies from it.  A
-// pixel of colour v becomes the grey byte 255 - 85 v (host/grey).  Whole source
+// pixel of colour v becomes the grey byte 255 - 85 v (src/grey).  Whole source
 // bytes are converted, four pixels at a time.
 #include "host/present.h"
 
-#include "host/grey/grey_conversion.h"
+#include "grey/grey_conversion.h"
 #include "host/host_lock.h"
 #include "host/main_window.h"
 

@@ -1,6 +1,6 @@
 // The grey conversion without a window: every kernel that this processor runs,
 // and the run that combines them, against the rule that colour v becomes 255 - 85 v.
-#include "host/grey/grey_conversion.h"
+#include "grey/grey_conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // grey_scalar.cpp -- the portable kernel: a table of the four grey bytes of each
 // possible source byte.
-#include "host/grey/grey_kernels.h"
+#include "grey/grey_kernels.h"
 
 #include <string.h>
 

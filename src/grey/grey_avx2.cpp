@@ -6,7 +6,7 @@
 // interleaved result then covers consecutive groups and is stored whole.  A pixel
 // field v (two bits, shifted down and masked) becomes its grey 255 - 85 v by a
 // byte shuffle from a table of the four greys, which costs less than a multiply.
-#include "host/grey/grey_kernels.h"
+#include "grey/grey_kernels.h"
 
 #if defined(__x86_64__)
 #if !defined(__AVX2__)

@@ -1,8 +1,8 @@
 // grey_conversion.cpp -- the kernel table and the run that picks from it: the
 // widest kernel the processor has for the whole blocks, narrower ones after it.
-#include "host/grey/grey_conversion.h"
+#include "grey/grey_conversion.h"
 
-#include "host/grey/grey_kernels.h"
+#include "grey/grey_kernels.h"
 #include "processor/processor.h"
 
 namespace {

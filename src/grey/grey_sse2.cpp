@@ -1,6 +1,6 @@
 // grey_sse2.cpp -- the SSE2 kernel, sixteen source bytes at a time.  Every x86-64
 // processor has SSE2, so the build enables it there without a run-time check.
-#include "host/grey/grey_kernels.h"
+#include "grey/grey_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,7 @@
 // grey_avx512.cpp -- the AVX-512 kernel, 64 source bytes at a time, chosen at
 // run time when the processor has AVX-512 BW.  It works as the AVX2 kernel
 // does (grey_avx2.cpp), over four 128-bit lanes.
-#include "host/grey/grey_kernels.h"
+#include "grey/grey_kernels.h"
 
 #if defined(__x86_64__)
 #if !defined(__AVX512BW__)
