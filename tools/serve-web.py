@@ -6,12 +6,16 @@ Cross-Origin-Embedder-Policy: require-corp), and prints the address of PAGE.
     tools/serve-web.py FOLDER [PAGE] [--port N] [--plain]
 
 --port 0 (the default) takes a free port.  --plain leaves the two headers out,
-to see what a page shows without them.  The first line printed is the address.
+to see what a page shows without them.  --while-stdin serves until its standard
+input closes (a test's server then ends with the test, however it ends).  The
+first line printed is the address.
 """
 import argparse
 import functools
 import http.server
+import os
 import sys
+import threading
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -35,11 +39,14 @@ parser.add_argument("folder")
 parser.add_argument("page", nargs="?", default="")
 parser.add_argument("--port", type=int, default=0)
 parser.add_argument("--plain", action="store_true")
+parser.add_argument("--while-stdin", action="store_true")
 args = parser.parse_args()
 Handler.isolated = not args.plain
 server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
                                          functools.partial(Handler, directory=args.folder))
 print(f"http://127.0.0.1:{server.server_address[1]}/{args.page}", flush=True)
+if args.while_stdin:
+    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
 try:
     server.serve_forever()
 except KeyboardInterrupt:

@@ -43,9 +43,12 @@ function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vur-web-')); 
 
 // Serves the web build's pages; plain leaves the two headers out.
 function serve(plain) {
+  // The server ends when its standard input closes: with this process, however
+  // it ends.
   const args = [path.join(env.VUR_SOURCE_DIR, 'tools/serve-web.py'), env.VUR_WEB_PAGES];
   if (plain) args.push('', '--plain');
-  const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  args.push('--while-stdin');
+  const server = spawn('python3', args, { stdio: ['pipe', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let text = '';
     server.stdout.on('data', (d) => {
