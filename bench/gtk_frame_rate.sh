@@ -3,11 +3,13 @@
 # redraws the whole screen every frame) runs for a few seconds at each zoom under
 # a private Xvfb on a free display, and the X server's CPU time is read from
 # /proc before and after.  Prints each zoom's frames a second and X server CPU
-# share, and the ratio of the two shares with its goal.  Then, in the same run,
+# share, and the ratio of the two shares.  Then, in the same run,
 # the floor: FLOOR (bench/x_put_floor, by default beside PROGRAM) puts a whole
 # zoomed screen onto a window of that size each frame the cheapest way the server
 # has (MIT-SHM); zoom 4 against it says how much the server does beyond the least
-# it must, and the floor against zoom 1 how low the first ratio can go at all.
+# it must (its goal: 0.98-1.3), and the floor against zoom 1 how low the first
+# ratio can go at all (on a machine where the floor alone is over twice zoom 1,
+# zoom 4 is held to the floor rather than to zoom 1).
 # Usage: bench/gtk_frame_rate.sh PROGRAM [SECONDS [FLOOR]]
 set -euo pipefail
 program=$1 seconds=${2:-5}
@@ -47,12 +49,12 @@ for zoom in 1 4; do
   echo "gtk zoom $zoom: ${fps} frames/s (goal 60 at zoom 4), X server CPU ${share[$zoom]} of one core"
 done
 awk -v four="${share[4]}" -v one="${share[1]}" \
-  'BEGIN {printf "gtk X server CPU, zoom 4 / zoom 1: ratio %.2f goal 2\n", (one > 0 ? four / one : 0)}'
+  'BEGIN {printf "gtk X server CPU, zoom 4 / zoom 1: ratio %.2f (held to the floor below)\n", (one > 0 ? four / one : 0)}'
 if [[ -x $floor ]]; then
   measure "$floor" "$seconds"
   echo "x floor, 2560x960 by MIT-SHM: ${fps} frames/s, X server CPU ${share_now} of one core"
   awk -v four="${share[4]}" -v one="${share[1]}" -v f="$share_now" 'BEGIN {
-    printf "gtk X server CPU, zoom 4 / floor: ratio %.2f (the floor / zoom 1: %.2f)\n",
+    printf "gtk X server CPU, zoom 4 / floor: ratio %.2f goal 0.98-1.3 (the floor / zoom 1: %.2f)\n",
       (f > 0 ? four / f : 0), (one > 0 ? f / one : 0) }'
 else
   echo "x floor: skipped, $floor is missing (it needs Xlib and its MIT-SHM extension)"
