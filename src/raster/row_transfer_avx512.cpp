@@ -17,7 +17,10 @@ namespace {
 // The source words of destination words w .. w + 7, from the vector at p + 8 w
 // (here) and the one after it (next).
 inline __m512i shifted(__m512i here, __m512i next, __m512i by) {
-    return _mm512_shrdv_epi64(here, _mm512_alignr_epi64(next, here, 1), by);
+    // The zero-masked form with every lane kept is the plain alignment; the plain
+    // intrinsic leaves its pass-through undefined, which GCC warns of in every
+    // program linked with the library once link-time optimisation inlines it.
+    return _mm512_shrdv_epi64(here, _mm512_maskz_alignr_epi64(0xFF, next, here, 1), by);
 }
 
 // Destination words w .. w + 7 of a run: the pixels of v that `allowed` lets

@@ -3,7 +3,10 @@
 # package through find_package(Vur) and through pkg-config, and run headless: each
 # program's main must run on the library's application thread (init_graphics
 # finds the window) and its result must be the exit status, C's implicit return
-# of 0 included.  A program with no main must fail to link naming main.
+# of 0 included.  A program with no main must fail to link naming main.  The
+# programs are built optimised with warnings as errors, and one of them blits, so
+# that the library's link-time code compiled again in a program's link warns of
+# nothing.
 #
 # Usage: build_main_forms_from_package.sh BUILD_DIR CMAKE CC CXX PKG_CONFIG
 set -euo pipefail
@@ -30,7 +33,7 @@ quiet "$cmake" --install "$build" --prefix "$prefix"
 
 # name | languages | the definition of main; "returns 4" in its body where it returns
 forms=(
-  "void|c cpp|int main(void) { init_graphics(); return 4; }"
+  "void|c cpp|int main(void) { init_graphics(); blit(NULL, 1, 0, NULL, 0, 0, 8, 8, 0); return 4; }"
   "empty|c cpp|int main() { init_graphics(); return 4; }"
   "pointers|c cpp|int main(int argc, char **argv) { init_graphics(); return argc == 1 && argv[0] == NULL ? 4 : 5; }"
   "array|c cpp|int main(int argc, char *argv[]) { init_graphics(); return argc == 1 && argv[1] == NULL ? 4 : 5; }"
@@ -79,8 +82,10 @@ for entry in "${expected[@]}"; do
   source=$(ls "$sources/$name".*)
   compiler=$cc
   [[ $source == *.cpp ]] && compiler=$cxx
+  # Optimised, as a program is built for use: the library's link-time code is
+  # compiled again in the program's link under the program's warning flags.
   # shellcheck disable=SC2086  # the flags are words
-  quiet "$compiler" -Wall -Wextra -Werror -o "$work/by-pkg-config/$name" "$source" $flags
+  quiet "$compiler" -O2 -Wall -Wextra -Werror -o "$work/by-pkg-config/$name" "$source" $flags
 done
 
 for way in by-cmake by-pkg-config; do
