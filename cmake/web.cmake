@@ -13,6 +13,17 @@ if(NOT VUR_WEB_FONT OR NOT EXISTS ${VUR_WEB_FONT})
   message(FATAL_ERROR "the web build needs VUR_WEB_FONT, the font its pages load (make web makes it)")
 endif()
 add_compile_options(-pthread)
+# WebAssembly's 128-bit vectors, and the SSE2 intrinsics written in them: the
+# kernels written for SSE2 (the grey conversion, the glyph rows) run here too,
+# and loops elsewhere may be vectorised.
+add_compile_options(-msimd128 -msse2)
+# The objects hold the compiler's intermediate code, which the linker optimises
+# as one program, so that the calls between the layers (text's GDI calls for
+# every character) are inlined.  Only the compile takes -flto: at the link it
+# would ask for optimisable builds of the system libraries, which Debian's
+# emscripten does not ship; the linker optimises the intermediate code it is
+# given either way.
+add_compile_options(-flto)
 add_link_options(-pthread)
 set(CMAKE_EXECUTABLE_SUFFIX .html)
 

@@ -11,5 +11,6 @@ void grey_convert_sse2(const uint8_t *src, int count, uint8_t *dst);   // block 
 void grey_convert_avx2(const uint8_t *src, int count, uint8_t *dst);   // block 32
 void grey_convert_avx512(const uint8_t *src, int count, uint8_t *dst); // block 64
 
-// Whether the build has the SSE2 kernel's instructions (every x86-64 build does).
+// Whether the build has the SSE2 kernel's instructions (every x86-64 build does,
+// and the web build through WebAssembly's vectors).
 extern const bool grey_have_sse2;

@@ -1,5 +1,6 @@
 // grey_sse2.cpp -- the SSE2 kernel, sixteen source bytes at a time.  Every x86-64
-// processor has SSE2, so the build enables it there without a run-time check.
+// processor has SSE2, so the build enables it there without a run-time check; the
+// web build compiles it into WebAssembly's vector instructions.
 #include "grey/grey_kernels.h"
 
 #if defined(__SSE2__)
