@@ -110,6 +110,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace vur_platform {
 
@@ -288,6 +289,9 @@ bool core_input_handled();
 // Milliseconds of the monotonic clock, for a driver's own deadlines (never the
 // virtual clock below).
 uint64_t core_now_ms();
+// The real-time clock's reading `ms` milliseconds from now: the deadline that
+// pthread_cond_timedwait takes, for a backend's wait for events.
+struct timespec core_deadline_after(int ms);
 
 // The virtual clock: from core_use_virtual_clock on, message times, timers and
 // GetTickCount64 follow a clock that starts at 0 and moves only with

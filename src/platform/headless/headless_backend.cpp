@@ -87,14 +87,7 @@ void wait_events(int timeout_ms) {
         if (timeout_ms < 0) {
             pthread_cond_wait(&s.changed, &s.mutex);
         } else {
-            struct timespec ts;
-            clock_gettime(CLOCK_REALTIME, &ts);
-            ts.tv_sec += timeout_ms / 1000;
-            ts.tv_nsec += long(timeout_ms % 1000) * 1000000L;
-            if (ts.tv_nsec >= 1000000000L) {
-                ++ts.tv_sec;
-                ts.tv_nsec -= 1000000000L;
-            }
+            struct timespec ts = vur_platform::core_deadline_after(timeout_ms);
             pthread_cond_timedwait(&s.changed, &s.mutex, &ts);
         }
     }

@@ -144,18 +144,6 @@ void *thread_trampoline(void *arg) {
     return nullptr;
 }
 
-struct timespec deadline_after(int ms) {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    ts.tv_sec += ms / 1000;
-    ts.tv_nsec += long(ms % 1000) * 1000000L;
-    if (ts.tv_nsec >= 1000000000L) {
-        ts.tv_sec += 1;
-        ts.tv_nsec -= 1000000000L;
-    }
-    return ts;
-}
-
 // ---- critical sections -----------------------------------------------------
 
 struct cs_impl {
@@ -259,8 +247,20 @@ core_lock::~core_lock() { pthread_mutex_unlock(&core_mutex); }
 void core_wait(pthread_cond_t *cond, int ms) {
     if (stop_asked()) return;
     int slice = (ms < 0 || ms > SLICE_MS) ? SLICE_MS : ms;
-    struct timespec ts = deadline_after(slice);
+    struct timespec ts = core_deadline_after(slice);
     pthread_cond_timedwait(cond, &core_mutex, &ts);
+}
+
+struct timespec core_deadline_after(int ms) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    ts.tv_sec += ms / 1000;
+    ts.tv_nsec += long(ms % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
 }
 
 uint64_t steady_ms() {
@@ -456,7 +456,7 @@ void WINAPI EnterCriticalSection(CRITICAL_SECTION *cs) {
         if (c->taken_over.load(std::memory_order_acquire)) return enter_taken_over(c, me);
         {
             termination_guard guard;
-            struct timespec ts = deadline_after(SLICE_MS);
+            struct timespec ts = core_deadline_after(SLICE_MS);
             int rc = pthread_mutex_timedlock(&c->mutex, &ts);
             if (rc == 0) {
                 if (stop_asked()) {
