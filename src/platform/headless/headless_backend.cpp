@@ -117,21 +117,19 @@ void message_box_open(backend_window *, const char *caption, const char *text, i
     // Written with write(2): no stdio lock.
     write_all(std::string("[") + caption + "] " + text + "\n");
     bool manual;
-    size_t index;
     {
         state_lock lock;
-        state &s = the_state();
-        s.boxes.push_back({caption, text, 0});
-        index = s.boxes.size() - 1;
-        manual = s.manual_boxes;
-        if (manual) {
-            s.open_boxes.push_back({id, index});
-        } else {
-            s.boxes[index].result = IDOK;
-        }
-        pthread_cond_broadcast(&s.changed);
+        manual = the_state().manual_boxes;
     }
+    // An automatic box is answered before it is listed: whoever sees it listed
+    // finds its owner taking input again, so input sent next is not dropped as
+    // input to a window behind a box.
     if (!manual) vur_platform::core_message_box_answer(id, IDOK);
+    state_lock lock;
+    state &s = the_state();
+    s.boxes.push_back({caption, text, manual ? 0 : IDOK});
+    if (manual) s.open_boxes.push_back({id, s.boxes.size() - 1});
+    pthread_cond_broadcast(&s.changed);
 }
 
 void set_grab(backend_window *bw, bool on) {
