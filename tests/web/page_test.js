@@ -34,12 +34,13 @@ async function screenEquals(page, picture, what) {
 }
 
 // The codes the page's program printed, once there are at least as many as the
-// desktop gave and the last is the Escape (27) that each case presses last.
+// desktop gave and the last is the Escape (27) that each case presses last (a
+// loaded machine may take long: the limit only bounds a hang).
 async function printed(p, expected) {
   await s.until(() => {
     const got = codes(p.lines);
     return got.length >= expected.length && got[got.length - 1].startsWith('code 27 ');
-  }, 30);
+  }, 60);
   return codes(p.lines);
 }
 
@@ -204,7 +205,9 @@ const cases = {
       const text = await s.until(async () => p.page.evaluate(() => Module.vurEnded));
       assert.strictEqual(text, `The program ended with status ${status}.`, end);
       assert.strictEqual(await p.page.textContent('#vur-status'), text);
-      assert.ok(p.lines.includes('atexit'), `${end}: exit processing did not run: ${p.lines}`);
+      // The console's lines come on their own way from the page, perhaps after
+      // the end was read: wait for the line.
+      assert.ok(await s.until(() => p.lines.includes('atexit')), `${end}: exit processing did not run: ${p.lines}`);
       if (browserName === 'chromium') assert.strictEqual(await s.until(() => workerCount(p.page).then((n) => n === 0)), true);
       await p.context.close();
     }
