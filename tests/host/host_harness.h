@@ -88,7 +88,14 @@ int run_host(vur_headless::app_entry app, Driver driver, const char *command_tex
     return vur_headless::run(app, command_text, [driver]() mutable {
         EXPECT_TRUE(vur_headless::wait_window());
         driver();
-        vur_headless::close(); // in case the driver ended early (a failed ASSERT)
+        // In case the driver ended early (a failed ASSERT): a close is dropped
+        // while a box is open, so boxes left open are answered and the close is
+        // asked again until the window goes, and the run ends whatever happened.
+        vur_headless::close();
+        for (int i = 0; i < 50 && !vur_headless::wait_closed(200); ++i) {
+            while (vur_headless::answer_message_box()) {}
+            vur_headless::close();
+        }
     });
 }
 
