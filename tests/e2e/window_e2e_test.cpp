@@ -29,8 +29,15 @@ TEST_F(EndToEnd, TheWindowHasTheApplicationsTitleAndAClientAreaOfTheScreensSize)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, menu_height + 240);
     // The client area starts right under the menu bar: its top row is keyprint's
-    // white screen, not the menu bar's background.
-    e2e::Image top = e2e::grab(window, 0, menu_height, 640, 1);
+    // white screen, not the menu bar's background.  The screen reaches the
+    // window with its first frame, which under load may come a moment after the
+    // window has its size, so the row is read until it is white or 10 s pass.
+    e2e::Image top;
+    for (int tries = 0; tries < 200; ++tries) {
+        top = e2e::grab(window, 0, menu_height, 640, 1);
+        if (top.width == 640 && top.rgb[0] == 255 && top.rgb[1] == 255 && top.rgb[2] == 255) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_EQ(top.width, 640);
     EXPECT_EQ(top.rgb[0], 255);
     EXPECT_EQ(top.rgb[1], 255);
