@@ -40,12 +40,13 @@ fi
 
 # playwright-core (Chromium) and puppeteer-core (Firefox, through WebDriver
 # BiDi), pointed at the system's browsers by the tests: neither downloads a
-# browser of its own.
+# browser of its own.  npm keeps its cache and logs in the folder too (by
+# default they go to ~/.npm).
 for driver in playwright-core puppeteer-core; do
   if [[ ! -f $dir/node/node_modules/$driver/package.json ]]; then
     mkdir -p "$dir/node"
     echo "Installing $driver into $dir/node..."
-    (cd "$dir/node" && npm install --no-audit --no-fund --silent "$driver" >/dev/null) ||
+    (cd "$dir/node" && npm install --no-audit --no-fund --silent --cache "$dir/node/npm-cache" "$driver" >/dev/null) ||
       { echo "error: npm install $driver failed" >&2; exit 1; }
   fi
 done
