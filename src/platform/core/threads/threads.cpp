@@ -263,11 +263,7 @@ struct timespec core_deadline_after(int ms) {
     return ts;
 }
 
-uint64_t steady_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec / 1000000L);
-}
+uint64_t steady_ms() { return steady_ns() / 1000000u; }
 
 bool layer_threads_asleep_locked() {
     for (auto &t : thread_pool) {
