@@ -226,8 +226,10 @@ void start_upright_run(upright_run &run, int y) {
         // The row loops report the columns they set as bits of one word, so a
         // glyph whose ink can land 64 or more columns right of its first (italic
         // at sizes in the hundreds) takes the general path.
+        const bool rows_inside =
+            run.has_target && has_ink_area(s) && s.reach < 64 && top >= 0 && top + s.rows <= t.height;
         run.inside_bound[k] = 0;
-        if (run.has_target && has_ink_area(s) && s.reach < 64 && top >= 0 && top + s.rows <= t.height) {
+        if (rows_inside) {
             const int64_t by_width = t.width - s.reach, by_bytes = 4 * (run.row_bytes - 7) - shift_of_row(0, s);
             const int64_t bound = by_width < by_bytes ? by_width : by_bytes;
             run.inside_bound[k] = bound > 0 ? (uint64_t)bound : 0;
@@ -236,8 +238,7 @@ void start_upright_run(upright_run &run, int y) {
                                         column_mask(s.cols), run.shifts};
         }
         run.edge_bound[k] = 0;
-        if (run.has_target && has_ink_area(s) && s.reach < 64 && top >= 0 && top + s.rows <= t.height &&
-            s.cols + (s.bold ? 1 : 0) + 3 <= 32 && run.row_bytes >= 8 && t.width > s.reach)
+        if (rows_inside && s.cols + (s.bold ? 1 : 0) + 3 <= 32 && run.row_bytes >= 8 && t.width > s.reach)
             run.edge_bound[k] = (uint64_t)(t.width - s.reach);
         // The report: the cell's corners, widened to the ink's reach.
         int64_t right = (int64_t)font_state.char_advance - 1, bottom = top + font_state.font_height - 1;
@@ -410,7 +411,7 @@ bool draw_cell_run(int x, int y, const char *text, size_t length, int width, int
                    int background, bool transparent) {
     const raster *t = draw_target;
     const int half_advance = full_advance / 2;
-    if (!glyph_dc || !glyph_bits || !t || !t->pixels || !text || !length || half_advance < 1 || cell_height < 1 ||
+    if (!have_scratch() || !t || !t->pixels || !text || !length || half_advance < 1 || cell_height < 1 ||
         (!transparent && (background < 0 || background > 3)))
         return false;
     if (x < 0 || y < 0 || int64_t(x) + width > t->width || int64_t(y) + cell_height > t->height) return false;
