@@ -91,9 +91,17 @@ function asPlaywrightPage(page) {
   };
 }
 
+// The browser's environment: a home of its own in a scratch folder, so that its
+// profile, caches and downloads folder stay out of the user's home.
+function browserEnv() {
+  const home = scratch();
+  return Object.assign({}, env,
+                       { HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), XDG_CACHE_HOME: path.join(home, '.cache') });
+}
+
 async function launchFirefox(executablePath) {
   const puppeteer = require(env.VUR_PUPPETEER);
-  const browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true });
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true, env: browserEnv() });
   return {
     async newContext(options) {
       const context = await browser.createBrowserContext();
@@ -116,7 +124,7 @@ async function launch(browserName) {
   if (browserName === 'firefox') return launchFirefox(executablePath);
   const playwright = require(env.VUR_PLAYWRIGHT);
   return playwright.chromium.launch({
-    executablePath, headless: true,
+    executablePath, headless: true, env: browserEnv(),
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
