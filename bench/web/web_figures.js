@@ -27,7 +27,7 @@ async function firstPaint(browser, base, page, probe) {
 
 async function keyToCanvas(browser, base) {
   const p = await s.openPage(browser, base, 'tests/web/pages/keyprint.html', 'VUR_ARGS=textwin');
-  await s.until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0));
+  await s.shown(p);
   await p.page.evaluate(() => {
     window.frame = 0;
     const count = () => { ++window.frame; requestAnimationFrame(count); };

@@ -141,6 +141,16 @@ async function openPage(browser, base, page, query, contextOptions) {
   return { page: p, context, lines };
 }
 
+// Waits until the program's window is shown and the page's text field, which
+// takes the keys, has the focus: the first frame is painted a moment before, and
+// keys pressed in that moment reach no element of the program.
+async function shown(p) {
+  const ready = await until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0 &&
+                                                  document.getElementById('vur-canvas').style.visibility === 'visible' &&
+                                                  document.activeElement === document.getElementById('vur-ime')));
+  if (!ready) throw new Error('the program\'s window was not shown with the focus in its text field');
+}
+
 // Waits until `check` gives a true value, looking every 50 ms for at most
 // `seconds` (a bound on a hang, not a measure); returns the last value.
 async function until(check, seconds = 30) {
@@ -237,5 +247,5 @@ async function clickText(page, selector, text) {
   if (!found) throw new Error(`no ${selector} reads ${text}`);
 }
 
-module.exports = { runNodeHeadless, clickText, requireTools, scratch, serve, launch, openPage, until, readScreen, readPng, differences,
+module.exports = { runNodeHeadless, clickText, requireTools, scratch, serve, launch, openPage, shown, until, readScreen, readPng, differences,
                    runNative, skipped };

@@ -94,7 +94,7 @@ const cases = {
     const native = s.runNative(env.VUR_NATIVE_KEYPRINT, script.join('; ') + '; close');
     const expected = codes(native.lines);
     const p = await s.openPage(browser, server.base, keyprintPage);
-    await s.until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0));
+    await s.shown(p);
     for (const [, m] of modifiers) for (const [, code] of keys) await p.page.keyboard.press(m + code);
     await p.page.keyboard.insertText('aZ~!\u3042\u6f22\uff5e');
     await p.page.keyboard.press('Escape');
@@ -110,7 +110,7 @@ const cases = {
     const native = s.runNative(env.VUR_NATIVE_KEYPRINT, 'text \u6f22\u5b57\u2460; key Escape; close', ['textwin']);
     const expected = codes(native.lines);
     const p = await s.openPage(browser, server.base, keyprintPage, 'VUR_ARGS=textwin&VUR_ZOOM=2');
-    await s.until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0));
+    await s.shown(p);
     // The text field that takes the composition, so the candidate window too,
     // is at the cursor of the text window written last: keyprint's "> " leaves
     // it at screen pixel (216, 104) on a line 12 high.
@@ -139,7 +139,7 @@ const cases = {
                                `key Escape; close`);
     const expected = codes(native.lines).map((l) => l.replace(/ -?\d+ -?\d+$/, ''));
     const p = await s.openPage(browser, server.base, keyprintPage);
-    await s.until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0));
+    await s.shown(p);
     const mouse = p.page.mouse;
     await mouse.click(...(await at(p.page, 140, 80)));
     await mouse.move(...(await at(p.page, 320, 70)));
@@ -167,7 +167,7 @@ const cases = {
     // The headless backend writes each box as "[caption] text" on standard error.
     const native = s.runNative(env.VUR_NATIVE_DEMO, 'menu 103; menu 101; key Return; key Return');
     const p = await s.openPage(browser, server.base, demoPage);
-    await s.until(() => p.page.evaluate(() => (Module.vurFrames || 0) > 0));
+    await s.shown(p);
     assert.deepStrictEqual(await p.page.locator('.vur-popup > button').allTextContents(), ['Program', 'Help']);
     for (const [menu, item] of [['Help', 'About'], ['Program', 'Stop']]) {
       await s.clickText(p.page, '.vur-popup > button', menu);
@@ -180,7 +180,7 @@ const cases = {
     }
     const expected = codes(s.runNative(env.VUR_NATIVE_KEYPRINT, 'key F8; key Escape; close', ['box']).lines);
     const k = await s.openPage(browser, server.base, keyprintPage, 'VUR_ARGS=box');
-    await s.until(() => k.page.evaluate(() => (Module.vurFrames || 0) > 0));
+    await s.shown(k);
     await k.page.keyboard.press('F8');
     await k.page.waitForSelector('#vur-box.open');
     assert.strictEqual(await k.page.textContent('#vur-box-caption'), 'Vur Debug Message');
