@@ -39,7 +39,19 @@ function requireTools(browserName) {
     skipped(`${browserName} is missing (Debian package ${browserName === 'firefox' ? 'firefox-esr' : 'chromium'})`);
 }
 
-function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vur-web-')); }
+// A folder of this run's own, removed when the process ends (by then the
+// browser, the server and the native programs that wrote there have ended).
+const scratchFolders = [];
+function scratch() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vur-web-'));
+  scratchFolders.push(folder);
+  return folder;
+}
+process.on('exit', () => {
+  for (const folder of scratchFolders) {
+    try { fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 }); } catch (e) { /* left for the system's cleaning */ }
+  }
+});
 
 // Serves the web build's pages; plain leaves the two headers out.
 function serve(plain) {
