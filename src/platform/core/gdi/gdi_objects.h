@@ -25,7 +25,23 @@
 namespace vur_platform {
 
 // Whole-word reads and writes of fields that calls read and change without a
-// lock: relaxed, so that they cost a plain load or store.
+// lock: relaxed, so that they cost a plain load or store.  WebAssembly's atomic
+// instructions are all sequentially consistent, so a relaxed store there is a
+// locked exchange in the engine, several for every character drawn; its plain
+// aligned loads and stores of a word or less never tear, and a volatile access
+// is exactly one of them, which is all these fields are promised.
+#if defined(__wasm__)
+template <class T>
+inline T load_word(const T &field) {
+    static_assert(sizeof(T) <= 4, "a plain WebAssembly access of a word or less never tears");
+    return *static_cast<const volatile T *>(&field);
+}
+template <class T>
+inline void store_word(T &field, T value) {
+    static_assert(sizeof(T) <= 4, "a plain WebAssembly access of a word or less never tears");
+    *static_cast<volatile T *>(&field) = value;
+}
+#else
 template <class T>
 inline T load_word(const T &field) {
     return __atomic_load_n(&field, __ATOMIC_RELAXED);
@@ -34,6 +50,7 @@ template <class T>
 inline void store_word(T &field, T value) {
     __atomic_store_n(&field, value, __ATOMIC_RELAXED);
 }
+#endif
 // A field's new value in, its old one out, as a plain load and store: a DC used
 // by two threads at once gets one thread's value or the other's, and a locked
 // exchange would cost each character's calls more than that is worth.
