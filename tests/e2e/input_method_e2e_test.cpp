@@ -553,10 +553,10 @@ TEST_P(WithoutAnInputMethod, TheStatusReadsClosedAndToggleDoesNothing) {
     std::string dir = e2e::scratch_directory();
     // A bus that is not there, so that no desktop's daemon answers; a home of
     // its own, as the modules' client libraries make their folders there.
-    ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module,
-                                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/no-bus",
-                                                     "HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/.config",
-                                                     "XDG_CACHE_HOME=" + dir + "/.cache"}));
+    ASSERT_NO_FATAL_FAILURE(
+        start_keyprint({"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module,
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/no-bus", "HOME=" + dir,
+                                 "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CACHE_HOME=" + dir + "/.cache"}));
     EXPECT_EQ(first_line, "ime 0");
     e2e::keys("F9");
     std::string line;
