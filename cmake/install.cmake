@@ -27,6 +27,9 @@ endif()
 if(TARGET PkgConfig::GTK3 AND TARGET PkgConfig::WAYLAND_CLIENT)
   list(APPEND VUR_PKG_MODULES WAYLAND_CLIENT:wayland-client) # it watches the compositor's socket
 endif()
+if(TARGET PkgConfig::GTK3 AND TARGET PkgConfig::IBUS)
+  list(APPEND VUR_PKG_MODULES IBUS:ibus-1.0) # it speaks to IBus itself on Wayland
+endif()
 string(REPLACE ";" " " VUR_CONFIG_MODULES "${VUR_PKG_MODULES}")
 
 # vur.pc names those libraries' own link flags directly rather than requiring

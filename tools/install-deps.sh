@@ -28,9 +28,10 @@ packages_of() {
     core)  # compiling the library and drawing text
       echo build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev \
            fonts-ipafont-gothic ;;
-    demo)  # the GTK window (put onto an X server through Xlib's MIT-SHM extension);
+    demo)  # the GTK window (put onto an X server through Xlib's MIT-SHM extension;
+           # on Wayland it speaks to IBus itself, through libibus, for the candidates);
            # xprop tells run-demo.sh whether the display answers
-      echo "$(packages_of core)" libgtk-3-dev libx11-dev libxext-dev x11-utils ;;
+      echo "$(packages_of core)" libgtk-3-dev libx11-dev libxext-dev libibus-1.0-dev x11-utils ;;
     test)  # GoogleTest, the private X server and its input, a locale source for localedef;
            # the desktop tests' headless Wayland compositor with its typing, picture
            # and control tools, two Japanese input methods (Fcitx 5 and IBus with Mozc)

@@ -357,6 +357,22 @@ TEST_F(IbusInputMethod, TheCompositionShowsAtTheTextCursorAndArrivesOnlyWhenComm
     EXPECT_EQ(codes_until(0xC8), (std::vector<int>{0x82, 0xA9, 0x82, 0xC8})) << "kana in kana";
 }
 
+// With nothing being composed Mozc lets these keys pass; closed by toggle_ime,
+// the method lets typed letters arrive as they are, and open again it composes.
+TEST_F(IbusInputMethod, KeysTheEngineLetPassKeepTheirCodesAndToggleImeClosesIt) {
+    e2e::keys("Prior F1 shift+Left ctrl+End ctrl+a ctrl+z Return BackSpace Tab Escape");
+    EXPECT_EQ(codes_until(27), (std::vector<int>{0x4900, 0x3B00, 0x4B0F, 0x4FF0, 1, 26, 13, 8, 9, 27}));
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 0");
+    e2e::type_text("ka");
+    EXPECT_EQ(codes_until('a'), (std::vector<int>{'k', 'a'})) << "closed, typed letters arrive as they are";
+    e2e::keys("F9");
+    EXPECT_EQ(next_line(), "ime 1");
+    e2e::type_text("ka");
+    e2e::keys("Return");
+    EXPECT_EQ(codes_until(0xA9), (std::vector<int>{0x82, 0xA9})) << "open again, ka becomes ka in kana";
+}
+
 // Under X, Mozc shows its candidates in a window of its own (mozc_renderer),
 // which opens right below the text cursor's line, its text lined up with the
 // cursor (the candidates' numbers to its left).
@@ -392,6 +408,72 @@ TEST_F(IbusInputMethod, UnderXMozcsCandidateWindowOpensBelowTheTextCursor) {
     e2e::keys("Return");
     std::string line;
     EXPECT_TRUE(e2e::read_line(program, line, 10000)) << "nothing committed";
+}
+
+// On Wayland Mozc's own window cannot show (it is an X program) and IBus's panel
+// cannot place a popup: the window shows the engine's candidates itself, in a
+// box right below the text cursor's line with its left edge at the cursor, the
+// candidate the engine points at white on black.  Space converts, Space again
+// opens the list; nothing reaches the program before Return commits.
+TEST_F(IbusInputMethod, OnWaylandTheWindowShowsTheCandidatesBelowTheTextCursor) {
+    if (!e2e::on_wayland()) GTEST_SKIP() << "under X Mozc shows them in its own window";
+#ifndef E2E_HAVE_LIBIBUS
+    GTEST_SKIP() << "the library was built without libibus (Debian package libibus-1.0-dev)";
+#endif
+    const e2e::Image before = settled_picture();
+    ASSERT_GT(before.width, 0) << "the text window was not drawn";
+    e2e::type_text("kana");
+    e2e::Image now;
+    ASSERT_TRUE(composition_shows(before, &now)) << "no composition at the text cursor";
+    e2e::keys("space");
+    e2e::Image converted;
+    ASSERT_TRUE(composition_shows(now, &converted)) << "no conversion at the text cursor";
+    e2e::keys("space");
+    // Below the line, from the cursor's column (216, 116) on: the list's box has
+    // a black edge down its left side, as long as its rows.
+    auto below_line = [&] { return e2e::grab(window, 216 - 8, menu_height + 116 - 8, 160, 8 + 150); };
+    auto black = [](const e2e::Image &p, int x, int y) {
+        const unsigned char *at = &p.rgb[(size_t(y) * p.width + x) * 3];
+        return at[0] == 0 && at[1] == 0 && at[2] == 0;
+    };
+    auto run_down = [&](const e2e::Image &p, int x, int y) {
+        int n = 0;
+        while (y + n < p.height && black(p, x, y + n)) n++;
+        return n;
+    };
+    e2e::Image list;
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; i++) {
+        usleep(50000);
+        list = below_line();
+        // Mozc's list of a page of nine candidates, rows at least 8 pixels high.
+        shown = list.width == 160 && !black(list, 7, 8) && run_down(list, 8, 8) >= 9 * 8 && !black(list, 8, 7);
+    }
+    ASSERT_TRUE(shown) << "no candidate list right below the text cursor's line";
+    const int edge = run_down(list, 8, 8);
+    // Inside the box: one row, the pointed-at one, black across.
+    int pointed_rows = 0, longest = 0;
+    for (int y = 9; y < 8 + edge - 1; y++) {
+        int n = run_down(list, 10, y);
+        if (n > 0) {
+            pointed_rows++;
+            longest = std::max(longest, n);
+            y += n;
+        }
+    }
+    EXPECT_EQ(pointed_rows, 1) << "not one candidate marked";
+    EXPECT_GE(longest, 8) << "the marked candidate is not a whole row";
+    std::string line;
+    EXPECT_FALSE(e2e::read_line(program, line, 300)) << "reached the program before it was committed: " << line;
+    e2e::keys("Return");
+    EXPECT_TRUE(e2e::read_line(program, line, 10000)) << "nothing committed";
+    // The list goes with the commit.
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        usleep(50000);
+        gone = run_down(below_line(), 8, 8) < 9 * 8;
+    }
+    EXPECT_TRUE(gone) << "the list stayed after the commit";
 }
 
 // While a word is composed, Fcitx shows its candidate window (its "Input

@@ -54,13 +54,18 @@ if [[ -n $user ]]; then chmod a+x "$dir" && chown -R 65534:65534 "$home"; fi
 start_session_bus "$dir"
 
 ibus_address=unix:path=$home/ibus-socket
+# The kind of session IBus's engines see, as a desktop's session names it: on
+# Wayland (no X display) Mozc gives its candidates to the program through IBus
+# instead of to its own window, which is an X program.
+session_type=${XDG_SESSION_TYPE:-}
+if [[ -z $session_type && -n ${WAYLAND_DISPLAY:-} && -z ${DISPLAY:-} ]]; then session_type=wayland; fi
 run_as() {
   env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-    XDG_RUNTIME_DIR="$home" DISPLAY="${DISPLAY:-}" DBUS_SESSION_BUS_ADDRESS="$address" IBUS_ADDRESS="$ibus_address" \
+    XDG_RUNTIME_DIR="$home" DISPLAY="${DISPLAY:-}" XDG_SESSION_TYPE="$session_type" DBUS_SESSION_BUS_ADDRESS="$address" IBUS_ADDRESS="$ibus_address" \
     LANG=C.UTF-8 GSETTINGS_BACKEND=memory "${as_user[@]}" "$@"
 }
 # No panel: the program shows the composition; Mozc's own renderer shows the
-# candidates under X.
+# candidates under X, the program on Wayland.
 run_as ibus-daemon --panel=disable --emoji-extension=disable --config=/usr/libexec/ibus-memconf \
   --address="$ibus_address" >"$dir/ibus.log" 2>&1 &
 ibus_pid=$!

@@ -67,7 +67,7 @@ exec "$@"
 FAKE
 chmod +x "$scratch/fake/"*
 
-all_test_packages="build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev fonts-ipafont-gothic libgtk-3-dev libx11-dev libxext-dev x11-utils libgtest-dev libgmock-dev xvfb xdotool locales sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin openbox ibus ibus-gtk3 ibus-mozc clang-format doxygen"
+all_test_packages="build-essential cmake pkg-config libfreetype-dev libfontconfig-dev libpng-dev fonts-ipafont-gothic libgtk-3-dev libx11-dev libxext-dev libibus-1.0-dev x11-utils libgtest-dev libgmock-dev xvfb xdotool locales sway wtype grim fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon dbus-bin openbox ibus ibus-gtk3 ibus-mozc clang-format doxygen"
 
 # run_case NAME SET UID SUDO TERMINAL LISTS LOCK_FAILURES EXTRA
 #   SUDO: none, nopasswd, password;  TERMINAL: yes (under script) or no (setsid);

@@ -11,8 +11,14 @@
 #include <cmath>
 #include <cstring>
 
+#include <gtk/gtk.h>
+#if defined(VUR_HAVE_WAYLAND) && defined(GDK_WINDOWING_WAYLAND)
+#include <gdk/gdkwayland.h>
+#endif
+
 #include "platform/core/backend/key_table.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/ibus_context.h"
 #include "platform/gtk/key_map.h"
 #include "platform/gtk/zoom.h"
 
@@ -276,8 +282,8 @@ void place_im_cursor(backend_window *w) {
                   static_cast<int>(c.right - c.left) * z, static_cast<int>(c.bottom - c.top) * z};
     }
     gtk_im_context_set_cursor_location(w->im, &cursor);
-    /* The composition shown over the window moves with the cursor. */
-    if (w->preedit_shown) gtk_widget_queue_draw(w->area);
+    /* The composition and the candidates shown over the window move with the cursor. */
+    if (w->preedit_shown || w->candidates_shown) gtk_widget_queue_draw(w->area);
 }
 
 void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
@@ -290,14 +296,37 @@ void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
  * its engine: Fcitx 5 reached through GTK's fcitx module, or serving the
  * compositor's relay (GTK's wayland module), where a new input context starts
  * with the engine off all the same. */
-bool real_input_method(backend_window *w) {
-    im_kind kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
+bool real_input_method(backend_window *w, im_kind kind) {
     w->ime_switchable = engine_switchable(kind == im_kind::wayland ? daemon_behind_relay() : kind);
     const bool running = input_method_server_running(kind, gtk_widget_get_display(w->window));
     /* Fcitx over its bus shows the composition in its own window; with any
      * other, the backend shows it. */
     if (running && kind != im_kind::fcitx) show_preedit(w, true);
     return running;
+}
+
+bool on_wayland(backend_window *w) {
+#if defined(VUR_HAVE_WAYLAND) && defined(GDK_WINDOWING_WAYLAND)
+    return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(w->window));
+#else
+    (void)w;
+    return false;
+#endif
+}
+
+/* On Wayland GTK's IBus module leaves the engine's candidates to IBus's panel,
+ * which cannot place them there, and Mozc's own candidate window is an X
+ * program: the backend's own input context on IBus takes the module's place,
+ * and the backend draws the candidates.  Where IBus does not answer it, GTK's
+ * module stays. */
+void take_own_ibus_context(backend_window *w) {
+    GtkIMContext *own = ibus_context_new();
+    if (!own) return;
+    gtk_im_context_set_client_window(w->im, nullptr);
+    g_object_unref(w->im);
+    w->im = own;
+    gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
+    show_candidates(w);
 }
 
 } // namespace
@@ -315,13 +344,15 @@ void connect_input(backend_window *w) {
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(on_focus_out), w);
 
     w->im = gtk_im_multicontext_new();
+    gtk_widget_realize(w->window);
+    gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
+    const im_kind kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
+    if (kind == im_kind::ibus && on_wayland(w)) take_own_ibus_context(w);
     /* The application draws no preedit text: the input method shows its own, or
      * the backend does (preedit.cpp). */
     gtk_im_context_set_use_preedit(w->im, FALSE);
     g_signal_connect(w->im, "commit", G_CALLBACK(on_commit), w);
-    gtk_widget_realize(w->window);
-    gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
-    w->ime_present = real_input_method(w);
+    w->ime_present = real_input_method(w, kind);
     w->ime_open = w->ime_present;
 }
 

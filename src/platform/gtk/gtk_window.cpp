@@ -166,6 +166,7 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     if (x11_paint(&w->painter, cr, w->shown, place, w->any_unzoomed ? w->unzoomed : RECT{0, 0, 0, 0})) {
         w->any_unzoomed = false;
         draw_preedit(w, cr);
+        draw_candidates(w, cr);
         return TRUE;
     }
     cairo_save(cr);
@@ -178,6 +179,7 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
     cairo_paint(cr);
     cairo_restore(cr);
     draw_preedit(w, cr);
+    draw_candidates(w, cr);
     return TRUE;
 }
 

@@ -31,6 +31,8 @@ struct vur_platform::backend_window {
     int preedit_cursor;           /* the caret, in characters */
     bool preedit_shown;           /* preedit_at holds the box last shown */
     GdkRectangle preedit_at;      /* in the drawing area's pixels */
+    bool candidates_shown;        /* candidates_at holds the candidate list's box last shown */
+    GdkRectangle candidates_at;   /* in the drawing area's pixels */
     RECT ime_cursor;              /* that cursor, in screen pixels */
     bool hiding;                  /* destroy_window ran: GTK's own destroy is ours, not the user's */
     bool grabbed;                 /* the pointer is grabbed for the drawing area */
@@ -67,6 +69,14 @@ void ime_set_cursor(backend_window *w, const RECT *cursor);
  * own, drawn over the window (on: the input context gives it to the program). */
 void show_preedit(backend_window *w, bool on);
 void draw_preedit(backend_window *w, cairo_t *cr);
+/* A layout of this text in the window's font at the size of the text cursor's
+ * line as the picture shows it. */
+PangoLayout *line_layout(backend_window *w, const char *text);
+
+/* candidates.cpp: the candidate list of an input context of the backend's own
+ * (ibus_context.h), drawn over the window below the text cursor. */
+void show_candidates(backend_window *w);
+void draw_candidates(backend_window *w, cairo_t *cr);
 
 /* gtk_dialog.cpp */
 void message_box_open(backend_window *owner, const char *caption, const char *text, int id);

@@ -20,15 +20,13 @@ constexpr int kPadding = 2;      /* left and right of the text, in the box */
 constexpr int kEdge = 1;         /* the box's black edge */
 constexpr int kDefaultLine = 16; /* the line at the picture's corner, in screen pixels */
 
-/* The layout of the composition, or null when nothing is being composed: in
- * the window's font, sized so that the box covers the cursor's line as the
- * picture shows it (a line of the default size where no cursor was given), so
- * that it matches the program's text at any scale and the input method's own
- * window below the line leaves it whole. */
-PangoLayout *preedit_layout(backend_window *w) {
-    if (!w->area || !w->preedit || !*w->preedit) return nullptr;
-    PangoLayout *layout = gtk_widget_create_pango_layout(w->area, w->preedit);
-    if (w->preedit_attrs) pango_layout_set_attributes(layout, w->preedit_attrs);
+} // namespace
+
+/* In the window's font, sized so that a line of it covers the cursor's line as
+ * the picture shows it (a line of the default size where no cursor was given),
+ * so that it matches the program's text at any scale. */
+PangoLayout *line_layout(backend_window *w, const char *text) {
+    PangoLayout *layout = gtk_widget_create_pango_layout(w->area, text);
     const int line = w->ime_cursor_set ? static_cast<int>(w->ime_cursor.bottom - w->ime_cursor.top) : kDefaultLine;
     const int line_pixels = line * picture_place_of(w).scale - 2 * kEdge;
     PangoFontDescription *font =
@@ -37,6 +35,18 @@ PangoLayout *preedit_layout(backend_window *w) {
     pango_font_description_set_absolute_size(font, std::max(6, line_pixels * 5 / 6) * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
+    return layout;
+}
+
+namespace {
+
+/* The layout of the composition, or null when nothing is being composed; the
+ * box covers the cursor's line, so that the input method's own window below
+ * the line leaves it whole. */
+PangoLayout *preedit_layout(backend_window *w) {
+    if (!w->area || !w->preedit || !*w->preedit) return nullptr;
+    PangoLayout *layout = line_layout(w, w->preedit);
+    if (w->preedit_attrs) pango_layout_set_attributes(layout, w->preedit_attrs);
     return layout;
 }
 

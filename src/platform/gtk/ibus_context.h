@@ -1,0 +1,39 @@
+/* ibus_context.h -- an input context of the backend's own on IBus, for Wayland.
+ *
+ * GTK's IBus module keeps the engine's candidate list from the program: IBus
+ * gives it to its panel, which places its popup at the text cursor under X but
+ * cannot place one on Wayland, and Mozc's own candidate window is an X program.
+ * An input context that tells IBus it shows the candidates itself
+ * (IBUS_CAP_LOOKUP_TABLE) is given them instead.  This one is a GtkIMContext,
+ * so that the backend's key path is the same as with GTK's module: keys go to
+ * the engine through filter_keypress, the committed text comes as "commit", the
+ * composition as "preedit-changed", and the candidates as "candidates-changed".
+ */
+#ifndef VUR_PLATFORM_GTK_IBUS_CONTEXT_H
+#define VUR_PLATFORM_GTK_IBUS_CONTEXT_H
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+namespace vur_gtk {
+
+/* The page of candidates the engine shows, with the one it points at. */
+struct candidate_page {
+    std::vector<std::string> labels; /* what selects each ("1", "2" ...) */
+    std::vector<std::string> texts;
+    int cursor = -1;  /* the row pointed at, or -1 */
+    std::string note; /* the engine's line under the list ("2/90"), or empty */
+};
+
+/* A new input context on IBus, connected and asking for the candidates; null
+ * when IBus does not answer (built without libibus: always null). */
+GtkIMContext *ibus_context_new();
+
+/* What the context shows now: null when no candidates are shown. */
+const candidate_page *ibus_context_candidates(GtkIMContext *im);
+
+} // namespace vur_gtk
+
+#endif
