@@ -1,8 +1,9 @@
 // web_figures.js -- the web build's figures, medians of several runs in headless
-// Chromium: first paint after navigation against a bare page that starts a
-// worker and paints a canvas; a key's way from keydown to the changed canvas,
-// in milliseconds and in animation frames; the drawing paths in WebAssembly
-// (node, headless) against the same paths native; the pages' files gzipped.
+// Chromium: first paint after navigation (the demonstration's first picture)
+// against a bare page that starts a worker and paints a canvas; a key's way
+// from keydown to the changed canvas, in milliseconds and in animation frames;
+// the drawing paths in WebAssembly (node, headless) against the same paths
+// native; the pages' files gzipped.
 //   node web_figures.js WEB_PAGES NATIVE_DRAW_PATHS
 'use strict';
 const { spawnSync } = require('child_process');
@@ -15,14 +16,43 @@ const [pages, nativeDraw] = process.argv.slice(2);
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const RUNS = 7;
 
-async function firstPaint(browser, base, page, probe) {
-  const times = [];
+// The moment the canvas is painted with the program's first picture: the first
+// frame the page paints that is not all one colour (the window's frames before
+// the program presents its screen are blank).  Found by watching the page's
+// canvas calls, so that the page itself runs unchanged; the frame is looked at
+// after the moment is taken.
+function watchFirstPicture() {
+  const proto = CanvasRenderingContext2D.prototype;
+  const putImageData = proto.putImageData, drawImage = proto.drawImage;
+  let last = null;
+  proto.putImageData = function (image, ...rest) { last = image; return putImageData.call(this, image, ...rest); };
+  proto.drawImage = function (...args) {
+    const result = drawImage.apply(this, args);
+    const at = performance.now();
+    if (!window.firstPicture && last) {
+      const words = new Uint32Array(last.data.buffer, last.data.byteOffset, last.data.byteLength >> 2);
+      if (words.some((w) => w !== words[0])) window.firstPicture = at;
+    }
+    return result;
+  };
+}
+
+// Both pages are timed from navigation start to the moment their paint call
+// returns, each load on a fresh context (nothing cached), the two pages in
+// turn so that both see the same moments of a busy machine.  The medians.
+async function firstPaints(browser, base, pages) {
+  const times = pages.map(() => []);
   for (let i = 0; i < RUNS; ++i) {
-    const p = await s.openPage(browser, base, page);
-    times.push(await s.until(() => p.page.evaluate(probe)));
-    await p.context.close();
+    for (let k = 0; k < pages.length; ++k) {
+      const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+      if (pages[k].setup) await context.addInitScript(pages[k].setup);
+      const p = await context.newPage();
+      await p.goto(`${base}${pages[k].page}`);
+      times[k].push(await s.until(() => p.evaluate(pages[k].probe)));
+      await context.close();
+    }
   }
-  return median(times);
+  return times.map(median);
 }
 
 async function keyToCanvas(browser, base) {
@@ -69,8 +99,10 @@ function drawPaths(command, cwd) {
   let browser = null;
   try {
     browser = await s.launch('chromium');
-    const vur = await firstPaint(browser, server.base, 'demo/vur_demo.html', () => Module.vurFirstPaint);
-    const bare = await firstPaint(browser, server.base, 'bench/web/bare.html', () => window.firstPaint);
+    const [vur, bare] = await firstPaints(browser, server.base, [
+      { page: 'demo/vur_demo.html', probe: () => window.firstPicture, setup: watchFirstPicture },
+      { page: 'bench/web/bare.html', probe: () => window.firstPaint },
+    ]);
     console.log(`first paint after navigation: demonstration ${vur.toFixed(0)} ms, bare page ${bare.toFixed(0)} ms, ` +
                 `ratio ${(vur / bare).toFixed(2)} (goal: at most 1.5)`);
     const [ms, frames] = await keyToCanvas(browser, server.base);

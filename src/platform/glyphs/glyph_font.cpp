@@ -5,7 +5,9 @@
 
 #include "encoding/cp932.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -26,8 +28,9 @@ struct font_face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int sized_for = 0;          // cell height the face is currently scaled to; 0 none
-    void *file_bytes = nullptr; // the font file mapped into memory, read by the face
+    void *file_bytes = nullptr; // the font file's bytes, read by the face
     size_t file_size = 0;
+    bool mapped = false; // file_bytes is our mapping of the file (not the page's bytes)
 };
 
 namespace {
@@ -35,6 +38,17 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // A page has no fontconfig: the page's files hold the font at one place.
 const char page_font[] = "/vur/font.ttf";
+
+// The page's font as bytes in the program's memory, handed over by the page's
+// script when the runtime starts (vur_web_page_font): the face then reads
+// them where they lie.  Read from the file instead, the font is copied into
+// memory by the page's thread, which every worker's file call waits for, while
+// that thread is busy starting the program and painting its first frames.
+struct page_font_bytes {
+    const void *bytes;
+    size_t size;
+};
+page_font_bytes *handed_font; // written once, before the program starts
 #else
 const char font_pattern[] = "monospace:lang=ja:spacing=mono";
 
@@ -94,6 +108,7 @@ FT_Error map_regular_file(const std::string &file, font_face &f) {
         } else {
             f.file_bytes = bytes;
             f.file_size = (size_t)st.st_size;
+            f.mapped = true;
         }
     }
     close(fd);
@@ -194,7 +209,14 @@ font_face *open_font_face(const std::string &file, std::string &error) {
         delete f;
         return nullptr;
     }
-    e = map_regular_file(file, *f);
+#ifdef __EMSCRIPTEN__
+    const page_font_bytes *handed = __atomic_load_n(&handed_font, __ATOMIC_ACQUIRE);
+    if (handed && file == page_font) {
+        f->file_bytes = const_cast<void *>(handed->bytes);
+        f->file_size = handed->size;
+    } else
+#endif
+        e = map_regular_file(file, *f);
     if (!e)
         e = FT_New_Memory_Face(f->library, static_cast<const FT_Byte *>(f->file_bytes), (FT_Long)f->file_size, 0,
                                &f->face);
@@ -214,7 +236,7 @@ void close_font_face(font_face *f) {
     if (!f) return;
     if (f->face) FT_Done_Face(f->face);
     if (f->library) FT_Done_FreeType(f->library);
-    if (f->file_bytes) munmap(f->file_bytes, f->file_size);
+    if (f->mapped) munmap(f->file_bytes, f->file_size);
     delete f;
 }
 
@@ -270,3 +292,13 @@ void freetype_render_uncached(font_face *f, int height, uint32_t unicode) {
 }
 
 } // namespace vur_glyphs
+
+#ifdef __EMSCRIPTEN__
+// Called by the page's script on its own thread, once, before the program
+// starts: the bytes of the page's font, which live as long as the program.
+extern "C" EMSCRIPTEN_KEEPALIVE void vur_web_page_font(const void *bytes, size_t size) {
+    using namespace vur_glyphs;
+    if (!bytes || !size || __atomic_load_n(&handed_font, __ATOMIC_ACQUIRE)) return;
+    __atomic_store_n(&handed_font, new page_font_bytes{bytes, size}, __ATOMIC_RELEASE);
+}
+#endif

@@ -52,7 +52,24 @@ if (typeof document !== 'undefined') (function () {
   Module.preRun = [].concat(Module.preRun || [], () => {
     for (const key in settings) ENV[key] = settings[key];
   });
-  Module.onRuntimeInitialized = () => vurStart(settings.VUR_ARGS);
+  // The page's font goes into the program's memory before the program starts,
+  // and its text reads it there (vur_web_page_font, glyph_font.cpp): opened as
+  // a file, it would be copied on this thread just when the first frames are
+  // painted here, with the program's thread waiting for the copy.
+  function handFont() {
+    if (settings.VUR_FONT || !Module._vur_web_page_font) return;
+    const found = FS.analyzePath('/vur/font.ttf');
+    const node = found.exists ? found.object : null;
+    if (!node || !node.contents || !node.usedBytes) return;
+    const n = node.usedBytes, p = Module._malloc(n);
+    if (!p) return;
+    HEAPU8.set(node.contents.subarray(0, n), p);
+    Module._vur_web_page_font(p, n);
+  }
+  Module.onRuntimeInitialized = () => {
+    handFont();
+    vurStart(settings.VUR_ARGS);
+  };
 
   const canvas = $('vur-canvas');
   const ime = $('vur-ime');
@@ -90,7 +107,6 @@ if (typeof document !== 'undefined') (function () {
     if (presented === true) {
       Module.vurLastPaint = performance.now();
       Module.vurLastPaintFrame = window.frame;
-      if (!Module.vurFirstPaint) Module.vurFirstPaint = Module.vurLastPaint;
     }
   }
 
