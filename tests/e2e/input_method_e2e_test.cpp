@@ -289,28 +289,38 @@ protected:
         for (pid_t helper : processes_with_home(ibus_home)) kill(helper, SIGKILL);
         test_support::remove_folder(ibus_dir);
     }
-    void SetUp() override {
+    void SetUp() override { start_with_ibus(); }
+
+    // Starts keyprint with a text window in front of IBus, at `zoom`.
+    void start_with_ibus() {
         EndToEnd::SetUp();
         if (IsSkipped()) return;
         if (!ibus_missing.empty()) GTEST_SKIP() << "no IBus with Mozc: " << ibus_missing;
         if (!ibus_user.empty())
             run_as = {"/usr/bin/setpriv", "--reuid=" + ibus_user, "--regid=" + ibus_user, "--clear-groups"};
-        ASSERT_NO_FATAL_FAILURE(
-            start_keyprint({"ime", "textwin"}, {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + ibus_address,
-                                                "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus, "HOME=" + ibus_home}));
+        std::vector<std::string> settings = {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + ibus_address,
+                                             "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus, "HOME=" + ibus_home};
+        if (zoom != 1) settings.push_back("VUR_ZOOM=" + std::to_string(zoom));
+        ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime", "textwin"}, settings));
         ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";
     }
-    // The text window's first line from its cursor on: keyprint's "> " leaves
-    // the cursor at screen pixel (216, 104) on a line 12 high.  Below the line
-    // Mozc's own window may show its suggestions (under X).
-    e2e::Image around_cursor() { return e2e::grab(window, 216 - 8, menu_height + 104 - 8, 200, 8 + 12); }
+    // The text window's first line from its cursor on, from 8 window pixels
+    // above and left of it: keyprint's "> " leaves the cursor at screen pixel
+    // (216, 104) on a line 12 high.  Below the line Mozc's own window may show
+    // its suggestions (under X).
+    e2e::Image around_cursor() {
+        return e2e::grab(window, 216 * zoom - 8, menu_height + 104 * zoom - 8, 200, 8 + 12 * zoom);
+    }
 
     // Once the program has drawn its text window (the frame's line 2 pixels
     // above the cursor's, white above it) and its drawing has settled (two
     // pictures a tenth of a second apart alike): around_cursor; empty if never.
     e2e::Image settled_picture() {
         e2e::Image before = around_cursor(), now;
-        auto drawn = [](const e2e::Image &p) { return p.width > 0 && p.rgb[0] == 255 && p.rgb[6 * p.width * 3] == 0; };
+        const int frame_row = 8 - 2 * zoom;
+        auto drawn = [&](const e2e::Image &p) {
+            return p.width > 0 && p.rgb[0] == 255 && p.rgb[size_t(frame_row) * p.width * 3] == 0;
+        };
         for (int i = 0; i < 100 && ((now = around_cursor()) != before || !drawn(now)); i++) {
             before = now;
             usleep(100000);
@@ -326,6 +336,19 @@ protected:
             if (now->width == before.width && *now != before && now->rgb[(8 * now->width + 8) * 3] == 0) return true;
         }
         return false;
+    }
+
+    // Types "kana" and converts it with Space (the box shows the conversion),
+    // waiting for the box each time, then Space again, which opens the candidates.
+    void open_candidates() {
+        const e2e::Image before = settled_picture();
+        ASSERT_GT(before.width, 0) << "the text window was not drawn";
+        e2e::type_text("kana");
+        e2e::Image now, converted;
+        ASSERT_TRUE(composition_shows(before, &now)) << "no composition at the text cursor";
+        e2e::keys("space");
+        ASSERT_TRUE(composition_shows(now, &converted)) << "no conversion at the text cursor";
+        e2e::keys("space");
     }
 
     static std::string ibus_dir, ibus_bus, ibus_address, ibus_home, ibus_pids, ibus_user, ibus_missing;
@@ -378,17 +401,7 @@ TEST_F(IbusInputMethod, KeysTheEngineLetPassKeepTheirCodesAndToggleImeClosesIt) 
 // cursor (the candidates' numbers to its left).
 TEST_F(IbusInputMethod, UnderXMozcsCandidateWindowOpensBelowTheTextCursor) {
     if (e2e::on_wayland()) GTEST_SKIP() << "Mozc's own window is an X window";
-    const e2e::Image before = settled_picture();
-    ASSERT_GT(before.width, 0) << "the text window was not drawn";
-    e2e::type_text("kana");
-    e2e::Image now;
-    ASSERT_TRUE(composition_shows(before, &now)) << "no composition at the text cursor";
-    // Space converts (the box shows the conversion), and Space again opens the
-    // candidates.
-    e2e::keys("space");
-    e2e::Image converted;
-    ASSERT_TRUE(composition_shows(now, &converted)) << "no conversion at the text cursor";
-    e2e::keys("space");
+    ASSERT_NO_FATAL_FAILURE(open_candidates());
     std::pair<int, int> at = {-1, -1};
     for (int i = 0; i < 200 && at.second != menu_height + 116; i++) {
         usleep(50000);
@@ -413,25 +426,29 @@ TEST_F(IbusInputMethod, UnderXMozcsCandidateWindowOpensBelowTheTextCursor) {
 // On Wayland Mozc's own window cannot show (it is an X program) and IBus's panel
 // cannot place a popup: the window shows the engine's candidates itself, in a
 // box right below the text cursor's line with its left edge at the cursor, the
-// candidate the engine points at white on black.  Space converts, Space again
-// opens the list; nothing reaches the program before Return commits.
-TEST_F(IbusInputMethod, OnWaylandTheWindowShowsTheCandidatesBelowTheTextCursor) {
+// candidate the engine points at white on black; nothing reaches the program
+// before Return commits.  At zoom 1 and 2: the list follows the scaled cursor.
+class IbusCandidateList : public IbusInputMethod, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        zoom = GetParam();
+        start_with_ibus();
+    }
+};
+
+TEST_P(IbusCandidateList, OnWaylandTheWindowShowsThemBelowTheTextCursor) {
     if (!e2e::on_wayland()) GTEST_SKIP() << "under X Mozc shows them in its own window";
 #ifndef E2E_HAVE_LIBIBUS
     GTEST_SKIP() << "the library was built without libibus (Debian package libibus-1.0-dev)";
 #endif
-    const e2e::Image before = settled_picture();
-    ASSERT_GT(before.width, 0) << "the text window was not drawn";
-    e2e::type_text("kana");
-    e2e::Image now;
-    ASSERT_TRUE(composition_shows(before, &now)) << "no composition at the text cursor";
-    e2e::keys("space");
-    e2e::Image converted;
-    ASSERT_TRUE(composition_shows(now, &converted)) << "no conversion at the text cursor";
-    e2e::keys("space");
-    // Below the line, from the cursor's column (216, 116) on: the list's box has
-    // a black edge down its left side, as long as its rows.
-    auto below_line = [&] { return e2e::grab(window, 216 - 8, menu_height + 116 - 8, 160, 8 + 150); };
+    ASSERT_NO_FATAL_FAILURE(open_candidates());
+    // Below the line, from the cursor's column (216, 116) on, from 8 window
+    // pixels above and left of it: the list's box has a black edge down its left
+    // side, as long as its rows.
+    const int width = 160 * zoom, rows = 9 * 8 * zoom;
+    auto below_line = [&] {
+        return e2e::grab(window, 216 * zoom - 8, menu_height + 116 * zoom - 8, width, 8 + 150 * zoom);
+    };
     auto black = [](const e2e::Image &p, int x, int y) {
         const unsigned char *at = &p.rgb[(size_t(y) * p.width + x) * 3];
         return at[0] == 0 && at[1] == 0 && at[2] == 0;
@@ -446,8 +463,8 @@ TEST_F(IbusInputMethod, OnWaylandTheWindowShowsTheCandidatesBelowTheTextCursor) 
     for (int i = 0; i < 200 && !shown; i++) {
         usleep(50000);
         list = below_line();
-        // Mozc's list of a page of nine candidates, rows at least 8 pixels high.
-        shown = list.width == 160 && !black(list, 7, 8) && run_down(list, 8, 8) >= 9 * 8 && !black(list, 8, 7);
+        // Mozc's list of a page of nine candidates, rows at least 8 screen pixels high.
+        shown = list.width == width && !black(list, 7, 8) && run_down(list, 8, 8) >= rows && !black(list, 8, 7);
     }
     ASSERT_TRUE(shown) << "no candidate list right below the text cursor's line";
     const int edge = run_down(list, 8, 8);
@@ -462,7 +479,7 @@ TEST_F(IbusInputMethod, OnWaylandTheWindowShowsTheCandidatesBelowTheTextCursor) 
         }
     }
     EXPECT_EQ(pointed_rows, 1) << "not one candidate marked";
-    EXPECT_GE(longest, 8) << "the marked candidate is not a whole row";
+    EXPECT_GE(longest, 8 * zoom) << "the marked candidate is not a whole row";
     std::string line;
     EXPECT_FALSE(e2e::read_line(program, line, 300)) << "reached the program before it was committed: " << line;
     e2e::keys("Return");
@@ -471,10 +488,13 @@ TEST_F(IbusInputMethod, OnWaylandTheWindowShowsTheCandidatesBelowTheTextCursor) 
     bool gone = false;
     for (int i = 0; i < 200 && !gone; i++) {
         usleep(50000);
-        gone = run_down(below_line(), 8, 8) < 9 * 8;
+        gone = run_down(below_line(), 8, 8) < rows;
     }
     EXPECT_TRUE(gone) << "the list stayed after the commit";
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachZoom, IbusCandidateList, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) { return "Zoom" + std::to_string(info.param); });
 
 // While a word is composed, Fcitx shows its candidate window (its "Input
 // Window") with its top-left corner at the bottom-left corner of the text cursor

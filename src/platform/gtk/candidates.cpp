@@ -90,9 +90,7 @@ GdkRectangle list_box(backend_window *w, const list_layout &list) {
 }
 
 void redraw_list(backend_window *w) {
-    if (w->candidates_shown && w->area)
-        gtk_widget_queue_draw_area(w->area, w->candidates_at.x, w->candidates_at.y, w->candidates_at.width,
-                                   w->candidates_at.height);
+    if (w->candidates_shown) redraw_part(w, w->candidates_at);
 }
 
 void on_candidates_changed(GtkIMContext *im, gpointer data) {
@@ -127,13 +125,7 @@ void draw_candidates(backend_window *w, cairo_t *cr) {
     const GdkRectangle box = list_box(w, list);
     w->candidates_at = box;
     cairo_save(cr);
-    /* A black edge of one pixel round a white box, on whole pixels. */
-    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_fill(cr);
-    cairo_rectangle(cr, box.x + kEdge, box.y + kEdge, box.width - 2 * kEdge, box.height - 2 * kEdge);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill(cr);
+    paint_box(cr, box);
     int y = box.y + kEdge;
     for (size_t i = 0; i < list.rows.size(); i++, y += list.row_height) {
         const bool pointed = static_cast<int>(i) == list.cursor;

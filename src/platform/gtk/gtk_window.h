@@ -72,6 +72,10 @@ void draw_preedit(backend_window *w, cairo_t *cr);
 /* A layout of this text in the window's font at the size of the text cursor's
  * line as the picture shows it. */
 PangoLayout *line_layout(backend_window *w, const char *text);
+/* A white box with a black edge of one pixel, on whole pixels. */
+void paint_box(cairo_t *cr, const GdkRectangle &box);
+/* Queues this part of the drawing area (its pixels) to be drawn again. */
+void redraw_part(backend_window *w, const GdkRectangle &part);
 
 /* candidates.cpp: the candidate list of an input context of the backend's own
  * (ibus_context.h), drawn over the window below the text cursor. */

@@ -38,6 +38,19 @@ PangoLayout *line_layout(backend_window *w, const char *text) {
     return layout;
 }
 
+void paint_box(cairo_t *cr, const GdkRectangle &box) {
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+    cairo_rectangle(cr, box.x + kEdge, box.y + kEdge, box.width - 2 * kEdge, box.height - 2 * kEdge);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+}
+
+void redraw_part(backend_window *w, const GdkRectangle &part) {
+    if (w->area) gtk_widget_queue_draw_area(w->area, part.x, part.y, part.width, part.height);
+}
+
 namespace {
 
 /* The layout of the composition, or null when nothing is being composed; the
@@ -72,9 +85,7 @@ GdkRectangle preedit_box(backend_window *w, PangoLayout *layout) {
 }
 
 void redraw_box(backend_window *w) {
-    if (w->preedit_shown && w->area)
-        gtk_widget_queue_draw_area(w->area, w->preedit_at.x, w->preedit_at.y, w->preedit_at.width,
-                                   w->preedit_at.height);
+    if (w->preedit_shown) redraw_part(w, w->preedit_at);
 }
 
 void on_preedit_changed(GtkIMContext *im, gpointer data) {
@@ -107,13 +118,7 @@ void draw_preedit(backend_window *w, cairo_t *cr) {
     const GdkRectangle box = preedit_box(w, layout);
     w->preedit_at = box;
     cairo_save(cr);
-    /* A black edge of one pixel round a white box, on whole pixels. */
-    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_fill(cr);
-    cairo_rectangle(cr, box.x + kEdge, box.y + kEdge, box.width - 2 * kEdge, box.height - 2 * kEdge);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill(cr);
+    paint_box(cr, box);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_move_to(cr, box.x + kPadding, box.y + kEdge);
     pango_cairo_show_layout(cr, layout);
