@@ -290,15 +290,15 @@ void on_area_size_allocate(GtkWidget *, GdkRectangle *, gpointer data) {
     place_im_cursor(static_cast<backend_window *>(data));
 }
 
-/* Whether the context is a real input method with its server running: GTK's
- * plain context (compose sequences only), its "none" context and a module whose
- * server is not there are no input method.  Notes whether the program switches
+/* Whether the context is a real input method, given whether its server runs
+ * (input_method_server_running): GTK's plain context (compose sequences only),
+ * its "none" context and a module whose server is not there are no input
+ * method.  Notes whether the program switches
  * its engine: Fcitx 5 reached through GTK's fcitx module, or serving the
  * compositor's relay (GTK's wayland module), where a new input context starts
  * with the engine off all the same. */
-bool real_input_method(backend_window *w, im_kind kind) {
+bool real_input_method(backend_window *w, im_kind kind, bool running) {
     w->ime_switchable = engine_switchable(kind == im_kind::wayland ? daemon_behind_relay() : kind);
-    const bool running = input_method_server_running(kind, gtk_widget_get_display(w->window));
     /* Fcitx over its bus shows the composition in its own window; with any
      * other, the backend shows it. */
     if (running && kind != im_kind::fcitx) show_preedit(w, true);
@@ -317,8 +317,8 @@ bool on_wayland(backend_window *w) {
 /* On Wayland GTK's IBus module leaves the engine's candidates to IBus's panel,
  * which cannot place them there, and Mozc's own candidate window is an X
  * program: the backend's own input context on IBus takes the module's place,
- * and the backend draws the candidates.  Where IBus does not answer it, GTK's
- * module stays. */
+ * and the backend draws the candidates.  Without IBus's daemon GTK's module
+ * stays (it falls back to GTK's plain method, with its dead keys). */
 void take_own_ibus_context(backend_window *w) {
     GtkIMContext *own = ibus_context_new();
     if (!own) return;
@@ -347,12 +347,13 @@ void connect_input(backend_window *w) {
     gtk_widget_realize(w->window);
     gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
     const im_kind kind = classify_input_method(gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(w->im)));
-    if (kind == im_kind::ibus && on_wayland(w)) take_own_ibus_context(w);
+    const bool running = input_method_server_running(kind, gtk_widget_get_display(w->window));
+    if (kind == im_kind::ibus && running && on_wayland(w)) take_own_ibus_context(w);
     /* The application draws no preedit text: the input method shows its own, or
      * the backend does (preedit.cpp). */
     gtk_im_context_set_use_preedit(w->im, FALSE);
     g_signal_connect(w->im, "commit", G_CALLBACK(on_commit), w);
-    w->ime_present = real_input_method(w, kind);
+    w->ime_present = real_input_method(w, kind, running);
     w->ime_open = w->ime_present;
 }
 
