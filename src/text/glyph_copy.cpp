@@ -33,7 +33,6 @@
 #include "encoding/lead_byte.h"
 #include "platform/painted_text.h"
 #include "platform/win32.h"
-#include "processor/processor.h"
 #include "raster/raster_internal.h"
 #include "text/cell_run.h"
 #include "text/glyph_copy.h"
@@ -219,7 +218,7 @@ void start_upright_run(upright_run &run, int y) {
     const bool on_screen = dt == &physical_screen;
     run.reports_alike = on_screen || !physical_screen.pixels || (run.has_target && vur_raster::dirty_reports_alike());
     const bool gather = physical_screen.pixels && run.reports_alike && (on_screen || run.has_target);
-    static const bool deposit = processor().fast_bit_deposit;
+    static const bool fast = fast_row_spreading();
     for (int k = 0; k < 2; ++k) {
         const glyph_shape &s = run.shape[k];
         // The copy: every row from its first byte on, eight bytes of it, inside.
@@ -233,7 +232,7 @@ void start_upright_run(upright_run &run, int y) {
             const int64_t by_width = t.width - s.reach, by_bytes = 4 * (run.row_bytes - 7) - shift_of_row(0, s);
             const int64_t bound = by_width < by_bytes ? by_width : by_bytes;
             run.inside_bound[k] = bound > 0 ? (uint64_t)bound : 0;
-            run.rows_inside[k] = rows_inside_writer(s.cols, s.bold, s.slant != 0, t.invert, deposit);
+            run.rows_inside[k] = rows_inside_writer(s.cols, s.bold, s.slant != 0, t.invert, fast);
             run.inside[k] = inside_rows{t.pixels + top * t.stride, t.stride, uint64_t(0x0101010101010101) * t.fill,
                                         column_mask(s.cols), run.shifts};
         }

@@ -1,7 +1,9 @@
 // glyph_rows.cpp -- the scratch rows read as bit masks, and the row loops that
-// spread bits by the table, or those of glyph_rows_bmi2.cpp when asked to.
+// spread bits by the table, or those of glyph_rows_bmi2.cpp or
+// glyph_rows_simd128.cpp when asked to.
 #include "text/glyph_rows.h"
 
+#include "processor/processor.h"
 #include "text/glyph_rows_kernels.h"
 
 #if defined(__SSE2__)
@@ -43,14 +45,26 @@ struct table_spread {
 
 } // namespace
 
-write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert, bool deposit) {
+bool fast_row_spreading() {
+#if defined(__x86_64__)
+    return processor().fast_bit_deposit;
+#elif defined(__wasm_simd128__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert, bool fast) {
     // A row's pixels from its first byte on: the columns, the bold one, and up
     // to three of the byte before the first column.
     const int span = cols + (bold ? 1 : 0) + 3;
 #if defined(__x86_64__)
-    if (deposit) return rows_inside_writer_bmi2(span, bold, italic, invert);
+    if (fast) return rows_inside_writer_bmi2(span, bold, italic, invert);
+#elif defined(__wasm_simd128__)
+    if (fast && !italic && span <= 32) return rows_inside_writer_simd128(bold, invert);
 #else
-    (void)deposit;
+    (void)fast;
 #endif
     if (span > 32) return writer_by_style<table_spread, 64>(bold, italic, invert);
     return span <= 16 ? writer_by_style<table_spread, 16>(bold, italic, invert)

@@ -135,7 +135,13 @@ using write_rows_inside_fn = uint64_t (*)(const inside_rows &, const uint32_t *,
 // the given style and mode, placed with column 0 at `left`, every pixel of them
 // (bold and slant included) inside the target with eight bytes of row from each
 // row's first byte on; rows without ink go through unchanged.  It returns the
-// columns from `left` on that it set a pixel in, as bits.  `deposit` (only
-// where processor() has BMI2) spreads the pixel bits to their 2-bit masks with
-// the bit deposit instruction instead of the table.
-write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert, bool deposit);
+// columns from `left` on that it set a pixel in, as bits.  `fast` spreads the
+// pixel bits to their 2-bit masks the faster way this build has, instead of
+// the table: BMI2's bit deposit (only where processor() has BMI2), or in the
+// web build WebAssembly's vectors, four rows at a time (upright rows of up to
+// 32 pixels from their first byte on).
+write_rows_inside_fn rows_inside_writer(int cols, bool bold, bool italic, bool invert, bool fast);
+
+// Whether `fast` is the faster way here: BMI2's bit deposit where the
+// processor runs it fast, WebAssembly's vectors in the web build.
+bool fast_row_spreading();

@@ -1,7 +1,8 @@
 // glyph_rows_kernels.h -- the row loops of glyphs wholly inside the target, one
 // set per way of spreading pixel bits to their 2-bit masks: by the table in
-// glyph_rows.cpp, which picks among the sets, and by BMI2's bit deposit in
-// glyph_rows_bmi2.cpp.
+// glyph_rows.cpp, which picks among the sets, by BMI2's bit deposit in
+// glyph_rows_bmi2.cpp, and four rows at a time by WebAssembly's vectors in
+// glyph_rows_simd128.cpp.
 #pragma once
 
 #include "text/glyph_rows.h"
@@ -12,6 +13,10 @@
 // The loop for rows of `span` pixels from their first byte on (32 or 64), the
 // bits spread with the bit deposit instruction.
 write_rows_inside_fn rows_inside_writer_bmi2(int span, bool bold, bool italic, bool invert);
+
+// The loop for rows of at most 32 pixels from their first byte on, not italic,
+// four rows' bits spread at once with WebAssembly's vectors.
+write_rows_inside_fn rows_inside_writer_simd128(bool bold, bool invert);
 
 // The loops, compiled by each file that includes them with that file's way of
 // spreading: internal linkage, so that every file keeps its own copy.

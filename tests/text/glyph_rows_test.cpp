@@ -245,10 +245,13 @@ std::string wide_text(std::mt19937 &rng) {
     return text;
 }
 
-// The row loops that spread bits with the deposit instruction against those
-// that spread them by the table, on random rows, places and colours.
-TEST(GlyphRows, DepositingRowWritersWriteWhatTheTableOnesWrite) {
+// The row loops that spread bits the faster way (the deposit instruction, or
+// in the web build WebAssembly's vectors) against those that spread them by
+// the table, on random rows, places and colours.
+TEST(GlyphRows, FastRowWritersWriteWhatTheTableOnesWrite) {
+#if !defined(__wasm_simd128__)
     if (!processor().bmi2) GTEST_SKIP() << "this processor has no bit deposit instruction (BMI2)";
+#endif
     std::mt19937 rng(20261223);
     constexpr int stride = 24;
     for (int n = 0; n < 4000; ++n) {
@@ -263,19 +266,20 @@ TEST(GlyphRows, DepositingRowWritersWriteWhatTheTableOnesWrite) {
         const int count = std::min(height, 32); // the rows a glyph of this height copies
         const int first = int(rng() % unsigned(count + 1)), last = first + int(rng() % unsigned(count + 1 - first));
         const int64_t left = rng() % 8;
-        std::vector<uint8_t> by_table(32 * stride), by_deposit;
+        std::vector<uint8_t> by_table(32 * stride), by_fast;
         for (uint8_t &b : by_table) b = uint8_t(rng());
-        by_deposit = by_table;
+        by_fast = by_table;
         static const uint8_t fills[4] = {0x00, 0x55, 0xAA, 0xFF};
         const uint64_t fill8 = uint64_t(0x0101010101010101) * fills[rng() % 4];
         const uint32_t col_mask = cols >= 32 ? ~0u : (1u << cols) - 1;
         inside_rows t{by_table.data(), stride, fill8, col_mask, shifts};
-        rows_inside_writer(cols, bold, italic, invert, false)(t, rows, first, last, left);
-        t.top_row = by_deposit.data();
-        rows_inside_writer(cols, bold, italic, invert, true)(t, rows, first, last, left);
-        ASSERT_EQ(by_deposit, by_table) << "case " << n << ": " << cols << " columns, bold " << bold << " italic "
-                                        << italic << " invert " << invert << " rows " << first << ".." << last << " at "
-                                        << left;
+        const uint64_t set_by_table = rows_inside_writer(cols, bold, italic, invert, false)(t, rows, first, last, left);
+        t.top_row = by_fast.data();
+        const uint64_t set_fast = rows_inside_writer(cols, bold, italic, invert, true)(t, rows, first, last, left);
+        ASSERT_EQ(set_fast, set_by_table) << "case " << n;
+        ASSERT_EQ(by_fast, by_table) << "case " << n << ": " << cols << " columns, bold " << bold << " italic "
+                                     << italic << " invert " << invert << " rows " << first << ".." << last << " at "
+                                     << left;
     }
 }
 
