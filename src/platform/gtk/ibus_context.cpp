@@ -51,21 +51,30 @@ guint candidates_changed_signal = 0;
 
 ibus_state *state_of(GtkIMContext *im) { return reinterpret_cast<VurIbusContext *>(im)->state; }
 
-/* The engine's styles in Pango's terms; IBus counts characters, Pango bytes. */
+/* The largest page of candidates shown (IBus's own limit for a page). */
+constexpr guint kMaxPage = 16;
+
+const char *text_of(IBusText *text) { return text && text->text ? text->text : ""; }
+
+/* The engine's styles in Pango's terms; IBus counts characters, Pango bytes.
+ * Ranges beyond the text are cut to it. */
 PangoAttrList *pango_attributes(IBusText *text) {
     PangoAttrList *list = pango_attr_list_new();
-    IBusAttrList *attrs = text->attrs;
-    const char *s = text->text;
+    IBusAttrList *attrs = text ? text->attrs : nullptr;
+    const char *s = text_of(text);
     const glong length = g_utf8_strlen(s, -1);
     for (guint i = 0; attrs; i++) {
         IBusAttribute *a = ibus_attr_list_get(attrs, i);
         if (!a) break;
         const glong start = std::min<glong>(ibus_attribute_get_start_index(a), length);
-        const glong end = std::min<glong>(ibus_attribute_get_end_index(a), length);
+        const glong end = std::max(start, std::min<glong>(ibus_attribute_get_end_index(a), length));
         const guint value = ibus_attribute_get_value(a);
         PangoAttribute *p = nullptr;
         switch (ibus_attribute_get_attr_type(a)) {
-        case IBUS_ATTR_TYPE_UNDERLINE: p = pango_attr_underline_new(static_cast<PangoUnderline>(value)); break;
+        case IBUS_ATTR_TYPE_UNDERLINE:
+            p = pango_attr_underline_new(value <= PANGO_UNDERLINE_ERROR ? static_cast<PangoUnderline>(value)
+                                                                        : PANGO_UNDERLINE_SINGLE);
+            break;
         case IBUS_ATTR_TYPE_FOREGROUND:
             p = pango_attr_foreground_new(((value >> 16) & 0xFF) * 257, ((value >> 8) & 0xFF) * 257,
                                           (value & 0xFF) * 257);
@@ -90,14 +99,14 @@ void make_page(ibus_state *st) {
     IBusLookupTable *t = st->table;
     const guint count = t ? ibus_lookup_table_get_number_of_candidates(t) : 0;
     if (t && st->table_visible && count > 0) {
-        const guint size = std::max(1u, ibus_lookup_table_get_page_size(t));
+        const guint size = std::min(kMaxPage, std::max(1u, ibus_lookup_table_get_page_size(t)));
         const guint cursor = ibus_lookup_table_get_cursor_pos(t);
         const guint first = cursor / size * size;
         for (guint i = first; i < count && i < first + size; i++) {
             IBusText *label = ibus_lookup_table_get_label(t, i - first);
             IBusText *text = ibus_lookup_table_get_candidate(t, i);
-            st->page.labels.push_back(label && label->text[0] ? label->text : std::to_string(i - first + 1));
-            st->page.texts.push_back(text ? text->text : "");
+            st->page.labels.push_back(*text_of(label) ? text_of(label) : std::to_string(i - first + 1));
+            st->page.texts.push_back(text_of(text));
         }
         if (ibus_lookup_table_is_cursor_visible(t)) st->page.cursor = static_cast<int>(cursor - first);
     }
@@ -117,7 +126,8 @@ void set_preedit(GtkIMContext *im, const char *text, PangoAttrList *attrs, int c
     st->preedit = text ? text : "";
     if (st->preedit_attrs) pango_attr_list_unref(st->preedit_attrs);
     st->preedit_attrs = attrs;
-    st->preedit_cursor = cursor;
+    /* The caret lies within the text, wherever the engine puts it. */
+    st->preedit_cursor = std::min(cursor, static_cast<int>(g_utf8_strlen(st->preedit.c_str(), -1)));
     st->preedit_visible = visible;
     const bool now = visible && !st->preedit.empty();
     if (now && !was) g_signal_emit_by_name(im, "preedit-start");
@@ -126,11 +136,12 @@ void set_preedit(GtkIMContext *im, const char *text, PangoAttrList *attrs, int c
 }
 
 void on_commit_text(IBusInputContext *, IBusText *text, gpointer data) {
-    if (text && text->text && *text->text) g_signal_emit_by_name(data, "commit", text->text);
+    if (*text_of(text)) g_signal_emit_by_name(data, "commit", text_of(text));
 }
 
 void on_update_preedit(IBusInputContext *, IBusText *text, guint cursor, gboolean visible, gpointer data) {
-    set_preedit(GTK_IM_CONTEXT(data), text->text, pango_attributes(text), static_cast<int>(cursor), visible);
+    set_preedit(GTK_IM_CONTEXT(data), text_of(text), pango_attributes(text),
+                static_cast<int>(std::min<guint>(cursor, G_MAXINT)), visible);
 }
 
 void on_show_preedit(IBusInputContext *, gpointer data) {
@@ -165,7 +176,7 @@ void on_hide_table(IBusInputContext *, gpointer data) {
 
 void on_update_note(IBusInputContext *, IBusText *text, gboolean visible, gpointer data) {
     ibus_state *st = state_of(GTK_IM_CONTEXT(data));
-    st->note = text && text->text ? text->text : "";
+    st->note = text_of(text);
     st->note_visible = visible;
     candidates_changed(GTK_IM_CONTEXT(data));
 }
