@@ -16,24 +16,29 @@ const [pages, nativeDraw] = process.argv.slice(2);
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const RUNS = 7;
 
-// The moment the canvas is painted with the program's first picture: the first
-// frame the page paints that is not all one colour (the window's frames before
-// the program presents its screen are blank).  Found by watching the page's
-// canvas calls, so that the page itself runs unchanged; the frame is looked at
-// after the moment is taken.
-function watchFirstPicture() {
+// The moment the canvas is painted with the program's first picture, the one
+// it shows while it waits for its first key.  The window's frames before it
+// are blank or show the screen half drawn, so the page's canvas calls are
+// watched (the page itself runs unchanged): each frame put into the canvas is
+// kept with the moment its paint returned, and once the paints have stopped
+// for a while, the first picture is the first frame equal to the last one.
+function watchPaints() {
   const proto = CanvasRenderingContext2D.prototype;
   const putImageData = proto.putImageData, drawImage = proto.drawImage;
-  let last = null;
-  proto.putImageData = function (image, ...rest) { last = image; return putImageData.call(this, image, ...rest); };
+  let image = null;
+  window.paints = [];
+  proto.putImageData = function (...args) { image = args[0]; return putImageData.apply(this, args); };
   proto.drawImage = function (...args) {
     const result = drawImage.apply(this, args);
-    const at = performance.now();
-    if (!window.firstPicture && last) {
-      const words = new Uint32Array(last.data.buffer, last.data.byteOffset, last.data.byteLength >> 2);
-      if (words.some((w) => w !== words[0])) window.firstPicture = at;
-    }
+    if (image) window.paints.push({ at: performance.now(), image });
+    image = null;
     return result;
+  };
+  window.firstPicture = () => {
+    const paints = window.paints, last = paints[paints.length - 1];
+    if (!last || performance.now() - last.at < 500) return 0;
+    const same = (a, b) => a.data.length === b.data.length && a.data.every((v, i) => v === b.data[i]);
+    return paints.find((p) => same(p.image, last.image)).at;
   };
 }
 
@@ -100,7 +105,7 @@ function drawPaths(command, cwd) {
   try {
     browser = await s.launch('chromium');
     const [vur, bare] = await firstPaints(browser, server.base, [
-      { page: 'demo/vur_demo.html', probe: () => window.firstPicture, setup: watchFirstPicture },
+      { page: 'demo/vur_demo.html', probe: () => window.firstPicture(), setup: watchPaints },
       { page: 'bench/web/bare.html', probe: () => window.firstPaint },
     ]);
     console.log(`first paint after navigation: demonstration ${vur.toFixed(0)} ms, bare page ${bare.toFixed(0)} ms, ` +
