@@ -136,6 +136,7 @@ struct lit_rows {
     int first, last;
     uint32_t read_back[GLYPH_SCRATCH_HEIGHT]; // when the scratch had to be read
 };
+static_assert(GLYPH_SCRATCH_HEIGHT == 32 && VUR_PAINTED_TEXT_MAX == 32, "the row loops are given 32 row words");
 
 // Reads the lit rows back from the scratch, once GdiFlush has written it.
 __attribute__((noinline)) void read_lit_rows_back(const glyph_shape &s, lit_rows &out) {

@@ -134,7 +134,9 @@ using write_rows_inside_fn = uint64_t (*)(const inside_rows &, const uint32_t *,
 // The loop that writes rows first .. last - 1 of a glyph `cols` columns wide in
 // the given style and mode, placed with column 0 at `left`, every pixel of them
 // (bold and slant included) inside the target with eight bytes of row from each
-// row's first byte on; rows without ink go through unchanged.  It returns the
+// row's first byte on; rows without ink go through unchanged.  `rows` holds the
+// 32 row words a glyph can have, of which only first .. last - 1 are used (the
+// vector loop reads four at a time).  It returns the
 // columns from `left` on that it set a pixel in, as bits.  `fast` spreads the
 // pixel bits to their 2-bit masks the faster way this build has, instead of
 // the table: BMI2's bit deposit (only where processor() has BMI2), or in the
