@@ -42,8 +42,9 @@ set(VUR_WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set(VUR_WEB_INSTALL_DIR share/vur/web) # the page's files in the installed package
 
 # The link options of a page: two workers made with the page (the window
-# thread's and the application thread's; a program's further threads get theirs
-# as they start); memory grows as the program needs.  The page's script starts the program
+# thread's and the application thread's, which the page's shell starts as it is
+# read; a program's further threads get theirs as they start); memory grows as
+# the program needs.  The page's script starts the program
 # (vur_web_start, src/main/entry.cpp) on a worker, the library's window thread;
 # the application thread is another; the page's thread only handles the page's
 # events and paints.  Each file option names the tree's file while building here

@@ -43,6 +43,22 @@ if (typeof document !== 'undefined') (function () {
     throw new Error('vur: the page is not cross-origin isolated');
   }
 
+  // The module that the page's shell began to compile while this script loaded
+  // (shell.html) is instantiated here, in place of the runtime's own fetch and
+  // compile, which would begin only now.  Where the shell's compile failed (a
+  // host that does not send .wasm as application/wasm), the module is fetched
+  // again and compiled from its bytes.
+  if (Module.vurCompiling && !Module.instantiateWasm) {
+    const url = Module.vurModuleUrl;
+    const compiled = Module.vurCompiling.catch(() =>
+      fetch(url, { credentials: 'same-origin' }).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+    Module.instantiateWasm = (imports, receive) => {
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => abort('the program\'s module could not be loaded: ' + e));
+      return {};
+    };
+  }
+
   // Settings: VUR_* from the URL query (or Module.vurSettings given by a page of
   // one's own) become the program's environment; VUR_ZOOM is the page's too.
   const settings = Object.assign({}, Module.vurSettings || {});
