@@ -1,6 +1,7 @@
 // web_figures.js -- the web build's figures, medians of several runs in headless
 // Chromium: first paint after navigation (the demonstration's first picture)
-// against a bare page that starts a worker and paints a canvas; a key's way
+// against a bare page that starts a worker and paints a canvas, and the same
+// for a page of the runtime alone (its floor); a key's way
 // from keydown to the changed canvas, in milliseconds and in animation frames;
 // the drawing paths in WebAssembly (node, headless) against the same paths
 // native; the pages' files gzipped.
@@ -104,12 +105,14 @@ function drawPaths(command, cwd) {
   let browser = null;
   try {
     browser = await s.launch('chromium');
-    const [vur, bare] = await firstPaints(browser, server.base, [
+    const [vur, bare, floor] = await firstPaints(browser, server.base, [
       { page: 'demo/vur_demo.html', probe: () => window.firstPicture(), setup: watchPaints },
       { page: 'bench/web/bare.html', probe: () => window.firstPaint },
+      { page: 'bench/web/runtime_floor.html', probe: () => window.firstPaint },
     ]);
     console.log(`first paint after navigation: demonstration ${vur.toFixed(0)} ms, bare page ${bare.toFixed(0)} ms, ` +
-                `ratio ${(vur / bare).toFixed(2)} (goal: at most 1.5)`);
+                `ratio ${(vur / bare).toFixed(2)} (goal: at most 1.5); the runtime's floor ` +
+                `(bench/web/runtime_floor.c) ${floor.toFixed(0)} ms, ${(floor / bare).toFixed(2)} x the bare page`);
     const [ms, frames] = await keyToCanvas(browser, server.base);
     console.log(`keydown to changed canvas: ${ms.toFixed(1)} ms, ${frames} animation frames after the keydown's ` +
                 `(goal: at most 1)`);
