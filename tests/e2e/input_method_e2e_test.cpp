@@ -298,8 +298,12 @@ protected:
         if (!ibus_missing.empty()) GTEST_SKIP() << "no IBus with Mozc: " << ibus_missing;
         if (!ibus_user.empty())
             run_as = {"/usr/bin/setpriv", "--reuid=" + ibus_user, "--regid=" + ibus_user, "--clear-groups"};
-        std::vector<std::string> settings = {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + ibus_address,
-                                             "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus, "HOME=" + ibus_home};
+        std::vector<std::string> settings = {"GTK_IM_MODULE=ibus",
+                                             "IBUS_ADDRESS=" + ibus_address,
+                                             "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus,
+                                             "HOME=" + ibus_home,
+                                             "XDG_CONFIG_HOME=" + ibus_home + "/.config",
+                                             "XDG_CACHE_HOME=" + ibus_home + "/.cache"};
         if (zoom != 1) settings.push_back("VUR_ZOOM=" + std::to_string(zoom));
         ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime", "textwin"}, settings));
         ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";

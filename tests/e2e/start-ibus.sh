@@ -54,11 +54,11 @@ if [[ -n $user ]]; then chmod a+x "$dir" && chown -R 65534:65534 "$home"; fi
 start_session_bus "$dir"
 
 ibus_address=unix:path=$home/ibus-socket
-# The kind of session IBus's engines see, as a desktop's session names it: on
-# Wayland (no X display) Mozc gives its candidates to the program through IBus
-# instead of to its own window, which is an X program.
-session_type=${XDG_SESSION_TYPE:-}
-if [[ -z $session_type && -n ${WAYLAND_DISPLAY:-} && -z ${DISPLAY:-} ]]; then session_type=wayland; fi
+# The kind of session IBus's engines see, as a desktop's session names it, from
+# the display the test started, never the caller's own session: on Wayland (no X
+# display) Mozc gives its candidates to the program through IBus instead of to
+# its own window, which is an X program.
+if [[ -n ${WAYLAND_DISPLAY:-} && -z ${DISPLAY:-} ]]; then session_type=wayland; else session_type=x11; fi
 run_as() {
   env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
     XDG_RUNTIME_DIR="$home" DISPLAY="${DISPLAY:-}" XDG_SESSION_TYPE="$session_type" DBUS_SESSION_BUS_ADDRESS="$address" IBUS_ADDRESS="$ibus_address" \

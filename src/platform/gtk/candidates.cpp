@@ -15,9 +15,7 @@
 namespace vur_gtk {
 namespace {
 
-constexpr int kPadding = 3;      /* left and right of the text, and between label and candidate */
-constexpr int kEdge = 1;         /* the box's black edge */
-constexpr int kDefaultLine = 16; /* the line at the picture's corner, in screen pixels */
+constexpr int kPadding = 3; /* left and right of the text, and between label and candidate */
 
 /* One row's two columns. */
 struct row_layouts {
@@ -66,7 +64,7 @@ void lay_out(backend_window *w, const candidate_page &page, list_layout *out) {
     }
     out->cursor = page.cursor;
     out->width = width + 2 * kPadding;
-    out->height = height + 2 * kEdge;
+    out->height = height + 2 * box_edge;
 }
 
 /* The box's place in the area's pixels: below the cursor's line (the picture's
@@ -75,7 +73,7 @@ void lay_out(backend_window *w, const candidate_page &page, list_layout *out) {
 GdkRectangle list_box(backend_window *w, const list_layout &list) {
     const picture_place place = picture_place_of(w);
     int left = place.left, line_bottom = place.top + w->client_height * place.scale;
-    int line_top = line_bottom - kDefaultLine * place.scale;
+    int line_top = line_bottom - default_cursor_line * place.scale;
     if (w->ime_cursor_set) {
         left = place.left + static_cast<int>(w->ime_cursor.left) * place.scale;
         line_top = place.top + static_cast<int>(w->ime_cursor.top) * place.scale;
@@ -126,12 +124,12 @@ void draw_candidates(backend_window *w, cairo_t *cr) {
     w->candidates_at = box;
     cairo_save(cr);
     paint_box(cr, box);
-    int y = box.y + kEdge;
+    int y = box.y + box_edge;
     for (size_t i = 0; i < list.rows.size(); i++, y += list.row_height) {
         const bool pointed = static_cast<int>(i) == list.cursor;
         if (pointed) {
             cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_rectangle(cr, box.x + kEdge, y, box.width - 2 * kEdge, list.row_height);
+            cairo_rectangle(cr, box.x + box_edge, y, box.width - 2 * box_edge, list.row_height);
             cairo_fill(cr);
         }
         const double ink = pointed ? 1 : 0;

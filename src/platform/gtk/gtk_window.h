@@ -72,8 +72,12 @@ void draw_preedit(backend_window *w, cairo_t *cr);
 /* A layout of this text in the window's font at the size of the text cursor's
  * line as the picture shows it. */
 PangoLayout *line_layout(backend_window *w, const char *text);
-/* A white box with a black edge of one pixel, on whole pixels. */
+/* A white box with a black edge of box_edge pixels, on whole pixels. */
+constexpr int box_edge = 1;
 void paint_box(cairo_t *cr, const GdkRectangle &box);
+/* The text cursor's line, in screen pixels, where the program gave none: the
+ * boxes then sit at the picture's bottom-left corner. */
+constexpr int default_cursor_line = 16;
 /* Queues this part of the drawing area (its pixels) to be drawn again. */
 void redraw_part(backend_window *w, const GdkRectangle &part);
 

@@ -16,9 +16,7 @@
 namespace vur_gtk {
 namespace {
 
-constexpr int kPadding = 2;      /* left and right of the text, in the box */
-constexpr int kEdge = 1;         /* the box's black edge */
-constexpr int kDefaultLine = 16; /* the line at the picture's corner, in screen pixels */
+constexpr int kPadding = 2; /* left and right of the text, in the box */
 
 } // namespace
 
@@ -27,8 +25,9 @@ constexpr int kDefaultLine = 16; /* the line at the picture's corner, in screen 
  * so that it matches the program's text at any scale. */
 PangoLayout *line_layout(backend_window *w, const char *text) {
     PangoLayout *layout = gtk_widget_create_pango_layout(w->area, text);
-    const int line = w->ime_cursor_set ? static_cast<int>(w->ime_cursor.bottom - w->ime_cursor.top) : kDefaultLine;
-    const int line_pixels = line * picture_place_of(w).scale - 2 * kEdge;
+    const int line =
+        w->ime_cursor_set ? static_cast<int>(w->ime_cursor.bottom - w->ime_cursor.top) : default_cursor_line;
+    const int line_pixels = line * picture_place_of(w).scale - 2 * box_edge;
     PangoFontDescription *font =
         pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(layout)));
     /* A line of text is about 1.2 times its font's size. */
@@ -42,7 +41,7 @@ void paint_box(cairo_t *cr, const GdkRectangle &box) {
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);
-    cairo_rectangle(cr, box.x + kEdge, box.y + kEdge, box.width - 2 * kEdge, box.height - 2 * kEdge);
+    cairo_rectangle(cr, box.x + box_edge, box.y + box_edge, box.width - 2 * box_edge, box.height - 2 * box_edge);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
 }
@@ -70,7 +69,7 @@ GdkRectangle preedit_box(backend_window *w, PangoLayout *layout) {
     int text_width = 0, text_height = 0;
     pango_layout_get_pixel_size(layout, &text_width, &text_height);
     const picture_place place = picture_place_of(w);
-    GdkRectangle box = {0, 0, text_width + 2 * kPadding, text_height + 2 * kEdge};
+    GdkRectangle box = {0, 0, text_width + 2 * kPadding, text_height + 2 * box_edge};
     if (w->ime_cursor_set) {
         box.x = place.left + static_cast<int>(w->ime_cursor.left) * place.scale;
         box.y = place.top + static_cast<int>(w->ime_cursor.top) * place.scale;
@@ -120,13 +119,13 @@ void draw_preedit(backend_window *w, cairo_t *cr) {
     cairo_save(cr);
     paint_box(cr, box);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, box.x + kPadding, box.y + kEdge);
+    cairo_move_to(cr, box.x + kPadding, box.y + box_edge);
     pango_cairo_show_layout(cr, layout);
     /* The caret, where the input method puts it within the composition. */
     PangoRectangle caret;
     const int index = static_cast<int>(g_utf8_offset_to_pointer(w->preedit, w->preedit_cursor) - w->preedit);
     pango_layout_index_to_pos(layout, index, &caret);
-    cairo_rectangle(cr, box.x + kPadding + caret.x / PANGO_SCALE, box.y + kEdge, 1, caret.height / PANGO_SCALE);
+    cairo_rectangle(cr, box.x + kPadding + caret.x / PANGO_SCALE, box.y + box_edge, 1, caret.height / PANGO_SCALE);
     cairo_fill(cr);
     cairo_restore(cr);
     g_object_unref(layout);

@@ -83,6 +83,7 @@ if (typeof document !== 'undefined') (function () {
     Module._vur_web_page_font(p, n);
   }
   Module.onRuntimeInitialized = () => {
+    if (Module.vurEndEarlyStart) Module.vurEndEarlyStart();
     handFont();
     vurStart(settings.VUR_ARGS);
   };
