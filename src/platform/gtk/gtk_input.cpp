@@ -136,12 +136,13 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
     unsigned kv = e->keyval;
 
     if (k.alt || kv == GDK_KEY_F10) {
+        if (ibus_context_hold_behind(w->im, e)) return TRUE;
         /* WM_SYSKEYDOWN, and GTK's own handling: the menu bar's mnemonics and F10. */
         vur_platform::core_key_down(w->hwnd, k);
         return FALSE;
     }
     if (toggles_full_screen(e)) {
-        toggle_full_screen(w);
+        if (!ibus_context_hold_behind(w->im, e)) toggle_full_screen(w);
         return TRUE;
     }
     /* The character the key types on this keyboard's layout decides what Ctrl
@@ -163,10 +164,13 @@ gboolean on_key_press(GtkWidget *, GdkEventKey *original, gpointer data) {
         case plain_step::to_method: break;
         }
     }
+    /* A key the engine does not see waits behind those it has not answered yet. */
+    if (!to_im && ibus_context_hold_behind(w->im, e)) return TRUE;
     if (to_im && gtk_im_context_filter_keypress(w->im, e)) {
         /* GTK's plain input method took the key to give its character as typed
          * text (or to start a dead key): the key is held all the same, as the
-         * program may ask (key_is_down), with no character of its own. */
+         * program may ask (key_is_down), with no character of its own.  The
+         * IBus context takes every key and gives again those its engine lets pass. */
         if (!w->ime_present) vur_platform::core_key_down(w->hwnd, k);
         return TRUE;
     }
@@ -196,9 +200,8 @@ gboolean on_key_release(GtkWidget *, GdkEventKey *original, gpointer data) {
     key_event k = describe_key(e);
     if (toggles_full_screen(e)) return TRUE;
     bool system = k.alt || e->keyval == GDK_KEY_F10;
-    if (!system && keys_through_im(w) && w->ime_present && wanted_by_im(w, k) &&
-        gtk_im_context_filter_keypress(w->im, e))
-        return TRUE;
+    const bool to_im = !system && keys_through_im(w) && w->ime_present && wanted_by_im(w, k);
+    if (to_im ? gtk_im_context_filter_keypress(w->im, e) : ibus_context_hold_behind(w->im, e)) return TRUE;
     vur_platform::core_key_up(w->hwnd, k);
     return system ? FALSE : TRUE;
 }

@@ -3,23 +3,43 @@
  * It asks IBus for the composition, the focus and the candidates
  * (PREEDIT_TEXT | FOCUS | LOOKUP_TABLE | AUXILIARY_TEXT): ibus-daemon then sends
  * the engine's candidate list and its line under it to this context instead of
- * the panel.  A key goes to the engine with ProcessKeyEvent and waits for its
- * answer (as GTK's module does in its synchronous mode), so that a key the engine
- * lets pass reaches the program in its place among the others. */
+ * the panel.  A key goes to the engine with ProcessKeyEvent without waiting for
+ * its answer (as GTK's module does by default): filter_keypress takes it, and a
+ * key the engine lets pass, or sends back itself (ForwardKeyEvent), is given to
+ * the window again once answered, marked, so that filter_keypress lets it by and
+ * the backend's key path gives its code.  The engine's text for a key
+ * (CommitText) comes before the key's answer on the one connection, so it
+ * reaches the program before a key let pass after it.  Keys wait in the order
+ * typed: a key answered goes on only after every key before it. */
 #include "platform/gtk/ibus_context.h"
 
 #ifdef VUR_HAVE_IBUS
 
 #include <algorithm>
+#include <deque>
 
 #include <ibus.h>
 
 namespace vur_gtk {
 namespace {
 
+/* Marks a key event the engine has answered: it passes the context by. */
+constexpr guint kAnsweredMask = IBUS_FORWARD_MASK;
+
+/* A key given to the engine, or one to give the program after those before it. */
+struct waiting_key {
+    guint64 serial;
+    GdkEvent *event; /* the context's own copy */
+    bool answered;
+    bool handled; /* by the engine: the program does not see the key */
+};
+
 /* What the context holds besides its GObject parts. */
 struct ibus_state {
     IBusInputContext *ibus = nullptr;
+    GdkWindow *client = nullptr; /* the window forwarded keys are given to */
+    std::deque<waiting_key> waiting;
+    guint64 next_serial = 0;
     bool focused = false;
     std::string preedit;
     PangoAttrList *preedit_attrs = nullptr;
@@ -201,14 +221,94 @@ void on_context_destroyed(IBusInputContext *, gpointer data) {
     candidates_changed(GTK_IM_CONTEXT(data));
 }
 
+/* Gives the window, in order, the keys answered and not taken by the engine, up
+ * to the first one still waiting for its answer. */
+void give_answered_keys(GtkIMContext *im) {
+    ibus_state *st = state_of(im);
+    g_object_ref(im); /* the window's handlers may let the context go */
+    while (!st->waiting.empty() && st->waiting.front().answered) {
+        const waiting_key key = st->waiting.front();
+        st->waiting.pop_front();
+        if (!key.handled) {
+            key.event->key.state |= kAnsweredMask;
+            gtk_main_do_event(key.event);
+        }
+        gdk_event_free(key.event);
+    }
+    g_object_unref(im);
+}
+
+/* GTK's dispatch asks a key event for its device, which an event made here, or
+ * a copy of one the backend made itself (a keypad key's twin), lacks. */
+void give_keyboard(GdkEvent *event, GdkWindow *window) {
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    if (seat && gdk_seat_get_keyboard(seat)) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+}
+
+GdkEvent *copy_key(GdkEvent *event) {
+    GdkEvent *copy = gdk_event_copy(event);
+    give_keyboard(copy, event->key.window);
+    return copy;
+}
+
+guint64 wait_for(ibus_state *st, GdkEvent *event, bool answered) {
+    st->waiting.push_back(waiting_key{st->next_serial, event, answered, false});
+    return st->next_serial++;
+}
+
+struct key_question {
+    GtkIMContext *im; /* held until the answer */
+    guint64 serial;
+};
+
+void on_key_answered(GObject *source, GAsyncResult *result, gpointer data) {
+    auto *q = static_cast<key_question *>(data);
+    GError *error = nullptr;
+    /* No answer (the engine hung or IBus went away) is FALSE: the key passes as typed. */
+    const bool handled = ibus_input_context_process_key_event_async_finish(IBUS_INPUT_CONTEXT(source), result, &error);
+    g_clear_error(&error);
+    for (waiting_key &key : state_of(q->im)->waiting)
+        if (key.serial == q->serial) {
+            key.answered = true;
+            key.handled = handled;
+        }
+    give_answered_keys(q->im);
+    g_object_unref(q->im);
+    delete q;
+}
+
 gboolean filter_keypress(GtkIMContext *im, GdkEventKey *e) {
     ibus_state *st = state_of(im);
-    if (!st->ibus || !st->focused) return FALSE;
+    if (e->state & kAnsweredMask) return FALSE;
+    if (!st->ibus || !st->focused) return ibus_context_hold_behind(im, e);
     guint state = e->state;
     if (e->type == GDK_KEY_RELEASE) state |= IBUS_RELEASE_MASK;
     /* IBus counts key codes from the kernel's, 8 below X's and GDK's. */
     const guint code = e->hardware_keycode >= 8 ? e->hardware_keycode - 8u : 0u;
-    return ibus_input_context_process_key_event(st->ibus, e->keyval, code, state);
+    const guint64 serial = wait_for(st, copy_key(reinterpret_cast<GdkEvent *>(e)), false);
+    ibus_input_context_process_key_event_async(st->ibus, e->keyval, code, state, -1, nullptr, on_key_answered,
+                                               new key_question{GTK_IM_CONTEXT(g_object_ref(im)), serial});
+    return TRUE;
+}
+
+/* A key the engine sends back in place of, or beside, the one it is answering:
+ * it reaches the program where that key stands among those waiting. */
+void on_forward_key(IBusInputContext *, guint keyval, guint keycode, guint state, gpointer data) {
+    GtkIMContext *im = GTK_IM_CONTEXT(data);
+    ibus_state *st = state_of(im);
+    if (!st->client) return;
+    GdkEvent *event = gdk_event_new(state & IBUS_RELEASE_MASK ? GDK_KEY_RELEASE : GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(st->client));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = static_cast<guint16>(std::min(keycode + 8u, 0xFFFFu));
+    event->key.state = state & (GDK_MODIFIER_MASK & ~GDK_RELEASE_MASK);
+    event->key.is_modifier = 0;
+    give_keyboard(event, st->client);
+    auto first_waiting =
+        std::find_if(st->waiting.begin(), st->waiting.end(), [](const waiting_key &key) { return !key.answered; });
+    st->waiting.insert(first_waiting, waiting_key{st->next_serial++, event, true, false});
+    give_answered_keys(im);
 }
 
 void focus_in(GtkIMContext *im) {
@@ -248,6 +348,13 @@ void set_use_preedit(GtkIMContext *im, gboolean use) {
     ibus_input_context_set_capabilities(st->ibus, caps);
 }
 
+void set_client_window(GtkIMContext *im, GdkWindow *window) {
+    ibus_state *st = state_of(im);
+    if (window) g_object_ref(window);
+    if (st->client) g_object_unref(st->client);
+    st->client = window;
+}
+
 void get_preedit_string(GtkIMContext *im, gchar **text, PangoAttrList **attrs, gint *cursor) {
     ibus_state *st = state_of(im);
     const bool shown = st->preedit_visible;
@@ -265,6 +372,8 @@ void finalize(GObject *object) {
     }
     if (st->preedit_attrs) pango_attr_list_unref(st->preedit_attrs);
     if (st->table) g_object_unref(st->table);
+    if (st->client) g_object_unref(st->client);
+    for (const waiting_key &key : st->waiting) gdk_event_free(key.event);
     delete st;
     G_OBJECT_CLASS(vur_ibus_context_parent_class)->finalize(object);
 }
@@ -279,6 +388,7 @@ void vur_ibus_context_class_init(VurIbusContextClass *klass) {
     im->reset = reset;
     im->set_cursor_location = set_cursor_location;
     im->set_use_preedit = set_use_preedit;
+    im->set_client_window = set_client_window;
     im->get_preedit_string = get_preedit_string;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     candidates_changed_signal = g_signal_new("candidates-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
@@ -287,6 +397,7 @@ void vur_ibus_context_class_init(VurIbusContextClass *klass) {
 
 void connect_engine_signals(IBusInputContext *ibus, GtkIMContext *im) {
     g_signal_connect(ibus, "commit-text", G_CALLBACK(on_commit_text), im);
+    g_signal_connect(ibus, "forward-key-event", G_CALLBACK(on_forward_key), im);
     g_signal_connect(ibus, "update-preedit-text", G_CALLBACK(on_update_preedit), im);
     g_signal_connect(ibus, "show-preedit-text", G_CALLBACK(on_show_preedit), im);
     g_signal_connect(ibus, "hide-preedit-text", G_CALLBACK(on_hide_preedit), im);
@@ -332,6 +443,14 @@ GtkIMContext *ibus_context_new() {
     return im;
 }
 
+bool ibus_context_hold_behind(GtkIMContext *im, GdkEventKey *e) {
+    if (!im || !G_TYPE_CHECK_INSTANCE_TYPE(im, vur_ibus_context_get_type())) return false;
+    ibus_state *st = state_of(im);
+    if ((e->state & kAnsweredMask) || st->waiting.empty()) return false;
+    wait_for(st, copy_key(reinterpret_cast<GdkEvent *>(e)), true);
+    return true;
+}
+
 const candidate_page *ibus_context_candidates(GtkIMContext *im) {
     if (!im || !G_TYPE_CHECK_INSTANCE_TYPE(im, vur_ibus_context_get_type())) return nullptr;
     const ibus_state *st = state_of(im);
@@ -345,6 +464,7 @@ const candidate_page *ibus_context_candidates(GtkIMContext *im) {
 namespace vur_gtk {
 
 GtkIMContext *ibus_context_new() { return nullptr; }
+bool ibus_context_hold_behind(GtkIMContext *, GdkEventKey *) { return false; }
 const candidate_page *ibus_context_candidates(GtkIMContext *) { return nullptr; }
 
 } // namespace vur_gtk

@@ -8,6 +8,9 @@
  * so that the backend's key path is the same as with GTK's module: keys go to
  * the engine through filter_keypress, the committed text comes as "commit", the
  * composition as "preedit-changed", and the candidates as "candidates-changed".
+ * filter_keypress takes every key and does not wait for the engine's answer: a
+ * key the engine lets pass, or sends itself, reaches the window again later as
+ * a key event that filter_keypress lets by.
  */
 #ifndef VUR_PLATFORM_GTK_IBUS_CONTEXT_H
 #define VUR_PLATFORM_GTK_IBUS_CONTEXT_H
@@ -30,6 +33,11 @@ struct candidate_page {
 /* A new input context on IBus, connected and asking for the candidates; null
  * when IBus does not answer (built without libibus: always null). */
 GtkIMContext *ibus_context_new();
+
+/* Takes a key that does not go to the engine while keys before it still wait
+ * for the engine's answer, to give it to the window again after them; false
+ * when none wait (or the key is being given again), and for any other context. */
+bool ibus_context_hold_behind(GtkIMContext *im, GdkEventKey *e);
 
 /* What the context shows now: null when no candidates are shown. */
 const candidate_page *ibus_context_candidates(GtkIMContext *im);
