@@ -436,7 +436,6 @@ GtkIMContext *ibus_context_new() {
         ibus_init();
         bus = ibus_bus_new();
     }
-    if (!bus) return nullptr;
     GtkIMContext *im = GTK_IM_CONTEXT(g_object_new(vur_ibus_context_get_type(), nullptr));
     g_signal_connect_object(bus, "connected", G_CALLBACK(on_bus_connected), im, static_cast<GConnectFlags>(0));
     attach(bus, im);

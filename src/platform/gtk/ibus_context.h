@@ -30,8 +30,9 @@ struct candidate_page {
     std::string note; /* the engine's line under the list ("2/90"), or empty */
 };
 
-/* A new input context on IBus, connected and asking for the candidates; null
- * when IBus does not answer (built without libibus: always null). */
+/* A new input context on IBus, asking for the candidates once the process's
+ * connection to IBus is up (made when it connects, again after IBus restarts);
+ * null only when built without libibus. */
 GtkIMContext *ibus_context_new();
 
 /* Takes a key that does not go to the engine while keys before it still wait
