@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +61,16 @@ std::string demo_path() { return E2E_DEMO; }
 std::string xhelper_path() { return E2E_XHELPER; }
 std::string plain_gtk_window_path() { return E2E_PLAIN_GTK_WINDOW; }
 
+namespace {
+
+// The home of the programs whose test names none: one for the test process.
+const std::string &programs_home() {
+    static const std::string home = scratch_directory();
+    return home;
+}
+
+} // namespace
+
 Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings) {
     std::map<std::string, std::string> env;
     for (char **e = environ; *e; e++) {
@@ -88,10 +99,20 @@ Program start(const std::vector<std::string> &argv, const std::vector<std::strin
     // Under AddressSanitizer: the desktop libraries' own memory is not a leak of ours.
     std::string lsan = "suppressions=" E2E_SOURCE_DIR "/lsan.supp:print_suppressions=0";
     env["LSAN_OPTIONS"] = env.count("LSAN_OPTIONS") ? env["LSAN_OPTIONS"] + ":" + lsan : lsan;
+    // A home inside the tests' scratch, with the desktop's folders in it, so that
+    // no program (nor the client libraries it loads) writes into the caller's:
+    // a test that gives HOME gets those folders inside that one.
+    std::set<std::string> given;
     for (const std::string &s : settings) {
         size_t eq = s.find('=');
+        given.insert(s.substr(0, eq));
         env[s.substr(0, eq)] = s.substr(eq + 1);
     }
+    if (!given.count("HOME")) env["HOME"] = programs_home();
+    for (const auto &folder :
+         {std::make_pair("XDG_CONFIG_HOME", "/.config"), std::make_pair("XDG_CACHE_HOME", "/.cache"),
+          std::make_pair("XDG_DATA_HOME", "/.local/share"), std::make_pair("XDG_STATE_HOME", "/.local/state")})
+        if (!given.count(folder.first)) env[folder.first] = env["HOME"] + folder.second;
     std::vector<std::string> env_strings;
     for (auto &kv : env) env_strings.push_back(kv.first + "=" + kv.second);
     std::vector<char *> envp, args;

@@ -40,7 +40,8 @@ struct Program {
 };
 
 // Starts argv with these VAR=VALUE settings on top of the tests' environment:
-// the GTK backend on X, GTK's plain input method, no accessibility bus.
+// the GTK backend on X, GTK's plain input method, no accessibility bus, and a
+// home in the tests' scratch (or the HOME given) with the desktop's folders in it.
 Program start(const std::vector<std::string> &argv, const std::vector<std::string> &settings = {});
 // The next line the program printed (without the newline); false when none came
 // within timeout_ms or the program closed its output.

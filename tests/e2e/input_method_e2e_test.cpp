@@ -298,12 +298,8 @@ protected:
         if (!ibus_missing.empty()) GTEST_SKIP() << "no IBus with Mozc: " << ibus_missing;
         if (!ibus_user.empty())
             run_as = {"/usr/bin/setpriv", "--reuid=" + ibus_user, "--regid=" + ibus_user, "--clear-groups"};
-        std::vector<std::string> settings = {"GTK_IM_MODULE=ibus",
-                                             "IBUS_ADDRESS=" + ibus_address,
-                                             "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus,
-                                             "HOME=" + ibus_home,
-                                             "XDG_CONFIG_HOME=" + ibus_home + "/.config",
-                                             "XDG_CACHE_HOME=" + ibus_home + "/.cache"};
+        std::vector<std::string> settings = {"GTK_IM_MODULE=ibus", "IBUS_ADDRESS=" + ibus_address,
+                                             "DBUS_SESSION_BUS_ADDRESS=" + ibus_bus, "HOME=" + ibus_home};
         if (zoom != 1) settings.push_back("VUR_ZOOM=" + std::to_string(zoom));
         ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime", "textwin"}, settings));
         ASSERT_EQ(first_line, "ime 1") << "the window's input method starts open";
@@ -657,12 +653,9 @@ class WithoutAnInputMethod : public EndToEnd, public ::testing::WithParamInterfa
 
 TEST_P(WithoutAnInputMethod, TheStatusReadsClosedAndToggleDoesNothing) {
     std::string dir = e2e::scratch_directory();
-    // A bus that is not there, so that no desktop's daemon answers; a home of
-    // its own, as the modules' client libraries make their folders there.
-    ASSERT_NO_FATAL_FAILURE(
-        start_keyprint({"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module,
-                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/no-bus", "HOME=" + dir,
-                                 "XDG_CONFIG_HOME=" + dir + "/.config", "XDG_CACHE_HOME=" + dir + "/.cache"}));
+    // A bus that is not there, so that no desktop's daemon answers.
+    ASSERT_NO_FATAL_FAILURE(start_keyprint({"ime"}, {std::string("GTK_IM_MODULE=") + GetParam().module,
+                                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/no-bus"}));
     EXPECT_EQ(first_line, "ime 0");
     e2e::keys("F9");
     std::string line;

@@ -24,9 +24,7 @@ struct WindowManager {
     bool start() {
         if (e2e::shell("command -v openbox").empty()) return false;
         home = e2e::scratch_directory();
-        process =
-            e2e::start({"/bin/sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"},
-                       {"HOME=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home});
+        process = e2e::start({"/bin/sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"}, {"HOME=" + home});
         // Ready once the root names a window of the manager's that exists (a
         // manager stopped before leaves the root naming one that is gone).
         for (int i = 0; i < 200; i++) {
